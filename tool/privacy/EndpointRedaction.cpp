@@ -288,7 +288,9 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
                 return found; // clock times such as 12:30:45
             }, 0, [&text](qsizetype from) { return text.indexOf(u':', from) >= 0; });
         }
-        if (probe.has('.') && probe.asciiDigits() >= 4 && (!probe.onlyAscii() || hasDottedQuad(text)))
+        // An ASCII text is read once by hand, which finds no address where there is none; the
+        // engine searches any other only where four dotted digit groups stand.
+        if (probe.has('.') && probe.asciiDigits() >= 4 && (probe.onlyAscii() || hasDottedQuad(text)))
             runAsciiPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
                          [keepPercentEscapes](QStringView t, qsizetype from, AsciiMatch &m) {
                              return findIpv4(t, from, keepPercentEscapes, m);
@@ -296,7 +298,7 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
                          [loopback](const auto &m) {
                 const QString found = m.captured();
                 return loopback == Loopback::Kept && found.startsWith(u"127."_s) ? found : u"[endpoint]"_s;
-            }, 0, [&text](qsizetype from) { return hasDottedQuad(QStringView(text).mid(from)); });
+            }, 0, [&text, &probe](qsizetype from) { return probe.onlyAscii() || hasDottedQuad(QStringView(text).mid(from)); });
     };
     addressPasses();
     if (probe.has('.') || probe.word(Word::Localhost)) {

@@ -4,28 +4,21 @@
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
+#include "tool/privacy/ProtectedNumbers.h"
 #include "tool/privacy/RedactedValues.h"
 
-#include <QList>
-#include <QPair>
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 namespace Redaction {
 
 namespace {
 
-using Span = QPair<qint64, qint64>;
-using SpanList = QList<Span>;
 
 // The separators of a phone number's groups in the file rules: a dot, blanks of any width and
 // dashes ("+33\u00a06\u00a012..." is as much a number as "+33 6 12...").
@@ -183,190 +176,6 @@ const QString &bracketedValue() {
     return value;
 }
 
-// Where ten ASCII digits in a row could start a timestamp: their first is 1 or 2 (every shape
-// below starts so), or 1 alone; and whether such ten are followed by a fraction.
-struct TimestampDigits {
-    bool any = false;
-    bool startingWithOne = false;
-    bool withFraction = false;
-};
-TimestampDigits timestampDigits(QStringView text) {
-    TimestampDigits found;
-    int run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        run = (c >= '0' && c <= '9') ? run + 1 : 0;
-        if (run < 10)
-            continue;
-        const char16_t first = text.at(i - 9).unicode();
-        if (first != '1' && first != '2')
-            continue;
-        found.any = true;
-        found.startingWithOne = found.startingWithOne || first == '1';
-        found.withFraction = found.withFraction
-            || (i + 2 < text.size() && text.at(i + 1) == u'.' && text.at(i + 2) >= u'0' && text.at(i + 2) <= u'9');
-    }
-    return found;
-}
-
-// The words the protected shapes below cannot do without, looked for in one scan of an ASCII
-// text: in any letter case, but "o=" and "t=" as written.
-enum class ShapeWord : unsigned {
-    Cseq, Ssrc, Rtpmap, Fmtp, Epoch, Timestamp, Bytes, Packets, Ts, Time, Iat, Exp, Nbf, Date, Created,
-    Updated, Started, Ended, Expire, Issued, Sent, Received, Logged, Utc, Since, Until, BlankAt, TabAt, At,
-    Gmt, MediaLine, Candidate, OriginLine, TimingLine, Count
-};
-struct ShapeWordText {
-    std::string_view text;
-    bool anyCase;
-};
-constexpr std::array<ShapeWordText, std::size_t(ShapeWord::Count)> ShapeWordTexts = {{
-    {"cseq", true},    {"ssrc", true},    {"rtpmap", true},   {"fmtp", true},    {"epoch", true},
-    {"timestamp", true}, {"bytes", true}, {"packets", true},  {"ts", true},      {"time", true},
-    {"iat", true},     {"exp", true},     {"nbf", true},      {"date", true},    {"created", true},
-    {"updated", true}, {"started", true}, {"ended", true},    {"expire", true},  {"issued", true},
-    {"sent", true},    {"received", true}, {"logged", true},  {"utc", true},     {"since", true},
-    {"until", true},   {" at", true},     {"\tat", true},     {"at", true},      {"gmt", true},
-    {"m=", true},      {"a=candidate:", true}, {"o=", false}, {"t=", false},
-}};
-static_assert(ShapeWordTexts.size() <= 64, "the found words are kept in 64 bits");
-
-constexpr char16_t lowerAscii(char16_t c) {
-    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-}
-
-// For each ASCII character, the words that start with it: those of any letter case under the
-// character in lower case, the others under the character as written.
-constexpr std::array<std::uint64_t, 128> shapeWordsStartingWith(bool anyCase) {
-    std::array<std::uint64_t, 128> table{};
-    for (std::size_t w = 0; w < ShapeWordTexts.size(); ++w)
-        if (ShapeWordTexts[w].anyCase == anyCase)
-            table[std::size_t(ShapeWordTexts[w].text.front())] |= std::uint64_t(1) << w;
-    return table;
-}
-
-class ShapeWords {
-public:
-    // text: ASCII only.
-    explicit ShapeWords(QStringView text) {
-        static constexpr std::array<std::uint64_t, 128> anyCaseStart = shapeWordsStartingWith(true);
-        static constexpr std::array<std::uint64_t, 128> exactStart = shapeWordsStartingWith(false);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
-            for (std::uint64_t candidates = (anyCaseStart[lowerAscii(c) & 127] | exactStart[c & 127]) & ~m_found;
-                 candidates != 0; candidates &= candidates - 1) {
-                const unsigned w = unsigned(std::countr_zero(candidates));
-                if (startsAt(text, i, ShapeWordTexts[w]))
-                    m_found |= std::uint64_t(1) << w;
-            }
-        }
-    }
-    bool any(std::initializer_list<ShapeWord> words) const {
-        for (const ShapeWord w : words)
-            if ((m_found >> unsigned(w) & 1) != 0)
-                return true;
-        return false;
-    }
-
-private:
-    static bool startsAt(QStringView text, qsizetype at, const ShapeWordText &word) {
-        if (at + qsizetype(word.text.size()) > text.size())
-            return false;
-        for (std::size_t k = 1; k < word.text.size(); ++k) {
-            const char16_t c = text.at(at + qsizetype(k)).unicode();
-            if ((word.anyCase ? lowerAscii(c) : c) != char16_t(word.text[k]))
-                return false;
-        }
-        return true;
-    }
-    std::uint64_t m_found = 0;
-};
-
-// Which of the protected shapes below can occur in a text, from what none of them can do
-// without (a keyword, a character, ten digits starting with 1 or 2): a shape ruled out is not
-// searched for. Any character beyond ASCII makes every shape possible, as the expressions'
-// letter cases and line breaks reach beyond it.
-struct DiagnosticShapes {
-    explicit DiagnosticShapes(const QString &text, const LineProbe &probe) {
-        if (!probe.onlyAscii()) {
-            std::fill(std::begin(possible), std::end(possible), true);
-            return;
-        }
-        using enum ShapeWord;
-        const QStringView view(text);
-        const ShapeWords words(view);
-        const bool keyed = probe.has(':') || probe.has('=');
-        const TimestampDigits digits = probe.asciiDigits() >= 10 ? timestampDigits(view) : TimestampDigits{};
-        qsizetype first = 0;
-        while (first < view.size() && (view.at(first) == u' ' || view.at(first) == u'\t'))
-            ++first;
-        const bool lineStartDigit = (first < view.size() && view.at(first) >= u'0' && view.at(first) <= u'9')
-            || probe.has('\n') || probe.has('\r') || probe.has('\v') || probe.has('\f');
-        possible[0] = keyed && words.any({Cseq, Ssrc, Rtpmap, Fmtp, Epoch, Timestamp, Bytes, Packets});
-        possible[1] = digits.any && keyed
-            && words.any({Ts, Time, Iat, Exp, Nbf, Date, Created, Updated, Started, Ended, Expire, Issued, Sent,
-                          Received, Logged, Epoch, Utc});
-        possible[2] = digits.any && words.any({Epoch, Ts, Time, Utc, Since, Until, BlankAt, TabAt});
-        possible[3] = digits.startingWithOne && words.any({At});
-        possible[4] = digits.any && (probe.has('Z') || probe.has('z') || words.any({Utc, Gmt, Epoch}));
-        // A marker a pass wrote ("[endpoint]", "[redacted]") has a bracket but no digit after it.
-        possible[5] = digits.any && probe.has('[') && (view.contains(u"[1") || view.contains(u"[2"));
-        possible[6] = digits.withFraction;
-        possible[7] = digits.any && lineStartDigit;
-        possible[8] = words.any({OriginLine});
-        possible[9] = words.any({TimingLine});
-        possible[10] = words.any({MediaLine});
-        possible[11] = words.any({Candidate});
-    }
-    // In the order of the patterns.
-    bool possible[12];
-};
-
-// Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
-// masked as phone numbers. In pattern order, then match order; not sorted or merged.
-SpanList diagnosticSpans(const QString &text, const LineProbe &probe) {
-    static const LazyExpression patterns[] = {
-        compile(uR"re(\b(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
-        compile(uR"re(\b(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
-        compile(uR"re(\b(?:epoch|timestamp|ts|time|utc|since|until|(?:logged|created|updated|started|ended|expired|expires|sent|received|captured|recorded|failed|crashed|connected|registered|disconnected)[ \t]+at)[ \t]+([12]\d{9}(?:\.\d+)?)(?![\w*+]|\.\d))re"_s, CI),
-        compile(uR"re((?<!\bcall[ \t])(?<!\bdial[ \t])\bat[ \t]+(1\d{9}(?:\.\d+)?)(?![\w*+-]|\.\d))re"_s, CI),
-        compile(uR"re((?<![\w.+*-])([12]\d{9}(?:\.\d+)?)(?:[ \t]+(?:utc|gmt|epoch)\b|Z\b))re"_s, CI),
-        compile(uR"re(\[([12]\d{9}(?:\.\d{1,9})?)\])re"_s),
-        compile(uR"re((?<![\w.+*-])([12]\d{9}\.\d{1,9})(?![\w.]))re"_s),
-        compile(uR"re(^[ \t]*([12]\d{9})(?=[ \t]*[|:](?:[ \t]|$)|[ \t]+(?:TRACE|DEBUG|INFO|NOTICE|MESSAGE|WARN(?:ING)?|ERR(?:OR)?|CRIT(?:ICAL)?|FATAL)\b))re"_s, CI | ML),
-        compile(uR"re((?<![\w])o=[^\s]+[ \t]+(\d+[ \t]+\d+))re"_s),
-        compile(uR"re((?<![\w])t=(\d+[ \t]+\d+))re"_s),
-        compile(uR"re((?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
-        compile(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
-    };
-    // The SDP shapes, the last four, are read by hand in an ASCII text.
-    static constexpr bool (*sdpReaders[])(QStringView, qsizetype, AsciiMatch &) = {
-        findOriginSession, findTimingLine, findMediaPort, findCandidatePriority};
-    constexpr std::size_t firstSdpShape = std::size(patterns) - std::size(sdpReaders);
-    const DiagnosticShapes shapes(text, probe);
-    static_assert(std::size(shapes.possible) == std::size(patterns));
-    SpanList spans;
-    for (std::size_t i = 0; i < std::size(patterns); ++i) {
-        if (!shapes.possible[i])
-            continue;
-        if (i >= firstSdpShape && probe.onlyAscii()) {
-            AsciiMatch m(text);
-            for (qsizetype from = 0; sdpReaders[i - firstSdpShape](text, from, m);) {
-                spans.append({m.capturedStart(1), m.capturedEnd(1)});
-                from = m.capturedEnd();
-                m.clear();
-            }
-            continue;
-        }
-        const LazyExpression &re = patterns[i];
-        for (QRegularExpressionMatchIterator it = re.get().globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const int group = m.capturedStart(1) >= 0 ? 1 : 0;
-            spans.append({m.capturedStart(group), m.capturedEnd(group)});
-        }
-    }
-    return spans;
-}
 
 // Where the user of each SDP origin line ("o=<user> <sess-id> <sess-version> ...") stands.
 SpanList originUserSpans(const QString &text) {
@@ -385,6 +194,19 @@ const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blan
 // A digest parameter's name with its "=": a call id ends before one, whose own rule then
 // redacts its value ("Call-ID cnonce=(cnonce = x").
 const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
+
+// The parts of a replacement joined in one allocation: a chain of "+" allocates a text at each
+// step. Every replacement has a part that is never empty, so none is the null "keep".
+QString joined(std::initializer_list<QStringView> parts) {
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString out;
+    out.reserve(size);
+    for (const QStringView part : parts)
+        out.append(part);
+    return out;
+}
 
 // A call-id token already written is the whole value: what is glued to it (an escaped "\r"
 // and the next header, on a second pass) is no part of the identifier. So is a "[redacted]"
@@ -447,6 +269,37 @@ bool knownCallIdToken(QStringView text, qsizetype start, qsizetype nameEnd, Asci
     m.set(1, start, nameEnd);
     m.set(2, nameEnd, i);
     m.set(3, i, i + tokenLength);
+    return true;
+}
+
+// The call-id rule's match when the value after the name's ":" or "=" is a plain run: ASCII
+// letters and digits, "-", ".", "_", "@", "~" and "+", ended by the end of the text, a ",", ";",
+// "}" or a line break. No look-ahead of the expression holds there: each needs a key or scheme
+// followed by blanks, a quote, ":" or "=", none of which is in the run or ends it, and what
+// ends it also ends the text those look-aheads may read before a key. So the value is the
+// whole run, the expression's last way. False for any other value (a blank after it may lead to
+// a key's separator, a "<" to a key glued behind it), which the expression reads.
+bool knownPlainCallId(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
+    const qsizetype i = valueStartAfterName(text, nameEnd);
+    if (i < 0)
+        return false;
+    const auto plain = [](char16_t c) {
+        return isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '@' || c == '~' || c == '+';
+    };
+    qsizetype end = i;
+    while (end < text.size() && plain(text.at(end).unicode()))
+        ++end;
+    if (end == i)
+        return false;
+    if (end < text.size()) {
+        const char16_t after = text.at(end).unicode();
+        if (after != ',' && after != ';' && after != '}' && after != '\r' && after != '\n')
+            return false;
+    }
+    m.set(0, start, end);
+    m.set(1, start, nameEnd);
+    m.set(2, nameEnd, i);
+    m.set(3, i, end);
     return true;
 }
 
@@ -549,6 +402,39 @@ bool knownRedactedDigestValue(QStringView text, qsizetype start, qsizetype keyEn
     return true;
 }
 
+// The digest rule's match when the key's "=" (blanks around it) is followed by a quoted value of
+// ASCII letters, digits, "+", "/", ".", "_" and "-", and its closing quote by the end, a "," or a
+// ";" (a challenge's nonce="W7xT..." before ", algorithm="). Every look-ahead of the expression,
+// and its first way (keys glued together), needs a key's separator, ":" or "=" after blanks or a
+// quote, and there is none in the value, nor after its closing quote; its second way, the quoted
+// value, then takes the value whole and nothing after it. False for any other value, which the
+// expression reads.
+bool knownQuotedDigestValue(QStringView text, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
+    const auto blank = [&text](qsizetype k) { return k < text.size() && (text.at(k) == u' ' || text.at(k) == u'\t'); };
+    qsizetype i = keyEnd;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || text.at(i) != u'=')
+        return false;
+    ++i;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || text.at(i) != u'"')
+        return false;
+    const auto plain = [](char16_t c) { return isAsciiAlnum(c) || c == '+' || c == '/' || c == '.' || c == '_' || c == '-'; };
+    qsizetype close = i + 1;
+    while (close < text.size() && plain(text.at(close).unicode()))
+        ++close;
+    if (close == i + 1 || close >= text.size() || text.at(close) != u'"')
+        return false;
+    const qsizetype end = close + 1;
+    if (end < text.size() && text.at(end) != u',' && text.at(end) != u';')
+        return false;
+    m.set(0, start, end);
+    m.set(1, start, keyEnd);
+    return true;
+}
+
 // Where the next authorization header's name starting a word stands at or after `from` in an
 // ASCII text ("authorization", or "proxy-authorization" as one name, in any letter case), and
 // where it ends.
@@ -607,17 +493,18 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
                                           u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    for (qsizetype colon = view.indexOf(u':'); colon >= 0; colon = view.indexOf(u':', colon + 1)) {
+    for (qsizetype colon = view.indexOf(QChar(u':')); colon >= 0; colon = view.indexOf(QChar(u':'), colon + 1)) {
         qsizetype nameEnd = colon;
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
             --nameEnd;
         const QStringView before = view.left(nameEnd);
         if (before.isEmpty())
             continue;
-        // The last letter first: most colons (a scheme's, a port's) follow no header name.
+        // The last letter first: most colons (a scheme's, a port's) follow no header name. The
+        // letters are compared by hand (the text is ASCII), not through Unicode's case folding.
         const char16_t last = lowerAscii(before.back().unicode());
         const bool named = std::any_of(std::begin(headers), std::end(headers), [&before, last](QStringView header) {
-            return header.back() == last && before.endsWith(header, Qt::CaseInsensitive);
+            return header.back() == last && asciiWordAt(before, before.size() - header.size(), header);
         });
         if (!named)
             continue;
@@ -753,8 +640,10 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString token = callIdToken(id);
             if (token == id)
                 return keepMatch();
-            return m.captured(1) + m.captured(2) + token;
-        }, holdsWord(u"call"), nextCallIdName, knownCallIdToken);
+            return joined({m.capturedView(1), m.capturedView(2), token});
+        }, holdsWord(u"call"), nextCallIdName, [](QStringView line, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
+            return knownCallIdToken(line, start, nameEnd, m) || knownPlainCallId(line, start, nameEnd, m);
+        });
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));
@@ -771,7 +660,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runPassKnowingMatches(text, probe, authHeader, [](const auto &m) {
             if (m.capturedLength(2) > 0)
                 return m.captured(1) + u": \"[redacted]\""_s;
-            return m.captured(1) + u": [redacted]"_s + m.captured(3);
+            return joined({m.capturedView(1), u": [redacted]", m.capturedView(3)});
         }, holdsWord(u"authorization"), nextAuthorizationName, knownAuthorizationValue);
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
         runPassKnowingMatches(text, probe, digestParam,
@@ -780,13 +669,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     constexpr QStringView redacted = u"=[redacted]";
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
                         return keepMatch();
-                    return m.captured(1) + u"=[redacted]"_s;
+                    return joined({m.capturedView(1), u"=[redacted]"});
                 }, [&text, &probe](qsizetype from) {
                     // Every match starts with its key and holds an "=".
                     return text.indexOf(u'=', from) >= 0
                         && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
                             || probe.mayHoldWordFrom(text, from, u"opaque"));
-                }, nextDigestKey, knownRedactedDigestValue);
+                }, nextDigestKey, [](QStringView line, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
+                    return knownRedactedDigestValue(line, start, keyEnd, m) || knownQuotedDigestValue(line, start, keyEnd, m);
+                });
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));
@@ -805,7 +696,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     return keepMatch();
             if (m.capturedView(3) == u"[redacted]")
                 return keepMatch();
-            return m.captured(1) + m.captured(2) + u"[redacted]"_s;
+            return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
         }, 0, holds(u":", u"="));
     }
     if (probe.word(Word::Username))
@@ -813,7 +704,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString value = m.captured(3);
             if (digitCount(value) == 0 || isAlreadyMasked(value))
                 return keepMatch();
-            return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
+            return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(value)});
         }, 0, holdsWord(u"username"));
     if (probe.anyWord(Word::Inline, Word::IcePwd))
         runPass(text, probe, mediaKey,
@@ -828,15 +719,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
             // A quoted name keeps its quotes, as before an address: without them a second pass
             // would read "[redacted]" and what follows up to a "<" as an unquoted name.
             if (name.startsWith(u'"') && digitCount(name) < 7)
-                return m.captured(1) + m.captured(2) + u"\"[redacted]\""_s;
-            return m.captured(1) + m.captured(2) + maskNameWithDigits(name);
+                return joined({m.capturedView(1), m.capturedView(2), u"\"[redacted]\""});
+            return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(name)});
         }, 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
         runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
             const QString name = m.captured(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return keepMatch();
-            return u"\""_s + maskNameWithDigits(name) + u"\""_s;
+            return joined({u"\"", maskNameWithDigits(name), u"\""});
         }, 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0)
         runAsciiPass(text, probe, userinfo, findAddressUser, [](const auto &m) {
@@ -845,7 +736,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString masked = maskIdentity(user);
             if (masked == user)
                 return keepMatch();
-            return m.captured(1) + masked + u"@"_s;
+            return joined({m.capturedView(1), masked, u"@"});
         }, 0, holds(u"@"));
     if (probe.word(Word::Tel))
         runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
@@ -857,7 +748,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString masked = maskIdentity(number);
             if (masked == number && m.capturedView().startsWith(u"tel:"))
                 return keepMatch();
-            return u"tel:"_s + masked;
+            return joined({u"tel:", masked});
         }, 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
         runAsciiPass(text, probe, origin, findOriginUser, [](const auto &m) {
@@ -874,7 +765,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString masked = maskKeepLastFour(user);
             if (masked == user)
                 return keepMatch();
-            return m.captured(1) + masked;
+            return joined({m.capturedView(1), masked});
         }, 0, holds(u"o="));
     // Every phone shape holds at least seven digits.
     if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))
@@ -904,7 +795,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (digits < threshold || isIpv4(g) || (localShaped && digits > 15))
                 return keepMatch();
             if (!spans)
-                spans = diagnosticSpans(before, probe);
+                spans = protectedNumberSpans(before, probe);
             const qint64 start = m.capturedStart();
             const qint64 end = m.capturedEnd();
             for (const Span &span : *spans)

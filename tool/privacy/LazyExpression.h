@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -25,12 +26,17 @@ public:
         : m_pattern(std::move(pattern)), m_options(options) {}
 
     const QRegularExpression &get() const {
-        std::call_once(m_once, [this] {
-            QRegularExpression re(m_pattern, m_options);
-            Q_ASSERT_X(re.isValid(), "PrivacyPolicy", qPrintable(re.errorString()));
-            re.optimize();
-            m_expression = std::move(re);
-        });
+        // Once built, only the flag is read: std::call_once sets thread-local state and calls
+        // into pthread_once every time, which a line's passes would pay a few times each.
+        if (!m_ready.load(std::memory_order_acquire)) {
+            std::call_once(m_once, [this] {
+                QRegularExpression re(m_pattern, m_options);
+                Q_ASSERT_X(re.isValid(), "PrivacyPolicy", qPrintable(re.errorString()));
+                re.optimize();
+                m_expression = std::move(re);
+                m_ready.store(true, std::memory_order_release);
+            });
+        }
         return m_expression;
     }
     operator const QRegularExpression &() const { return get(); }
@@ -39,6 +45,7 @@ private:
     const QString m_pattern;
     const QRegularExpression::PatternOptions m_options;
     mutable std::once_flag m_once;
+    mutable std::atomic<bool> m_ready{false};
     mutable QRegularExpression m_expression;
 };
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -81,6 +82,17 @@ constexpr std::array<WordSet, 128> wordsWithCharacterAt(std::size_t position) {
 inline constexpr std::array<WordSet, 128> WordsStartingWith = wordsWithCharacterAt(0);
 inline constexpr std::array<WordSet, 128> WordsWithSecond = wordsWithCharacterAt(1);
 
+// For each pair of ASCII characters, whether some word of the list starts with it: the scan reads
+// the word tables only after such a pair. A row for each first character.
+constexpr std::array<std::array<bool, 128>, 128> wordPairs() {
+    std::array<std::array<bool, 128>, 128> table{};
+    for (std::size_t first = 0; first < 128; ++first)
+        for (std::size_t second = 0; second < 128; ++second)
+            table[first][second] = (WordsStartingWith[first] & WordsWithSecond[second]) != 0;
+    return table;
+}
+inline constexpr std::array<std::array<bool, 128>, 128> WordPairs = wordPairs();
+
 // Cheap pre-checks on one line, so that a rule pass whose expression cannot match is skipped.
 // One scan of the line finds every word, the characters that are not letters, the digits and
 // the colons. The checks may answer "maybe" but never "no" for a line the expression would
@@ -106,41 +118,57 @@ public:
             return;
         }
         // Everything the scan keeps is held in locals, so that the loop works in registers (a
-        // member written in the loop is stored and read again at every character).
+        // member written in the loop is stored and read again at every character). Each
+        // character seen marks its byte, gathered into bits after the loop (a bit set at each
+        // character needs a branch on the character's half of the table). A word is looked for
+        // where the character before and this one are a pair some word starts with.
         bool nonAscii = false;
         bool surrogate = false;
         WordSet found = 0;
-        std::uint64_t low = 0;  // characters 0 to 63 seen, one bit each
-        std::uint64_t high = 0; // 64 to 127
+        alignas(8) unsigned char seen[128] = {};
         int digits = 0;
         int colons = 0;
         qsizetype lastColon = -8;
         bool closeColons = false;
         const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
+        // The pairs that start with the character before; NUL (also after a character beyond
+        // ASCII) starts none.
+        const bool *pairs = WordPairs[0].data();
         for (qsizetype i = 0; i < size; ++i) {
             const char16_t u = begin[i];
             if (u >= 0x80) [[unlikely]] {
                 nonAscii = true;
                 surrogate = surrogate || QChar::isSurrogate(u);
+                pairs = WordPairs[0].data();
                 continue;
             }
-            const std::uint64_t bit = std::uint64_t(1) << (u & 63);
-            low |= u < 64 ? bit : 0;
-            high |= u < 64 ? 0 : bit;
+            seen[u] = 1;
             digits += unsigned(u - '0') < 10 ? 1 : 0;
             if (u == ':') [[unlikely]] {
                 ++colons;
                 closeColons = closeColons || i - lastColon <= MaxColonDistance;
                 lastColon = i;
             }
-            // The word tables are read for a character and the one after it; the last character
-            // has a NUL after it, which starts no word and is second in none.
-            const char16_t next = i + 1 < size ? begin[i + 1] : 0;
-            const WordSet starting = WordsStartingWith[u] & (next < 0x80 ? WordsWithSecond[next] : 0) & ~found;
-            if (starting != 0) [[unlikely]]
-                found |= wordsAt(begin + i, size - i, starting);
+            if (pairs[u]) [[unlikely]] {
+                const WordSet starting = WordsStartingWith[begin[i - 1]] & WordsWithSecond[u] & ~found;
+                if (starting != 0)
+                    found |= wordsAt(begin + i - 1, size - i + 1, starting);
+            }
+            pairs = WordPairs[u].data();
         }
+        const auto bits = [&seen](int from) {
+            // Eight bytes of 0 or 1 to eight bits, the first byte lowest.
+            std::uint64_t out = 0;
+            for (int k = 0; k < 8; ++k) {
+                std::uint64_t eight;
+                std::memcpy(&eight, seen + from + 8 * k, sizeof eight);
+                out |= ((eight * 0x0102040810204080ULL) >> 56) << (8 * k);
+            }
+            return out;
+        };
+        const std::uint64_t low = bits(0);
+        const std::uint64_t high = bits(64);
         m_nonAscii = nonAscii;
         m_surrogate = surrogate;
         m_found = found;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace Redaction {
 
@@ -122,7 +123,33 @@ QString withoutCallIdTokens(const QString &text) {
 
 } // namespace
 
+namespace {
+
+// The digits of an ASCII text without a "[" (so without a call-id token), and the "*" before
+// the first of them, in one scan; nullopt for any other text, which the general reading counts.
+struct AsciiDigits {
+    int digits = 0;
+    int starsBeforeFirst = 0;
+};
+std::optional<AsciiDigits> plainAsciiDigits(QStringView text) {
+    AsciiDigits found;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80 || c == '[')
+            return std::nullopt;
+        if (c >= '0' && c <= '9')
+            ++found.digits;
+        else if (c == '*' && found.digits == 0)
+            ++found.starsBeforeFirst;
+    }
+    return found;
+}
+
+} // namespace
+
 int digitCount(const QString &input) {
+    if (const std::optional<AsciiDigits> plain = plainAsciiDigits(input))
+        return plain->digits;
     const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
     if (isAscii(text)) {
         int n = 0;
@@ -157,6 +184,8 @@ bool isIpv4(const QString &text) {
 
 // Already-masked test: exactly four digits left, and at least three ASCII "*" before the first.
 bool isAlreadyMasked(const QString &input) {
+    if (const std::optional<AsciiDigits> plain = plainAsciiDigits(input))
+        return plain->digits == 4 && plain->starsBeforeFirst >= 3;
     const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
     if (digitCount(text) != 4)
         return false;
@@ -181,9 +210,10 @@ bool isAlreadyMasked(const QString &input) {
 
 QString maskDigits(QString text, int keep) {
     // An ASCII text without a call-id token, the common case, is masked in place.
-    if (isAscii(text) && !holdsCallIdToken(text)) {
+    const std::optional<AsciiDigits> plain = plainAsciiDigits(text);
+    if (plain || (isAscii(text) && !holdsCallIdToken(text))) {
         const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
-        const qsizetype n = std::count_if(text.cbegin(), text.cend(), isDigit);
+        const qsizetype n = plain ? plain->digits : std::count_if(text.cbegin(), text.cend(), isDigit);
         qsizetype masked = keep > 0 && keep < n ? n - keep : n;
         if (masked == 0)
             return text;

@@ -15,6 +15,9 @@ constexpr bool isAsciiLetter(char16_t c) {
 constexpr bool isAsciiAlnum(char16_t c) {
     return isAsciiLetter(c) || (c >= '0' && c <= '9');
 }
+constexpr char16_t lowerAscii(char16_t c) {
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+}
 
 // Decodes only well-formed "%XX" escapes of printable characters; any other "%" stays as it is.
 QString strictPercentDecoded(const QString &text);

@@ -51,6 +51,22 @@ private slots:
         QVERIFY(!probe.maySplitSurrogate());
     }
 
+    // Every ASCII character is told apart from every other one, NUL and DEL among them.
+    void hasEachCharacterAlone() {
+        QString all;
+        for (int c = 0; c < 128; ++c) {
+            const LineProbe probe{QString(QChar(c))};
+            for (int other = 0; other < 128; ++other)
+                QVERIFY2(probe.has(char(other)) == (other == c), qPrintable(u"%1 in %2"_s.arg(other).arg(c)));
+            all += QChar(c);
+        }
+        const LineProbe probe(all);
+        for (int c = 0; c < 128; ++c)
+            QVERIFY2(probe.has(char(c)), qPrintable(QString::number(c)));
+        QCOMPARE(probe.asciiDigits(), 10);
+        QCOMPARE(probe.colons(), 1);
+    }
+
     void closeColons_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("close");

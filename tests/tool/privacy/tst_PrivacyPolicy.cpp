@@ -580,11 +580,18 @@ private slots:
             u"Call-ID: [callid-0123abcd] call_id=[callid-0123abcd]x CALLID :\t[callid-0123abcd]"_s,
             u"Call-ID: [CALLID-0123ABCD] call-id [callid-0123abcd] call-id: [callid-0123abc] xcall-id: abc"_s,
             u"Call-ID: [callid-0123abcd]call-id: abc call-idcall-id: def call-ID:<a@b> Call-ID: password: x"_s,
+            // Plain call ids, and what after one makes the expression read further.
+            u"Call-ID: a.b_c@d~e+f-9, call-id=x;y callid: z}w call_id:q\r\nCall-ID: r\nCall-ID: s"_s,
+            u"Call-ID: abc<x.password=y> Call-ID: abc\"password\": y Call-ID: abc token: x Call-ID: bearer"_s,
+            u"Call-ID: abc\tpassword=x call-id: nonce=y call-id: basic;z Call-ID: abc!d Call-ID: abc\vpassword: e"_s,
             // Digest values and authorization headers as the rules write them, and next to what
             // makes the expressions read them another way.
             u"nonce=[redacted], cnonce=[redacted];response=[redacted]\topaque=[redacted]"_s,
             u"nonce=[redacted]\"password=x xnonce=[redacted] nonce=[redacted]x nonce = [redacted] NONCE=[redacted]"_s,
             u"response=[redacted]'x' cnonce=[redacted]nonce=y opaque=[redacted]"_s,
+            u"nonce=\"W7xT4Q2jD0uP1nL8fHk3\", opaque = \"a/b+c.d_e-f\";response=\t\"9f\""_s,
+            u"nonce=\"password\": x, nonce=\"abc\" token=y nonce=\"a.token\";cnonce=\"b\"x nonce=\"c\""_s,
+            u"nonce=\"\", cnonce=\"nonce\"=x, opaque=\"a\\\"b\", response=\"a,b\", nonce=\"secret\";password=z"_s,
             u"Authorization: [redacted]"_s,
             u"Proxy-Authorization: [redacted]"_s,
             u"xproxy-authorization: [redacted]"_s,
@@ -596,6 +603,11 @@ private slots:
             u"Authorization: a b password:\nhunter2 Authorization: c\n d\n\te"_s,
             u"xAuthorization: a, Proxy-authorizationauthorization: b, authorization' : c, authorization\"\"=d"_s,
             u"Authorization: a token:\r\n b\rAuthorization: c token: \rd\r\nAuthorization: e\r"_s,
+            // The protected numbers' words where they start a word and inside another one.
+            u"a=candidate:1 1 UDP 2130706431 date=1700000000 mydate=1700000000 x_date=1700000000 update: 1700000000"_s,
+            u"contacts 1700000000 ts=1700000000 _ts=1700000000 hits: 1700000000 TS 1700000000"_s,
+            u"cat 1700000000 at 1700000000 AT\t1700000000 (at 1700000000 flat 1700000000 call at 1700000000"_s,
+            u"exp=1700000000 xexp=1700000000 iat:1700000000 aiat:1700000000 nbf=2700000000 NBF=2700000000"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

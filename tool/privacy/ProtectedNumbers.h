@@ -1,0 +1,20 @@
+// The numbers of a log line the free-number rule leaves alone: timestamps, protocol counters and
+// SDP fields; pure, any thread.
+#pragma once
+
+#include "tool/privacy/LineProbe.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace Redaction {
+
+using Span = QPair<qint64, qint64>;
+using SpanList = QList<Span>;
+
+// Where such numbers stand in a text whose probe is given: in the order of the shapes, then of
+// the matches; not sorted or merged.
+SpanList protectedNumberSpans(const QString &text, const LineProbe &probe);
+
+} // namespace Redaction

@@ -37,8 +37,8 @@ public:
                     return stop("no frame showed the search's rows");
                 keystrokes.push_back(ms);
                 // Each keystroke's figure, so that a p99 names the text it came from.
-                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, %d rows shown\n", round,
-                        qPrintable(typed.left(length)), ms, m_list->property("count").toInt());
+                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, %d rows shown (at %.3f s)\n", round,
+                        qPrintable(typed.left(length)), ms, m_list->property("count").toInt(), lastChangeAtMs / 1e3);
             }
             if (entries > 0 && m_list->property("count").toInt() == 0)
                 return stop("the search found no rows");

@@ -63,8 +63,15 @@ SceneGraphChoice::Choice SceneGraphChoice::apply() {
                                  openGLRenderer);
     // Otherwise the OpenGL asked for before stays, and a scene graph named in the environment in
     // charge (the tests draw some windows in software that way).
-    if (choice.api == QSGRendererInterface::Software)
+    if (choice.api == QSGRendererInterface::Software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // A window's frame asked for starts 5 ms later by Qt's default (QT_QPA_UPDATE_IDLE_TIME,
+        // read at the first request). The software scene graph waits for no vertical sync and
+        // draws only what changed, on the GUI thread: the frame starts at once, and a keystroke
+        // shows 5 ms sooner. A time set in the environment stays.
+        if (!qEnvironmentVariableIsSet(updateIdleTimeVariable))
+            qputenv(updateIdleTimeVariable, "0");
+    }
     qInfo().noquote() << u"[SceneGraphChoice] scene graph: %1 (%2)"_s.arg(
         choice.api == QSGRendererInterface::Software ? u"software"_s : u"OpenGL"_s, choice.reason);
     return choice;

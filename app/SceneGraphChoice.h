@@ -32,8 +32,10 @@ public:
                          const std::function<QString()> &renderer);
 
     // The choice for this process, made and logged (one line); needs the application object, and
-    // must run before the first Qt Quick window.
+    // must run before the first Qt Quick window. With the software scene graph a frame asked for
+    // starts without Qt's idle wait, unless the environment sets one (updateIdleTimeVariable).
     static Choice apply();
+    static constexpr const char *updateIdleTimeVariable = "QT_QPA_UPDATE_IDLE_TIME";
 
     static bool isSoftwareRasteriser(const QString &renderer);
 

@@ -109,9 +109,12 @@ protected:
         QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), [this] {
             if (m_syncedAt >= 0 && m_shownAt < 0) {
                 m_shownAt = m_clock.nsecsElapsed();
-                // The wait below ends on the GUI thread, where its loop lives.
+                // The wait below ends on the GUI thread, where its loop lives. A frame shown
+                // while the change itself ran an event loop (the search field's) leaves this
+                // call queued with no wait under way: it must not end the next change's wait,
+                // which it would before that change's frame.
                 QMetaObject::invokeMethod(m_window.get(), [this] {
-                    if (m_waitForFrame)
+                    if (m_waitForFrame && m_shownAt >= 0)
                         m_waitForFrame->quit();
                 }, Qt::QueuedConnection);
             }
@@ -127,8 +130,13 @@ protected:
         m_shownAt = -1;
         m_syncedAt = -1;
         m_changedAt = m_clock.nsecsElapsed();
+        lastChangeAtMs = double(m_clock.msecsSinceReference()) + double(m_changedAt) / 1e6;
         change();
-        m_window->requestUpdate();
+        // A frame asked of the scene graph, not an update request of the window's own: the
+        // software scene graph draws and swaps on such a request only when its scene asked for a
+        // frame, and a change that leaves the scene as it was (a search that keeps every row in
+        // view) asks for none, which no frame would then show.
+        m_window->update();
         if (m_shownAt < 0) {
             QEventLoop loop;
             m_waitForFrame = &loop;
@@ -155,6 +163,9 @@ protected:
         return false;
     }
 
+    // When the latest change began, in milliseconds of the monotonic clock (perf record -k
+    // CLOCK_MONOTONIC counts on it too): a slow change's samples found in a profile.
+    double lastChangeAtMs = 0;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_list = nullptr;
     QObject *m_model = nullptr;

@@ -37,8 +37,8 @@ public:
                     return stop("no frame showed the search's rows");
                 keystrokes.push_back(ms);
                 // Each keystroke's figure, so that a p99 names the text it came from.
-                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, %d rows shown\n", round,
-                        qPrintable(typed.left(length)), ms, m_list->property("count").toInt());
+                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, %d rows shown (at %.3f s)\n", round,
+                        qPrintable(typed.left(length)), ms, m_list->property("count").toInt(), lastChangeAtMs / 1e3);
             }
             if (entries > 0 && m_list->property("count").toInt() == 0)
                 return stop("the search found no rows");
@@ -52,8 +52,12 @@ public:
         figures->searchP99Ms = GuiSlices::percentile(keystrokes, 0.99);
         QTest::qWait(500);
 
-        // Scrolling: one step of 40 pixels at a time, each up to the frame that shows it; the
-        // pages that the end of the list adds are part of it.
+        // Scrolling: one step of 40 pixels at a time from the top of the history, each up to
+        // the frame that shows it; the pages that the end of the list adds are part of it. (The
+        // cleared search leaves the view at the end of its first page.)
+        if (toFrame([&] { QMetaObject::invokeMethod(m_list, "positionViewAtBeginning"); }) < 0)
+            return stop("no frame showed the top of the history");
+        QTest::qWait(200);
         std::vector<double> frames;
         for (int step = 0; step < 300; ++step) {
             const double ms = toFrame([&] {
@@ -63,6 +67,10 @@ public:
             if (ms < 0)
                 return stop("no frame showed a scroll step");
             frames.push_back(ms);
+            // Each step's figure with the rows the page holds then: a slow step that grew the
+            // page is told from one that did not.
+            fprintf(stderr, "scroll %d: to frame %.2f ms, %d rows in the page, at %.0f px\n", step, ms,
+                    m_list->property("count").toInt(), m_list->property("contentY").toReal());
         }
         figures->scrollMedianMs = GuiSlices::percentile(frames, 0.5);
         figures->scrollP99Ms = GuiSlices::percentile(frames, 0.99);

@@ -7,10 +7,13 @@
 #include "bench/CallsTabBench.h"
 #include "model/history/RowFilter.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QString>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -42,18 +45,33 @@ public:
                 const QString before = m_model->property("filterText").toString();
                 const double ms = toFrame([&] {
                     QTest::keyClick(m_window.get(), key.toLatin1());
-                    // The search settles on the field's timer: the frame that counts comes after it.
-                    QTest::qWaitFor([&] { return m_model->property("filterText").toString() != before; }, 5000);
+                    // The search settles on the field's timer: the frame that counts comes after
+                    // it. Waited for in a loop that sleeps until something comes (QTest::qWaitFor
+                    // sleeps 10 ms between its looks, which the frame would wait for).
+                    if (m_model->property("filterText").toString() == before) {
+                        QEventLoop settled;
+                        const QMetaObject::Connection ending =
+                            QObject::connect(m_model, SIGNAL(filterTextChanged()), &settled, SLOT(quit()));
+                        QTimer::singleShot(5000, &settled, &QEventLoop::quit);
+                        settled.exec();
+                        QObject::disconnect(ending);
+                    }
                 });
                 if (ms < 0 || m_model->property("filterText").toString() == before)
                     return stop("a key changed no search");
                 keystrokes.push_back(ms);
+                // Each key's figure, so that a p99 names the text it came from.
+                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, %d rows shown (at %.3f s)\n", round,
+                        qPrintable(m_model->property("filterText").toString()), ms,
+                        m_list->property("count").toInt(), lastChangeAtMs / 1e3);
             }
             for (const int kind : {1, 2, 0}) {
                 const double ms = toFrame([&] { tabs->setProperty("currentIndex", kind); });
                 if (ms < 0)
                     return stop("no frame showed a kind's rows");
                 kinds.push_back(ms);
+                fprintf(stderr, "round %d kind %d: to frame %.1f ms, %d rows shown\n", round, kind, ms,
+                        m_list->property("count").toInt());
             }
             for (int i = 0; i < typed.size(); ++i)
                 QTest::keyClick(m_window.get(), Qt::Key_Backspace);

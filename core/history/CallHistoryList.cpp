@@ -190,14 +190,41 @@ const CallHistoryList::SearchKey *CallHistoryList::searchKeyAt(int row) const {
     if (row < 0 || row >= m_list.size())
         return nullptr;
     if (m_searchKeysStale || m_searchKeys.size() != m_list.size()) {
-        m_searchKeys.clear();
-        m_searchKeys.reserve(m_list.size());
+        // The texts first, into a buffer of their whole size (it never moves while filled),
+        // then the views into it.
+        QList<const CallHistoryCore *> entries;
+        entries.reserve(m_list.size());
+        qsizetype length = 0;
         for (const auto &item : std::as_const(m_list)) {
             const auto *entry = qobject_cast<const CallHistoryCore *>(item.data());
+            entries.append(entry);
+            if (entry)
+                length += entry->displayName().size() + entry->remoteAddress().size();
+        }
+        m_searchTexts.clear();
+        m_searchTexts.reserve(length);
+        QList<std::pair<qsizetype, qsizetype>> nameLengths;
+        nameLengths.reserve(entries.size());
+        for (const CallHistoryCore *entry : std::as_const(entries)) {
+            const QString name = entry ? entry->displayName() : QString();
+            const QString address = entry ? entry->remoteAddress() : QString();
+            nameLengths.append({name.size(), address.size()});
+            m_searchTexts.append(name);
+            m_searchTexts.append(address);
+        }
+        m_searchKeys.clear();
+        m_searchKeys.reserve(entries.size());
+        const QStringView texts(m_searchTexts);
+        qsizetype from = 0;
+        for (qsizetype row = 0; row < entries.size(); ++row) {
+            const auto [nameLength, addressLength] = nameLengths.at(row);
             // A row without an entry shows in no search: it keeps an empty key.
-            m_searchKeys.append(entry ? SearchKey{entry->isMissed(), entry->isOutcomeRow(), entry->displayName(),
-                                                  entry->remoteAddress()}
-                                      : SearchKey{});
+            SearchKey key;
+            if (const CallHistoryCore *entry = entries.at(row))
+                key = SearchKey{entry->isMissed(), entry->isOutcomeRow(), texts.sliced(from, nameLength),
+                                texts.sliced(from + nameLength, addressLength)};
+            m_searchKeys.append(key);
+            from += nameLength + addressLength;
         }
         m_searchKeysStale = false;
     }

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringView>
 #include <atomic>
 #include <optional>
 
@@ -28,12 +29,13 @@ class CallHistoryList : public ListProxy, public AbstractObject {
     using ListProxy::remove;
 
 public:
-    // What a search reads of a row: its kind and the two texts it matches.
+    // What a search reads of a row: its kind and the two texts it matches, views into the
+    // list's one buffer of search texts (valid until the next read after a change of the rows).
     struct SearchKey {
         bool missed = false;
         bool outcomeRow = false;
-        QString displayName;
-        QString remoteAddress;
+        QStringView displayName;
+        QStringView remoteAddress;
     };
 
     // A list paired with CoreModel, rebuilt at once.
@@ -52,7 +54,9 @@ public:
 
     // The search key of the row; null outside the rows. The keys sit side by side and follow
     // the rows and the entries' names, so that a search of every row on each keystroke reads
-    // them instead of reaching each entry object, spread over the heap, through a cast.
+    // them instead of reaching each entry object, spread over the heap, through a cast; their
+    // texts sit one after the other in one buffer, in the rows' order, which the search reads
+    // in sequence instead of one block of the heap per text.
     const SearchKey *searchKeyAt(int row) const;
 
     int notConnectedTodayCount() const { return m_notConnectedToday; }
@@ -95,7 +99,9 @@ private:
     QSharedPointer<SafeConnection<CallHistoryList, CoreModel>> m_modelConnection;
     // The handles made by data() that QML has not collected; deleted with the list.
     mutable QList<QPointer<CallHistoryGui>> m_handles;
-    // Made again from the rows on the first read after the rows or a name changed.
+    // Made again from the rows on the first read after the rows or a name changed; the keys'
+    // texts point into m_searchTexts.
     mutable QList<SearchKey> m_searchKeys;
+    mutable QString m_searchTexts;
     mutable bool m_searchKeysStale = true;
 };

@@ -10,8 +10,8 @@ RowFilter::RowFilter(int filterType, const QString &text)
         m_matcher = QStringMatcher(text, Qt::CaseInsensitive);
 }
 
-bool RowFilter::accepts(bool isMissed, bool isNotConnected, const QString &displayName,
-                        const QString &remoteAddress) const {
+bool RowFilter::accepts(bool isMissed, bool isNotConnected, QStringView displayName,
+                        QStringView remoteAddress) const {
     switch (Filtering(m_type)) {
     case Filtering::All:
         break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QStringMatcher>
 
 namespace CallHistory {
@@ -21,7 +22,7 @@ public:
     QString text() const { return m_text; }
 
     // The remote number is not searched: only what the row shows as its name, and its address.
-    bool accepts(bool isMissed, bool isNotConnected, const QString &displayName, const QString &remoteAddress) const;
+    bool accepts(bool isMissed, bool isNotConnected, QStringView displayName, QStringView remoteAddress) const;
 
 private:
     int m_type;

@@ -88,8 +88,9 @@ private slots:
     }
 
     // On the test's X server (Xvfb, Mesa), with the windows' shared context the program asks
-    // for: the renderer read is a software one, the choice is logged in one line, and a window
-    // made after it is drawn by the software scene graph.
+    // for: the renderer read is a software one, the choice is logged in one line, frames wait
+    // for no idle time unless the environment gives one, and a window made after it is drawn by
+    // the software scene graph.
     void realChoiceOnTheXServer() {
         if (QGuiApplication::platformName() != u"xcb"_s)
             QSKIP("needs the X server's OpenGL");
@@ -98,11 +99,17 @@ private slots:
         const QString renderer = SceneGraphChoice::openGLRenderer();
         QVERIFY2(SceneGraphChoice::isSoftwareRasteriser(renderer), qPrintable(renderer));
         QVERIFY(QOpenGLContext::globalShareContext());
+        // The frames' idle wait: one the environment gives stays, else there is none.
+        qputenv(SceneGraphChoice::updateIdleTimeVariable, "7");
+        SceneGraphChoice::apply();
+        QCOMPARE(qgetenv(SceneGraphChoice::updateIdleTimeVariable), QByteArray("7"));
+        qunsetenv(SceneGraphChoice::updateIdleTimeVariable);
         LogCapture logs;
         const SceneGraphChoice::Choice choice = SceneGraphChoice::apply();
         QCOMPARE(choice.api, QSGRendererInterface::Software);
         QCOMPARE(logs.count(QtInfoMsg, u"scene graph: software (OpenGL renderer "_s + renderer), 1);
         QCOMPARE(logs.count(QtInfoMsg, u"scene graph"_s), 1);
+        QCOMPARE(qgetenv(SceneGraphChoice::updateIdleTimeVariable), QByteArray("0"));
 
         QQmlEngine engine;
         QQmlComponent component(&engine);

@@ -44,6 +44,16 @@ ListView {
             return false
         return root.dialGuard(core.remoteAddress)
     }
+    // More rows come when the view rests at its end with more behind it, not only when it
+    // arrives there: a page that fills in under a view already at its end (a search that showed a
+    // row or two, cleared, the current row kept at the page's end) would stay one page long, the
+    // wheel moving nothing. Asked after a change of the rows, once they are laid out: before, the
+    // view's extent is the old rows'.
+    function showMoreAtTheEnd(): void {
+        forceLayout()
+        if (atYEnd && count > 0 && historyProxy.haveMore)
+            historyProxy.displayMore()
+    }
     function moveToCurrentItem(): void {
         if (currentIndex < 0 || !currentItem || height <= 0)
             return
@@ -86,6 +96,7 @@ ListView {
             currentIndex = 0
         if (atYBeginning)
             positionViewAtBeginning()
+        Qt.callLater(showMoreAtTheEnd)
     }
     onActiveFocusChanged: {
         if (activeFocus && currentIndex < 0 && count > 0 && autoSelectFirst)

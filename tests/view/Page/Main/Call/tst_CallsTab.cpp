@@ -779,6 +779,45 @@ private slots:
         reloadHistory();
     }
 
+    // A search that showed a single call from beyond the first page, cleared, leaves the view
+    // at the end of the first page (the current row kept its place there): the next page comes
+    // then, as it does when the view reaches its end, instead of the list stopping one page long
+    // with nothing for the wheel to move.
+    void pageGrowsUnderAViewAtItsEnd() {
+        clearHistory();
+        QObject *list = historyList();
+        auto *model = list->property("model").value<QObject *>();
+        const int page0 = model->property("initialDisplayItems").toInt();
+        QVERIFY(page0 >= 20);
+        const int calls = 3 * page0;
+        QVERIFY(inSdk([&] {
+            const time_t now = time(nullptr);
+            std::vector<tavrel::TestControl::SeededCallLog> seeds;
+            for (int i = 0; i < calls; ++i)
+                seeds.push_back({tavrel::Call::Dir::Incoming, "sip:" + std::to_string(7000000 + i) + "@example.org",
+                                 tavrel::Call::Status::Success, now - 1000 - i * 60, 30});
+            return tavrel::TestControl::addCallLogs(m_core, seeds);
+        }));
+        reloadHistory();
+        QTRY_COMPARE(matches(model), calls);
+        QTRY_VERIFY(list->property("count").toInt() >= page0);
+        const int firstPage = list->property("count").toInt();
+        QVERIFY(firstPage < calls);
+        QVERIFY(!list->property("atYEnd").toBool());
+
+        typeInto(u"historySearchBarInput"_s, QString::number(7000000 + page0 + 10));
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        typeInto(u"historySearchBarInput"_s, QString());
+        QTRY_COMPARE(model->property("filterText").toString(), QString());
+        const auto leftAtTheEnd = [&] {
+            return list->property("atYEnd").toBool() && model->property("haveMore").toBool();
+        };
+        QTRY_VERIFY2(!leftAtTheEnd(), qPrintable(u"%1 rows, the view at its end"_s.arg(list->property("count").toInt())));
+        QVERIFY(list->property("count").toInt() > firstPage);
+        clearHistory();
+        reloadHistory();
+    }
+
     // What the user aims at stays where it is while the dialer grows under it: the number
     // field and the keys do not move when the pre-dial card or a notice appears. Text the field
     // cannot dial is said under it, and Call stays disabled; the start of a number or code

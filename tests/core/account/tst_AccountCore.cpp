@@ -148,7 +148,8 @@ private slots:
             tavrel::TestControl::addChatRoom(sdkAccount(), tavrel::TestControl::createChatRoom(nullptr, nullptr), 4);
         });
         QTRY_COMPARE(m_account->getVoicemailCount(), 3);
-        QVERIFY(m_account->getShowMwi());
+        // Announced after the count, in a crossing of its own that may come a moment later.
+        QTRY_VERIFY(m_account->getShowMwi());
         QSignalSpy calls(m_account.data(), &AccountCore::unreadCallNotificationsChanged);
         emit m_account->lRefreshNotifications();
         QTRY_COMPARE(m_account->getUnreadNotifications(), 6);

@@ -118,6 +118,12 @@ FocusScope {
             y: root.page.preDialCore ? Utils.getSizeWithScreenRatio(24)
                                      : Math.max(Utils.getSizeWithScreenRatio(24), (dialerFlick.height - dialCard.restingHeight) / 2)
             spacing: Utils.getSizeWithScreenRatio(16)
+            // After every frame with changed items (each blink of the field's cursor) Qt Quick
+            // looks again for what the pointer hovers, walking every hover-enabled item until
+            // one holds the pointer; a clip lets that walk pass the card, its field and its
+            // switch while the pointer is beside the card. The card is the stack's one child and
+            // draws inside it; only drop shadows could reach past it, and only OpenGL draws them.
+            clip: GraphicsInfo.api === GraphicsInfo.Software
 
             RoundedPane {
                 id: dialCard

@@ -18,10 +18,17 @@ Control.AbstractButton {
     readonly property var look: ButtonStyle.grey
     readonly property color restingColor: look.color.normal
 
+    // The round's size, the rows' 45 units by default. The implicit size is this alone: made
+    // of the paddings below, which follow the width, it changed with every placing by the row's
+    // layout (and as the icon loaded) and cost each new row another layout pass.
+    property real diameter: Utils.getSizeWithScreenRatio(45)
+
+    implicitWidth: diameter
+    implicitHeight: diameter
     hoverEnabled: enabled
     activeFocusOnTab: true
-    // The content is the icon's own square, centred: drawn where the styled button's centred
-    // icon is.
+    // The content is the icon's own square, centred whatever size the button is given: drawn
+    // where the styled button's centred icon is.
     horizontalPadding: (width - icon.width) / 2
     verticalPadding: (height - icon.height) / 2
     icon.width: Utils.getSizeWithScreenRatio(24)

@@ -339,8 +339,6 @@ FocusScope {
                         id: callButton
 
                         objectName: "contactCallButton"
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                         icon.source: AppIcons.phone
                         focus: root.showActions
                         enabled: !root.callLatched
@@ -360,8 +358,6 @@ FocusScope {
 
                         objectName: "contactVideoCallButton"
                         visible: SettingsCpp.videoEnabled
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                         icon.source: AppIcons.videoCamera
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("video_call_with_contact_name_accessible_button"),
@@ -377,8 +373,6 @@ FocusScope {
 
                         objectName: "contactChatButton"
                         visible: !SettingsCpp.disableChatFeature
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                         icon.source: AppIcons.chatTeardropText
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("message_with_contact_name_accessible_button"),

@@ -19,7 +19,7 @@ Control.AbstractButton {
     readonly property color restingColor: look.color.normal
 
     // The round's size, the rows' 45 units by default. The implicit size is this alone: made
-    // of the paddings below, which follow the width, it changed with every placing by the row's
+    // of the paddings below, which follow the size, it changed with every placing by the row's
     // layout (and as the icon loaded) and cost each new row another layout pass.
     property real diameter: Utils.getSizeWithScreenRatio(45)
 
@@ -27,10 +27,13 @@ Control.AbstractButton {
     implicitHeight: diameter
     hoverEnabled: enabled
     activeFocusOnTab: true
-    // The content is the icon's own square, centred whatever size the button is given: drawn
-    // where the styled button's centred icon is.
-    horizontalPadding: (width - icon.width) / 2
-    verticalPadding: (height - icon.height) / 2
+    // The content is the icon's own square, centred whatever size the button is given and on
+    // whole pixels, as the styled button's centring anchors put it: at half a pixel (45 units
+    // round a 24 icon) its strokes were drawn blurred over two pixels.
+    leftPadding: Math.round((width - icon.width) / 2)
+    rightPadding: width - icon.width - leftPadding
+    topPadding: Math.round((height - icon.height) / 2)
+    bottomPadding: height - icon.height - topPadding
     icon.width: Utils.getSizeWithScreenRatio(24)
     icon.height: Utils.getSizeWithScreenRatio(24)
 

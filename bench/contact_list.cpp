@@ -2,7 +2,8 @@
 // its own under an X server (run it with xvfb-run): the time from the list's creation to the
 // frame that shows its first rows, and the frame times while it scrolls from the top to the
 // end, paging as it goes (median and 99th percentile), and the process's resident memory once
-// it has scrolled there. Aim: scrolling frames within 16.7 ms.
+// it has scrolled there, with the allocator's bytes in use and freed but kept. Aim: scrolling
+// frames within 16.7 ms.
 #include "bench/SignedInBench.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Friend.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,17 @@ double residentMb() {
     return 0;
 }
 
+// The allocator's view of all threads' heaps now (glibc), in MB: what the program holds, and
+// what it freed that the allocator keeps mapped (resident once touched).
+struct HeapFigures {
+    double inUseMb = 0;
+    double freeMb = 0;
+};
+HeapFigures heapNow() {
+    const struct mallinfo2 info = mallinfo2();
+    return {double(info.uordblks + info.hblkhd) / 1048576.0, double(info.fordblks) / 1048576.0};
+}
+
 struct ListFigures {
     double firstRowsMs = 0;
     double scrollMedianMs = 0;
@@ -51,6 +64,9 @@ struct ListFigures {
     bool reachedEnd = false;
     int frames = 0;
     double residentMb = 0;
+    // Before the list is made (the contacts stored, the application idle) and once scrolled.
+    HeapFigures heapBeforeList;
+    HeapFigures heap;
 };
 // Long enough for 10,000 contacts end to end at a frame a step; a list that stalls still stops.
 constexpr qint64 ScrollBudgetMs = 900000;
@@ -90,6 +106,7 @@ public:
         if (auto *mainWindow = qobject_cast<QWindow *>(m_app->getMainWindow()))
             mainWindow->hide();
         QTest::qWait(1000);
+        figures->heapBeforeList = heapNow();
 
         QElapsedTimer clock;
         clock.start();
@@ -156,6 +173,7 @@ public:
         figures->rowsReached = contactsSection->property("count").toInt();
         figures->frames = int(frames.size());
         figures->residentMb = residentMb();
+        figures->heap = heapNow();
         delete window;
         stopApp();
         return true;
@@ -177,6 +195,9 @@ void BM_ContactListFrames(benchmark::State &state) {
         state.counters["reached_end"] = figures.reachedEnd ? 1 : 0;
         state.counters["frames"] = figures.frames;
         state.counters["resident_mb"] = figures.residentMb;
+        state.counters["heap_in_use_before_list_mb"] = figures.heapBeforeList.inUseMb;
+        state.counters["heap_in_use_mb"] = figures.heap.inUseMb;
+        state.counters["heap_free_mb"] = figures.heap.freeMb;
     }
 }
 // One application per process: run each size in its own process (--benchmark_filter=/10000/).

@@ -335,17 +335,11 @@ FocusScope {
                     visible: root.showActions
                     spacing: Utils.getSizeWithScreenRatio(10)
 
-                    IconButton {
+                    ContactActionButton {
                         id: callButton
 
                         objectName: "contactCallButton"
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                         icon.source: AppIcons.phone
-                        icon.width: Utils.getSizeWithScreenRatio(24)
-                        icon.height: Utils.getSizeWithScreenRatio(24)
-                        radius: Utils.getSizeWithScreenRatio(40)
-                        style: ButtonStyle.grey
                         focus: root.showActions
                         enabled: !root.callLatched
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
@@ -359,18 +353,12 @@ FocusScope {
                                 root.dial({})
                         }
                     }
-                    IconButton {
+                    ContactActionButton {
                         id: videoCallButton
 
                         objectName: "contactVideoCallButton"
                         visible: SettingsCpp.videoEnabled
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                         icon.source: AppIcons.videoCamera
-                        icon.width: Utils.getSizeWithScreenRatio(24)
-                        icon.height: Utils.getSizeWithScreenRatio(24)
-                        radius: Utils.getSizeWithScreenRatio(40)
-                        style: ButtonStyle.grey
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("video_call_with_contact_name_accessible_button"),
                                                                          "video_call_with_contact_name_accessible_button", "Video call %1")
@@ -380,18 +368,12 @@ FocusScope {
                         // The same guarded dial as the call button: gate, shared latch, question.
                         onClicked: root.dial({ "localVideoEnabled": true })
                     }
-                    IconButton {
+                    ContactActionButton {
                         id: chatButton
 
                         objectName: "contactChatButton"
                         visible: !SettingsCpp.disableChatFeature
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                         icon.source: AppIcons.chatTeardropText
-                        icon.width: Utils.getSizeWithScreenRatio(24)
-                        icon.height: Utils.getSizeWithScreenRatio(24)
-                        radius: Utils.getSizeWithScreenRatio(40)
-                        style: ButtonStyle.grey
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("message_with_contact_name_accessible_button"),
                                                                          "message_with_contact_name_accessible_button", "Message %1")

@@ -250,12 +250,25 @@ private slots:
         window()->resize(900, window()->height());
         QTRY_VERIFY(shown(u"contactDetailActionsSecondLine"_s));
         QVERIFY(!shown(u"contactDetailActions"_s));
-        // Narrow: banner, actions and Edit stacked in that order, once the layout has placed
-        // them all (under load Edit moved down a pass after the actions' line).
-        QTRY_VERIFY(verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s)).first
-                    >= verticalSpan(anywhere(u"contactBanner"_s)).second);
-        QTRY_VERIFY(verticalSpan(anywhere(u"contactDetailEditButton"_s)).first
-                    >= verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s)).second);
+        // Narrow: banner, actions and Edit stacked in that order, all three from one layout
+        // pass. The actions' line keeps, while hidden, the place of the stacked form the header
+        // starts in: it stands below the banner before the pass that moves Edit out of the
+        // banner's row, and a check of it alone passed on that old place.
+        const auto stacked = [&] {
+            const auto banner = verticalSpan(anywhere(u"contactBanner"_s));
+            const auto actions = verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s));
+            const auto edit = verticalSpan(anywhere(u"contactDetailEditButton"_s));
+            return banner.second <= actions.first && actions.second <= edit.first;
+        };
+        const auto header = [&] {
+            QStringList spans;
+            for (const QString &name : {u"contactBanner"_s, u"contactDetailActionsSecondLine"_s, u"contactDetailEditButton"_s}) {
+                const auto span = verticalSpan(anywhere(name));
+                spans << u"%1 %2-%3"_s.arg(name).arg(span.first).arg(span.second);
+            }
+            return spans.join(u", "_s);
+        };
+        QTRY_VERIFY2(stacked(), qPrintable(header()));
         render(u"details_narrow"_s);
         window()->resize(1400, window()->height());
         QTRY_VERIFY(shown(u"contactDetailActions"_s));

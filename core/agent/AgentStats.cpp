@@ -121,7 +121,9 @@ qint64 readTalkSeconds(const QJsonValue &value) {
                     return -1;
                 total += roundStats(*n) * kWeights[i];
             }
-            return total;
+            // A day's talk at most, as for a number: beyond it a number is read as milliseconds,
+            // so a longer clock time would come back from the cache as a thousandth of itself.
+            return total <= 86400 ? total : -1;
         }
     }
     const auto n = readStatsNumber(value);

@@ -62,6 +62,8 @@ private slots:
         // Talk time forms.
         QTest::newRow("talk h:m:s") << QByteArray(R"({"talkSec": "1:02:03"})") << 0 << -1 << -1 << -1 << false << 3723LL << -1;
         QTest::newRow("talk m:s") << QByteArray(R"({"talkTime": "02:03"})") << 0 << -1 << -1 << -1 << false << 123LL << -1;
+        QTest::newRow("talk a day h:m:s") << QByteArray(R"({"talkSec": "24:00:00"})") << 0 << -1 << -1 << -1 << false << 86400LL << -1;
+        QTest::newRow("talk over a day h:m:s") << QByteArray(R"({"talkSec": "+49:9:4"})") << 0 << -1 << -1 << -1 << false << -1LL << -1;
         QTest::newRow("talk 75:00") << QByteArray(R"({"talkSec": "75:00"})") << 0 << -1 << -1 << -1 << false << -1LL << -1;
         QTest::newRow("talk four parts") << QByteArray(R"({"talkSec": "1:2:3:4"})") << 0 << -1 << -1 << -1 << false << -1LL << -1;
         QTest::newRow("talk text 90") << QByteArray(R"({"talkSec": "90"})") << 0 << -1 << -1 << -1 << false << 90LL << -1;

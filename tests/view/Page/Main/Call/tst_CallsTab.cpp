@@ -194,6 +194,17 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
         auto *paged = qobject_cast<QSortFilterProxyModel *>(model);
         return paged && paged->sourceModel() ? paged->sourceModel()->rowCount() : -1;
     }
+    // Answered incoming calls from 7000000, 7000001, ..., the newest first, a minute apart.
+    bool seedAnsweredCalls(int calls) {
+        return inSdk([&] {
+            const time_t now = time(nullptr);
+            std::vector<tavrel::TestControl::SeededCallLog> seeds;
+            for (int i = 0; i < calls; ++i)
+                seeds.push_back({tavrel::Call::Dir::Incoming, "sip:" + std::to_string(7000000 + i) + "@example.org",
+                                 tavrel::Call::Status::Success, now - 1000 - i * 60, 30});
+            return tavrel::TestControl::addCallLogs(m_core, seeds);
+        });
+    }
     void clearHistory() {
         inSdk([&] { m_core->clearCallLogs(); });
     }
@@ -733,14 +744,7 @@ private slots:
         QFETCH(QStringList, texts);
         clearHistory();
         constexpr int calls = 60;
-        QVERIFY(inSdk([&] {
-            const time_t now = time(nullptr);
-            std::vector<tavrel::TestControl::SeededCallLog> seeds;
-            for (int i = 0; i < calls; ++i)
-                seeds.push_back({tavrel::Call::Dir::Incoming, "sip:" + std::to_string(7000000 + i) + "@example.org",
-                                 tavrel::Call::Status::Success, now - 1000 - i * 60, 30});
-            return tavrel::TestControl::addCallLogs(m_core, seeds);
-        }));
+        QVERIFY(seedAnsweredCalls(calls));
         reloadHistory();
         QObject *list = historyList();
         auto *model = list->property("model").value<QObject *>();
@@ -790,14 +794,7 @@ private slots:
         const int page0 = model->property("initialDisplayItems").toInt();
         QVERIFY(page0 >= 20);
         const int calls = 3 * page0;
-        QVERIFY(inSdk([&] {
-            const time_t now = time(nullptr);
-            std::vector<tavrel::TestControl::SeededCallLog> seeds;
-            for (int i = 0; i < calls; ++i)
-                seeds.push_back({tavrel::Call::Dir::Incoming, "sip:" + std::to_string(7000000 + i) + "@example.org",
-                                 tavrel::Call::Status::Success, now - 1000 - i * 60, 30});
-            return tavrel::TestControl::addCallLogs(m_core, seeds);
-        }));
+        QVERIFY(seedAnsweredCalls(calls));
         reloadHistory();
         QTRY_COMPARE(matches(model), calls);
         QTRY_VERIFY(list->property("count").toInt() >= page0);

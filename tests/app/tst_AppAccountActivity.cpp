@@ -55,6 +55,11 @@ private slots:
         m_other->resize(50, 50);
     }
 
+    // What a row asked of the SDK thread is done there, its log lines written, before the next
+    // row: Qt Test's message handler names the row, and a line from another thread while it
+    // moves to the next one read its name half changed (a crash in a clean clone's run).
+    void cleanup() { waitSdkIdle(); }
+
     void cleanupTestCase() {
         m_other.reset();
         m_account.clear();

@@ -197,12 +197,26 @@ bool hasDottedQuad(QStringView text) {
 // at once and the scan stays linear however long the run (a pattern with nested repetition
 // needs quadratic time on "a.a.a.…" and gives up on long ones). With keepPercentEscapes a
 // run that starts on the two hex digits of a "%XX" escape is no name.
-QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback) {
+// onlyDottedRuns: the text is known to hold no "localhost" in any letter case, so that a run
+// without a "." (one label) is no name; the scan then goes from one "." to the next and reads
+// only the runs around them.
+QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback, bool onlyDottedRuns) {
     QString out;
     qsizetype copied = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        if (!isHostRunChar(text.at(i).unicode())) {
+        if (onlyDottedRuns) {
+            qsizetype dot = i;
+            while (dot < text.size() && text.at(dot) != u'.')
+                ++dot;
+            if (dot == text.size())
+                break;
+            // Back to the start of the dot's run; the character at i ends the run before it.
+            const qsizetype runFloor = i;
+            i = dot;
+            while (i > runFloor && isHostRunChar(text.at(i - 1).unicode()))
+                --i;
+        } else if (!isHostRunChar(text.at(i).unicode())) {
             ++i;
             continue;
         }
@@ -296,13 +310,17 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
                              return findIpv4(t, from, keepPercentEscapes, m);
                          },
                          [loopback](const auto &m) {
-                const QString found = m.captured();
-                return loopback == Loopback::Kept && found.startsWith(u"127."_s) ? found : u"[endpoint]"_s;
+                // The address is copied only when it may stay: the file rules mask every one.
+                if (loopback == Loopback::Kept && m.capturedView().startsWith(u"127."))
+                    return m.captured();
+                return u"[endpoint]"_s;
             }, 0, [&text, &probe](qsizetype from) { return probe.onlyAscii() || hasDottedQuad(QStringView(text).mid(from)); });
     };
     addressPasses();
     if (probe.has('.') || probe.word(Word::Localhost)) {
-        QString named = redactHostNames(text, keepPercentEscapes, loopback);
+        // An ASCII text whose probe found no "localhost" has no name but in its dotted runs.
+        const bool onlyDottedRuns = probe.onlyAscii() && !probe.word(Word::Localhost);
+        QString named = redactHostNames(text, keepPercentEscapes, loopback, onlyDottedRuns);
         // An address glued to a host name ("pbx.example::1") stood after a word until the name
         // went; looked at again now, as a second pass would.
         if (named.constData() != text.constData()) {

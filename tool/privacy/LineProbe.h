@@ -178,6 +178,23 @@ public:
         m_closeColons = closeColons;
     }
 
+    // What the endpoint pass did to the text the probe was made of: host names or IPv4 addresses
+    // (runs of ASCII letters, digits, ".", "-" and "_") replaced by "[endpoint]", which took
+    // `digitsTaken` digits with them, and whether a "." is left in the text. No scan of the new
+    // text is needed: the counts stay exact, the "." and the marker's characters are set as they
+    // now stand, and a word or character only the runs held still answers "maybe" (no word holds
+    // a bracket, so the marker joins none with what stands beside it). No colon goes or comes,
+    // and two of them end up as far apart or farther, or at least eleven apart.
+    void tookEndpoints(int digitsTaken, bool dotLeft) {
+        if (m_unprobed)
+            return;
+        m_digits -= digitsTaken;
+        for (const char c : std::string_view("[endpoint]"))
+            m_chars[uchar(c) >> 6] |= std::uint64_t(1) << (uchar(c) & 63);
+        if (!dotLeft)
+            m_chars['.' >> 6] &= ~(std::uint64_t(1) << ('.' & 63));
+    }
+
     bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }
     template <typename... Words>
     bool anyWord(Words... words) const {

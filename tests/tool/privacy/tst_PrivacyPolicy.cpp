@@ -342,6 +342,9 @@ QList<RedactCase> fileCases() {
          u"a=candidate:1 1 [endpoint] ******6431 [endpoint] 5000 typ host"_s},
         {"host with a digit in a masked user's parameter", u"sip:+***567;x=a1.example.com@h"_s, u"sip:[user]@h"_s},
         {"address glued to a scheme", u"From: <sip:x@1.2.3.4sip:y@h>"_s, u"From: <sip:[user]@[endpoint]sip:[user]@h>"_s},
+        // The endpoint pass alone leaves "[endpoint]ab:cd::1": the IPv6 address glued after the
+        // IPv4 one stood after a word until that went, and the pass after a changed line finds it.
+        {"address glued before an IPv6 address", u"x 1.2.3.234ab:cd::1 y"_s, u"x [endpoint][endpoint] y"_s},
 
         // Untouched
         {"plain app line", u"Application started"_s, u"Application started"_s},

@@ -323,13 +323,14 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
             };
             if (probe.onlyAscii()) {
                 // As runAsciiPass, but the probe is handed on as after the host names: an address
-                // is a run of digits and dots.
+                // is a run of digits and dots, with no colon.
                 QString next = mapAsciiMatches(text, [keepPercentEscapes](QStringView t, qsizetype from, AsciiMatch &m) {
                     return findIpv4(t, from, keepPercentEscapes, m);
                 }, replace, 0, mayFollow);
                 if (next.constData() != text.constData()) {
                     text = std::move(next);
-                    probe.tookEndpoints(digitsTaken, text.contains(u'.'));
+                    probe.tookSpans(digitsTaken, 0, "[endpoint]");
+                    probe.recheck('.', text);
                 }
             } else {
                 runPass(text, probe, re, replace, 0, mayFollow);
@@ -346,7 +347,10 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
         // went; looked at again now, as a second pass would.
         if (named.constData() != text.constData()) {
             text = std::move(named);
-            probe.tookEndpoints(digitsTaken, text.contains(u'.'));
+            // A name has no colon, and one replaced between two colons leaves them at least
+            // eleven apart.
+            probe.tookSpans(digitsTaken, 0, "[endpoint]");
+            probe.recheck('.', text);
             addressPasses();
         }
     }

@@ -751,15 +751,45 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 return keepMatch();
             return joined({u"\"", maskNameWithDigits(name), u"\""});
         }, 0, holds(u"<"));
-    if (probe.has('@') && probe.colons() > 0)
-        runAsciiPass(text, probe, userinfo, findAddressUser, [](const auto &m) {
+    if (probe.has('@') && probe.colons() > 0) {
+        // What the users replaced took with them, for the probe handed on below.
+        int digitsTaken = 0;
+        int colonsTaken = 0;
+        bool tookDotOrPercent = false;
+        const auto maskUser = [&](const auto &m) {
             // A user masked already ("******5678", "[user]") masks to itself and stays.
             const QString user = m.captured(2);
             const QString masked = maskIdentity(user);
             if (masked == user)
                 return keepMatch();
+            for (const QChar c : user) {
+                digitsTaken += (c >= u'0' && c <= u'9') ? 1 : 0;
+                colonsTaken += c == u':' ? 1 : 0;
+                tookDotOrPercent = tookDotOrPercent || c == u'.' || c == u'%';
+            }
+            for (const QChar c : masked) {
+                digitsTaken -= (c >= u'0' && c <= u'9') ? 1 : 0;
+                colonsTaken -= c == u':' ? 1 : 0;
+            }
             return joined({m.capturedView(1), masked, u"@"});
-        }, 0, holds(u"@"));
+        };
+        if (probe.onlyAscii()) {
+            // As runAsciiPass, with the probe handed on: a user becomes "[user]" or has digits
+            // turned into "*". Masking moves no colon; "[user]" takes the user's colons and
+            // leaves the scheme's at least eight from the next.
+            QString next = mapAsciiMatches(text, findAddressUser, maskUser, 0, holds(u"@"));
+            if (next.constData() != text.constData()) {
+                text = std::move(next);
+                probe.tookSpans(digitsTaken, colonsTaken, "[user]*");
+                if (tookDotOrPercent) {
+                    probe.recheck('.', text);
+                    probe.recheck('%', text);
+                }
+            }
+        } else {
+            runPass(text, probe, userinfo, maskUser, 0, holds(u"@"));
+        }
+    }
     if (probe.word(Word::Tel))
         runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the

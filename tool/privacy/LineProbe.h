@@ -178,21 +178,30 @@ public:
         m_closeColons = closeColons;
     }
 
-    // What the endpoint pass did to the text the probe was made of: host names or IPv4 addresses
-    // (runs of ASCII letters, digits, ".", "-" and "_") replaced by "[endpoint]", which took
-    // `digitsTaken` digits with them, and whether a "." is left in the text. No scan of the new
-    // text is needed: the counts stay exact, the "." and the marker's characters are set as they
-    // now stand, and a word or character only the runs held still answers "maybe" (no word holds
-    // a bracket, so the marker joins none with what stands beside it). No colon goes or comes,
-    // and two of them end up as far apart or farther, or at least eleven apart.
-    void tookEndpoints(int digitsTaken, bool dotLeft) {
+    // What a pass did to the ASCII text the probe was made of, for a probe handed on without a
+    // scan of the new text: spans replaced by a marker in brackets, or with digits turned into
+    // "*", which took `digitsTaken` digits and `colonsTaken` colons with them; `written` holds
+    // every character the replacements brought. The counts stay exact and the new characters are
+    // set; a word or character only the replaced spans held still answers "maybe" (never a
+    // wrong "no": no word holds a bracket or a "*", so the replacements join none with what
+    // stands beside them). The caller makes sure no two colons end up closer than before, or
+    // than five characters apart. `recheck` sets one character as the new text has it.
+    void tookSpans(int digitsTaken, int colonsTaken, std::string_view written) {
         if (m_unprobed)
             return;
         m_digits -= digitsTaken;
-        for (const char c : std::string_view("[endpoint]"))
+        m_colons -= colonsTaken;
+        for (const char c : written)
             m_chars[uchar(c) >> 6] |= std::uint64_t(1) << (uchar(c) & 63);
-        if (!dotLeft)
-            m_chars['.' >> 6] &= ~(std::uint64_t(1) << ('.' & 63));
+    }
+    void recheck(char c, const QString &text) {
+        if (m_unprobed)
+            return;
+        const std::uint64_t bit = std::uint64_t(1) << (uchar(c) & 63);
+        if (text.contains(QLatin1Char(c)))
+            m_chars[uchar(c) >> 6] |= bit;
+        else
+            m_chars[uchar(c) >> 6] &= ~bit;
     }
 
     bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }

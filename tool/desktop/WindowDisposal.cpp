@@ -7,7 +7,7 @@ void WindowDisposal::deleteAfterLastFrame(QWindow *window) {
     if (!window)
         return;
     window->hide();
-    // A queued call, not deleteLater() at once: Qt Test's waits deliver deferred deletions before
-    // the posted events ahead of them, never a queued call before them.
+    // Not deleteLater() at once: Qt Test's waits serve the deferred deletions ahead of the other
+    // posted events, while a queued call keeps its place behind them.
     QMetaObject::invokeMethod(window, &QObject::deleteLater, Qt::QueuedConnection);
 }

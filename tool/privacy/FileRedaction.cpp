@@ -114,6 +114,20 @@ const QString &notACredentialKey() {
 const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s
     + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]]))(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
+// The value after glued keys, which may itself be a run glued to a Basic or Bearer scheme with a
+// value of its own ("nonce= username=bob1&Bearer x"): the scheme goes with that value, and with
+// any scheme repeated after it, as in gluedSchemesWithValue below; taken as a plain run, the
+// scheme's word went with the value and its credential stayed. Only a scheme starting a word
+// after something glued counts: a scheme standing first ("nonce= basic basic x") is left to the
+// scheme's own rule, which takes the last. Atomic groups as for glued keys.
+const QString &valueAfterGluedKeys() {
+    const QString scheme = u"(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s;
+    static const QString value = u"(?:"_s + SchemeWithValue + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s + scheme
+        + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + scheme + u")*)"_s + notACredentialKey()
+        + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
+    return value;
+}
+
 // A value that ends in a credential key with its separator and a value of its own
 // ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
 // tail or the next key, and either way what follows it is a secret. Taken as one value, the
@@ -121,7 +135,7 @@ const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:beare
 // a run of many glued keys cannot make the match try every way of splitting it.
 const QString &gluedKeysWithValue() {
     static const QString value = uR"re((?>(?>[^\s,;}\"]*?['\"]?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
-        + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
+        + AfterSeparator + u")+)"_s + valueAfterGluedKeys();
     return value;
 }
 
@@ -129,7 +143,7 @@ const QString &gluedKeysWithValue() {
 // ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
 const QString &gluedDigestKeysWithValue() {
     static const QString value = uR"re((?>(?>[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
-        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
+        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)"_s + valueAfterGluedKeys();
     return value;
 }
 

@@ -12,20 +12,42 @@ private slots:
     void init() { resetBeforeTest(); }
     void cleanup() { endAll(); }
 
-    // The demo's number called from the line and driven in the window: ringing, connected, held
-    // and resumed (sipp sees the re-INVITEs), tones from the pad and typed (INFOs at sipp), a
-    // transfer through the gate that the number reports done ("Call forwarded"), the hang-up.
+    // A number that rings until the caller gives up: the ringing window, then End, which
+    // cancels the call at the far end. The window's first opening can take a loaded machine
+    // longer than any ring a number would give before answering.
+    void ringingWindowCancels() {
+        const QString folder = m_dir.filePath(u"ringer"_s);
+        QVERIFY(QDir().mkpath(folder));
+        SippPeer ringer;
+        const QString scenario = demoScenario(u"demo-ringer.xml"_s);
+        QVERIFY(!scenario.isEmpty());
+        QVERIFY2(ringer.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s}), qPrintable(ringer.error()));
+        const std::string far = RealLineWorld::farAddress(ringer.port()).toStdString();
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(far, false)); });
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
+        const auto core = coreAt(0);
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::OutgoingRinging, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callStatusText"_s), u"Outgoing call"_s, kWait);
+        QVERIFY(shown(u"endCallButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), kWait); // the centre, built asynchronously
+        render(u"interop-ringing-out"_s);
+        click(u"endCallButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(received(ringer.messages(), u"CANCEL"_s), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(received(ringer.messages(), u"ACK"_s), 1, kWait); // the 487's
+    }
+
+    // The demo's number called from the line and driven in the window: connected after its
+    // ring, held and resumed (sipp sees the re-INVITEs), tones from the pad and typed (INFOs at
+    // sipp), a transfer through the gate that the number reports done ("Call forwarded"), the
+    // hang-up.
     void callToTheDemoNumber() {
         const QString folder = m_dir.filePath(u"number"_s);
         QVERIFY(QDir().mkpath(folder));
         SippPeer number;
-        QString scenario = demoScenario(u"demo-number.xml"_s);
+        const QString scenario = demoScenario(u"demo-number.xml"_s);
         QVERIFY(!scenario.isEmpty());
-        // The number answers after a ring of 1.5 s, less than a loaded machine may take to open
-        // the window: here it rings long enough for the ringing window to be seen.
-        const QString demoRing = u"<pause milliseconds=\"1500\"/>"_s;
-        QVERIFY(scenario.contains(demoRing));
-        scenario.replace(demoRing, u"<pause milliseconds=\"8000\"/>"_s);
         QVERIFY2(number.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s} + rtpEchoArguments(freeSippMediaPorts())),
                  qPrintable(number.error()));
         const std::string far = RealLineWorld::farAddress(number.port()).toStdString();
@@ -34,12 +56,6 @@ private slots:
         const auto core = coreAt(0);
         QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
         useGate();
-        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::OutgoingRinging, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(text(u"callStatusText"_s), u"Outgoing call"_s, kWait);
-        QVERIFY(shown(u"endCallButton"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), kWait); // the centre, built asynchronously
-        render(u"interop-ringing-out"_s);
-
         QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"connectedCallButtons"_s), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(text(u"encryptionStatusText"_s), u"Encrypted connection"_s, kWait);

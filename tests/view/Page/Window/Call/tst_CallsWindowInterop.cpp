@@ -16,17 +16,11 @@ private slots:
     // cancels the call at the far end. The window's first opening can take a loaded machine
     // longer than any ring a number would give before answering.
     void ringingWindowCancels() {
-        const QString folder = m_dir.filePath(u"ringer"_s);
-        QVERIFY(QDir().mkpath(folder));
         SippPeer ringer;
-        const QString scenario = demoScenario(u"demo-ringer.xml"_s);
-        QVERIFY(!scenario.isEmpty());
-        QVERIFY2(ringer.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s}), qPrintable(ringer.error()));
-        const std::string far = RealLineWorld::farAddress(ringer.port()).toStdString();
-        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(far, false)); });
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
+        callDemoPeer(ringer, u"demo-ringer.xml"_s, {});
+        if (QTest::currentTestFailed())
+            return;
         const auto core = coreAt(0);
-        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::OutgoingRinging, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(text(u"callStatusText"_s), u"Outgoing call"_s, kWait);
         QVERIFY(shown(u"endCallButton"_s));
@@ -43,18 +37,11 @@ private slots:
     // sipp), a transfer through the gate that the number reports done ("Call forwarded"), the
     // hang-up.
     void callToTheDemoNumber() {
-        const QString folder = m_dir.filePath(u"number"_s);
-        QVERIFY(QDir().mkpath(folder));
         SippPeer number;
-        const QString scenario = demoScenario(u"demo-number.xml"_s);
-        QVERIFY(!scenario.isEmpty());
-        QVERIFY2(number.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s} + rtpEchoArguments(freeSippMediaPorts())),
-                 qPrintable(number.error()));
-        const std::string far = RealLineWorld::farAddress(number.port()).toStdString();
-        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(far, false)); });
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
+        callDemoPeer(number, u"demo-number.xml"_s, rtpEchoArguments(freeSippMediaPorts()));
+        if (QTest::currentTestFailed())
+            return;
         const auto core = coreAt(0);
-        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
         useGate();
         QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"connectedCallButtons"_s), kWait);
@@ -185,6 +172,21 @@ Content-Length: 0
         const QString trace = caller.messages();
         QVERIFY2(QRegularExpression(u"SIP/2.0 200 OK[\\s\\S]*a=crypto:"_s).match(trace).hasMatch(), qPrintable(trace));
         QCOMPARE(received(trace, u"BYE"_s), 1);
+    }
+
+private:
+    // A demo SIP peer started as the service "bob" with that scenario, called from the line, its
+    // call's window shown.
+    void callDemoPeer(SippPeer &peer, const QString &scenarioFile, const QStringList &arguments) {
+        const QString folder = m_dir.filePath(QFileInfo(scenarioFile).completeBaseName());
+        QVERIFY(QDir().mkpath(folder));
+        const QString scenario = demoScenario(scenarioFile);
+        QVERIFY(!scenario.isEmpty());
+        QVERIFY2(peer.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s} + arguments), qPrintable(peer.error()));
+        const std::string far = RealLineWorld::farAddress(peer.port()).toStdString();
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(far, false)); });
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
     }
 };
 

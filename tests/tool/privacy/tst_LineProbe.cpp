@@ -171,6 +171,32 @@ private slots:
         holdsWhatAScanFinds(pass, afterPass);
     }
 
+    // A long text is counted in slices: a count that wrapped would hide its character, one
+    // carried from slice to slice would count a digit twice, and a word across a slice's end
+    // would be lost if the character before it were forgotten there.
+    void longTextsCountEveryCharacter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one digit 65,536 times") << QString(65536, u'7');
+        QTest::newRow("digits across three slices") << u"0123456789"_s.repeated(7000) + u"x:"_s;
+        QTest::newRow("a word across a slice's end") << QString(32767, u' ') + u"token=1 a"_s;
+        QTest::newRow("a character only after the first slice") << QString(40000, u'a') + u"@5:"_s;
+    }
+    void longTextsCountEveryCharacter() {
+        QFETCH(QString, text);
+        const LineProbe probe(text);
+        int digits = 0;
+        int colons = 0;
+        for (const QChar c : text) {
+            digits += (c >= u'0' && c <= u'9') ? 1 : 0;
+            colons += c == u':' ? 1 : 0;
+        }
+        QCOMPARE(probe.asciiDigits(), digits);
+        QCOMPARE(probe.colons(), colons);
+        for (int c = 0; c < 128; ++c)
+            QVERIFY2(probe.has(char(c)) == text.contains(QChar(c)), qPrintable(QString::number(c)));
+        QCOMPARE(probe.word(Word::Token), text.contains(u"token"_s));
+    }
+
     void surrogates() {
         QString lone = u"x"_s;
         lone.append(QChar(0xD800));

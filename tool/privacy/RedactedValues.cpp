@@ -100,10 +100,22 @@ bool isCallIdToken(QStringView text) {
 QString callIdToken(const QString &id) {
     if (isCallIdToken(id) || id == u"[redacted]"_s)
         return id; // already a token or redacted: tokenising is idempotent
+    // Every message of a dialog carries its Call-ID, and a thread's log lines come one after
+    // another, so the last identifier is asked again far more often than a new one: its token
+    // is kept, a thread's own (the rules run on any thread). The token is a function of the
+    // identifier alone, so the kept one is the one the digest gives; the digest and its
+    // conversions are most of a call-id line's cost.
+    thread_local QString lastId;
+    thread_local QString lastToken;
+    if (!lastToken.isNull() && id == lastId)
+        return lastToken;
     // The token's eight hex digits are those of the digest's first four bytes; joined without
     // QString::arg, which parses its pattern for every call id.
     const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
-    return u"[callid-"_s + QString::fromLatin1(digest.left(4).toHex()) + u']';
+    QString token = u"[callid-"_s + QString::fromLatin1(digest.left(4).toHex()) + u']';
+    lastId = id;
+    lastToken = token;
+    return token;
 }
 
 namespace {

@@ -673,6 +673,36 @@ private slots:
         QCOMPARE(PrivacyPolicy::redactLogForFile(first), first);
     }
 
+    // The last identifier's token is kept for the next line: a line with another identifier,
+    // on this thread or another, gets its own token, never the one kept.
+    void callIdTokenFollowsEachIdentifier() {
+        // An identifier differing only in letter case is another identifier: its token is not
+        // abc123xyz's.
+        const QList<std::pair<QString, QString>> lines = {
+            {u"abc123xyz"_s, tokenAbc},
+            {u"abc123xyz"_s, tokenAbc},
+            {u"a84b4c76e66710@pc33.example.com"_s, tokenA84},
+            {u"abc123xyz"_s, tokenAbc},
+            {u"ABC123XYZ"_s, QString()},
+            {u"abc123xyz"_s, tokenAbc},
+        };
+        for (const auto &[id, token] : lines) {
+            const QString out = PrivacyPolicy::redactLogForFile(u"Call-ID: "_s + id);
+            if (token.isNull())
+                QVERIFY2(out.startsWith(u"Call-ID: [callid-"_s) && !out.contains(tokenAbc), qPrintable(out));
+            else
+                QCOMPARE(out, u"Call-ID: "_s + token);
+        }
+        QString otherThread;
+        QScopedPointer<QThread> thread(QThread::create([&otherThread] {
+            otherThread = PrivacyPolicy::redactLogForFile(u"Call-ID: a84b4c76e66710@pc33.example.com"_s);
+        }));
+        thread->start();
+        QVERIFY(thread->wait());
+        QCOMPARE(otherThread, u"Call-ID: "_s + tokenA84);
+        QCOMPARE(PrivacyPolicy::redactLogForFile(u"Call-ID: abc123xyz"_s), u"Call-ID: "_s + tokenAbc);
+    }
+
     // No rule may leave the user part of an identity in the file output, encoded or not.
     void encodedIdentityLeavesNoUser_data() {
         QTest::addColumn<QString>("input");

@@ -233,8 +233,13 @@ const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\
 // match of the call-id rule starts with one.
 std::pair<qsizetype, qsizetype> nextCallIdName(QStringView text, qsizetype from) {
     const auto lowerAt = [&text](qsizetype i) { return i < text.size() ? lowerAscii(text.at(i).unicode()) : char16_t(0); };
+    const char16_t *const chars = text.utf16();
     for (qsizetype at = from; at + 6 <= text.size(); ++at) {
-        if (lowerAt(at) != 'c' || lowerAt(at + 1) != 'a' || lowerAt(at + 2) != 'l' || lowerAt(at + 3) != 'l')
+        // A "C" or "c" first, which most characters are not: setting the 0x20 bit makes
+        // only those two a "c".
+        if ((chars[at] | 0x20) != 'c')
+            continue;
+        if (lowerAt(at + 1) != 'a' || lowerAt(at + 2) != 'l' || lowerAt(at + 3) != 'l')
             continue;
         if (at > 0 && (isAsciiAlnum(text.at(at - 1).unicode()) || text.at(at - 1) == u'_'))
             continue;
@@ -386,9 +391,12 @@ qsizetype indexOfAsciiWord(QStringView text, QStringView word, qsizetype from) {
 // "opaque" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
 std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
     static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
+    const char16_t *const chars = text.utf16();
     for (qsizetype at = from; at < text.size(); ++at) {
-        const char16_t first = lowerAscii(text.at(at).unicode());
-        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(text.at(at - 1).unicode())))
+        // With the 0x20 bit set, a character is "r", "c", "n" or "o" only when it is one of
+        // those letters in either case.
+        const char16_t first = chars[at] | 0x20;
+        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(chars[at - 1])))
             continue;
         for (const QStringView key : keys)
             if (asciiWordAt(text, at, key))
@@ -497,6 +505,9 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
     return true;
 }
 
+// Up to this many colons on a line, the display-name gate finds them with Qt's search.
+constexpr int MaxColonsForSearch = 3;
+
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
 // name or a run holding a digit that a "<" ends ("From: <sip:..." has none). Read by hand for
 // an ASCII text, at each colon; any other text is left to the expression.
@@ -507,10 +518,19 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
                                           u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    // The colons are found by hand: a search of the view per colon cost more than the walk.
-    for (qsizetype colon = 0; colon < view.size(); ++colon) {
-        if (view.at(colon) != u':')
-            continue;
+    // Each colon is looked at in turn. On a line of a few colons Qt's search finds the next one
+    // (vectorised, at the cost of its set-up per call); on one with a colon every few words the
+    // walk costs less. Both give the next colon: the probe's count only chooses the way.
+    const bool fewColons = probe.colons() <= MaxColonsForSearch;
+    const auto nextColon = [&view, fewColons](qsizetype from) {
+        if (fewColons)
+            return view.indexOf(QChar(u':'), from);
+        for (qsizetype i = from; i < view.size(); ++i)
+            if (view.at(i) == u':')
+                return i;
+        return qsizetype(-1);
+    };
+    for (qsizetype colon = nextColon(0); colon >= 0; colon = nextColon(colon + 1)) {
         qsizetype nameEnd = colon;
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
             --nameEnd;

@@ -637,6 +637,16 @@ private slots:
             u"contacts 1700000000 ts=1700000000 _ts=1700000000 hits: 1700000000 TS 1700000000"_s,
             u"cat 1700000000 at 1700000000 AT\t1700000000 (at 1700000000 flat 1700000000 call at 1700000000"_s,
             u"exp=1700000000 xexp=1700000000 iat:1700000000 aiat:1700000000 nbf=2700000000 NBF=2700000000"_s,
+            // Where the free-number search starts: every kind of character a number's run holds,
+            // and what may and may not stand before its start.
+            u"call +33 (0)6.12-34*56#78 x1234567 _1234567 .1234567 :1234567 a-1234567 (1234567) +1 234 567 8901"_s,
+            u"#12*0612345678 1.2.3.4.5.6.7 12-34-56-78 ..0612345678 -0612345678- 061234567"_s,
+            // Display names on lines of a few colons and of many, which the gate looks for each
+            // its own way.
+            u"x: From: 0612345678 <sip:x@y>"_s,
+            u"a:b c:d e:f From: 0612345678 <sip:x@y> To: \"Desk 5\" <sip:y@z>"_s,
+            // Digest keys and call-id names in other letter cases.
+            u"NONCE=\"abc\", Cnonce=\"x\", RESPONSE=\"y\", OpAqUe=\"z\" CALL-ID: a CaLl_Id=b cALLiD : c"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

@@ -753,7 +753,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     }
     if (probe.word(Word::Username))
         runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
-            const QString value = m.captured(3);
+            const QStringView value = m.capturedView(3);
             if (digitCount(value) == 0 || isAlreadyMasked(value))
                 return keepMatch();
             return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(value)});
@@ -765,10 +765,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
         && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
         && mayHoldDisplayName(text, probe))
         runAsciiPass(text, probe, displayName, findDisplayName, [](const auto &m) {
-            const QString name = m.captured(3);
+            // Read in place: a copy is made only of what is masked.
+            const QStringView name = m.capturedView(3);
             // What this rule wrote for a short quoted name, found again by the pass after a
             // changed line: the replacement below would be the match itself.
-            if (name == u"\"[redacted]\"")
+            if (name == QStringView(u"\"[redacted]\""))
                 return keepMatch();
             if (isAlreadyMasked(name))
                 return keepMatch();
@@ -780,7 +781,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
         runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
-            const QString name = m.captured(1);
+            const QStringView name = m.capturedView(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return keepMatch();
             return joined({u"\"", maskNameWithDigits(name), u"\""});
@@ -791,8 +792,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
         int colonsTaken = 0;
         bool tookDotOrPercent = false;
         const auto maskUser = [&](const auto &m) {
-            // A user masked already ("******5678", "[user]") masks to itself and stays.
-            const QString user = m.captured(2);
+            // A user masked already ("******5678", "[user]") masks to itself and stays. Read in
+            // place: a copy is made only of what is masked.
+            const QStringView user = m.capturedView(2);
             const QString masked = maskIdentity(user);
             if (masked == user)
                 return keepMatch();
@@ -828,8 +830,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the
             // endpoint pass; masking its digits here would leave part of an address behind.
-            const QString number = m.captured(1);
-            if (number.contains(u'@'))
+            const QStringView number = m.capturedView(1);
+            if (number.contains(QChar(u'@')))
                 return keepMatch();
             const QString masked = maskIdentity(number);
             if (masked == number && m.capturedView().startsWith(u"tel:"))
@@ -868,9 +870,10 @@ QString redactFileRules(QString text, LineProbe &probe) {
         std::optional<SpanList> spans;
         const QString &before = text;
         runAsciiPass(text, probe, freeNumber, findFreeNumber, [&](const auto &m) {
-            const QString g = m.captured(1);
+            // Read in place: a copy is made only of a number that is masked.
+            const QStringView g = m.capturedView(1);
             const int digits = digitCount(g);
-            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s)) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {
+            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0")) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {
                 return c == u'.' || c.category() == QChar::Separator_Space || c.category() == QChar::Punctuation_Dash;
             });
             int threshold = 10;
@@ -887,7 +890,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             for (const Span &span : *spans)
                 if (start >= span.first && end <= span.second)
                     return keepMatch();
-            return maskDigits(g, 4);
+            return maskDigits(g.toString(), 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;
         });

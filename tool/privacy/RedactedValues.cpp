@@ -159,10 +159,11 @@ std::optional<AsciiDigits> plainAsciiDigits(QStringView text) {
 
 } // namespace
 
-int digitCount(const QString &input) {
+int digitCount(QStringView input) {
     if (const std::optional<AsciiDigits> plain = plainAsciiDigits(input))
         return plain->digits;
-    const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
+    const QString owned = input.toString();
+    const QString text = holdsCallIdToken(owned) ? withoutCallIdTokens(owned) : owned;
     if (isAscii(text)) {
         int n = 0;
         for (const QChar c : text)
@@ -176,14 +177,14 @@ int digitCount(const QString &input) {
     return n;
 }
 
-bool isIpv4(const QString &text) {
+bool isIpv4(QStringView text) {
     // Counted first: most texts asked about are numbers with no dot, and splitting costs.
-    if (text.count(u'.') != 3)
+    if (text.count(QChar(u'.')) != 3)
         return false;
-    const QStringList parts = text.split(u'.', Qt::KeepEmptyParts);
+    const QList<QStringView> parts = text.split(QChar(u'.'), Qt::KeepEmptyParts);
     if (parts.size() != 4)
         return false;
-    for (const QString &part : parts) {
+    for (const QStringView part : parts) {
         if (part.isEmpty() || part.size() > 3 || digitCount(part) != part.size())
             return false;
         bool ok = false;
@@ -195,10 +196,11 @@ bool isIpv4(const QString &text) {
 }
 
 // Already-masked test: exactly four digits left, and at least three ASCII "*" before the first.
-bool isAlreadyMasked(const QString &input) {
+bool isAlreadyMasked(QStringView input) {
     if (const std::optional<AsciiDigits> plain = plainAsciiDigits(input))
         return plain->digits == 4 && plain->starsBeforeFirst >= 3;
-    const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
+    const QString owned = input.toString();
+    const QString text = holdsCallIdToken(owned) ? withoutCallIdTokens(owned) : owned;
     if (digitCount(text) != 4)
         return false;
     int stars = 0;
@@ -310,7 +312,7 @@ bool isNumberUser(QStringView number, bool masked) {
 // the general one does: "[user]" with a ":", the user itself when it looks masked, the number
 // masked when it holds more than six digits, "[user]" for a name (and for every user without a
 // digit, "[user]" as the pass after a changed line finds it among them).
-std::optional<QString> maskPlainAsciiIdentity(const QString &user) {
+std::optional<QString> maskPlainAsciiIdentity(QStringView user) {
     qsizetype semicolon = -1;
     bool colon = false;
     bool bracket = false;
@@ -334,11 +336,11 @@ std::optional<QString> maskPlainAsciiIdentity(const QString &user) {
         return std::nullopt;
     if (colon)
         return u"[user]"_s;
-    const QStringView number = QStringView(user).left(semicolon);
+    const QStringView number = user.left(semicolon);
     if (digits == 4 && starsBeforeFirst >= 3 && isNumberUser(number, true))
-        return user;
+        return user.toString();
     if (digits > 6 && isNumberUser(number, false)) {
-        QString masked = user;
+        QString masked = user.toString();
         int left = digits - 4;
         for (QChar *c = masked.data(); left > 0; ++c) {
             if (c->unicode() >= '0' && c->unicode() <= '9') {
@@ -353,7 +355,7 @@ std::optional<QString> maskPlainAsciiIdentity(const QString &user) {
 
 } // namespace
 
-QString maskIdentity(const QString &user) {
+QString maskIdentity(QStringView user) {
     // What the masking leaves of a number: digits, "*", the visual separators, and escapes
     // whose digits were masked ("%*B*********6789" was "%2B4930123456789").
     static const LazyExpression maskedNumber =
@@ -365,25 +367,25 @@ QString maskIdentity(const QString &user) {
         compile(uR"re(\A\+?(?:[\p{Nd} \t().#*-]|%[0-9A-Fa-f]{2})*\z)re"_s);
     if (const std::optional<QString> plain = maskPlainAsciiIdentity(user))
         return *plain;
-    if (!user.isEmpty() && user.contains(u':'))
+    if (!user.isEmpty() && user.contains(QChar(u':')))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
     // number in front of them has to look masked, or the second run would replace it.
-    const QStringView number = QStringView(user).left(user.indexOf(u';'));
+    const QStringView number = user.left(user.indexOf(QChar(u';')));
     // An ASCII number is read by hand, as the expressions would read it; other digits and
     // blanks are the expressions' to judge.
     const bool ascii = isAscii(number);
     if (isAlreadyMasked(user) && (ascii ? isNumberUser(number, true) : maskedNumber.get().match(number).hasMatch()))
-        return user;
+        return user.toString();
     if (digitCount(user) > 6 && (ascii ? isNumberUser(number, false) : numberUser.get().match(number).hasMatch()))
-        return maskDigits(user, 4);
+        return maskDigits(user.toString(), 4);
     return u"[user]"_s;
 }
 
 // A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
 // keep their last four.
-QString maskNameWithDigits(const QString &value) {
-    return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value, 4);
+QString maskNameWithDigits(QStringView value) {
+    return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value.toString(), 4);
 }
 
 } // namespace Redaction

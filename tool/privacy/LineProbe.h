@@ -121,8 +121,8 @@ public:
         // ASCII character is counted in the table of characters seen, one increment, and the
         // digits are read off the table after the loop: a digit count in the loop costs a compare
         // and an add at every character, and a bit per character a branch on the table's half.
-        // A count has 16 bits, so a long text is read in slices, each count brought back to 0
-        // or 1 between them: one wrapped to 0 would hide its character and turn a pass off. A
+        // A count is a byte, so a long text is read in slices, each count brought back to 0 or 1
+        // between them: one wrapped to 0 would hide its character and turn a pass off. A
         // word is looked for where the character before and this one are a pair some word
         // starts with.
         bool nonAscii = false;
@@ -134,7 +134,7 @@ public:
         qsizetype lastColon = -8;
         bool closeColons = false;
         m_seen.fill(0);
-        std::uint16_t *const counts = m_seen.data();
+        std::uint8_t *const counts = m_seen.data();
         const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
         // The pairs that start with the character before; NUL (also after a character beyond
@@ -199,7 +199,7 @@ public:
         m_digits -= digitsTaken;
         m_colons -= colonsTaken;
         for (const char c : written)
-            m_seen[uchar(c)] = std::max<std::uint16_t>(m_seen[uchar(c)], 1);
+            m_seen[uchar(c)] = std::max<std::uint8_t>(m_seen[uchar(c)], 1);
     }
     void recheck(char c, const QString &text) {
         if (m_unprobed)
@@ -252,9 +252,9 @@ public:
 
 private:
     static constexpr qsizetype MaxColonDistance = 5;
-    // Characters a scan counts before it brings its counts back to 0 or 1: no count of 16 bits
+    // Characters a scan counts before it brings its counts back to 0 or 1: no count of a byte
     // can wrap in a slice.
-    static constexpr qsizetype SliceLength = qsizetype(1) << 15;
+    static constexpr qsizetype SliceLength = std::numeric_limits<std::uint8_t>::max() - 1;
     static constexpr WordSet bit(Word w) { return WordSet(1) << unsigned(w); }
     static constexpr char16_t lowerAscii(char16_t u) { return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u; }
 
@@ -278,7 +278,7 @@ private:
     bool m_unprobed = false;
     // For each ASCII character, not 0 where the text may hold it: a scan's count of it (brought
     // back to 1 between slices), or 1 where a probe handed on may hold it.
-    std::array<std::uint16_t, 128> m_seen{};
+    std::array<std::uint8_t, 128> m_seen{};
     WordSet m_found = 0;
     bool m_nonAscii = false;
     bool m_surrogate = false;

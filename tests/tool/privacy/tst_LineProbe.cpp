@@ -176,9 +176,11 @@ private slots:
     // would be lost if the character before it were forgotten there.
     void longTextsCountEveryCharacter_data() {
         QTest::addColumn<QString>("text");
+        QTest::newRow("one digit 256 times") << QString(256, u'7');
         QTest::newRow("one digit 65,536 times") << QString(65536, u'7');
-        QTest::newRow("digits across three slices") << u"0123456789"_s.repeated(7000) + u"x:"_s;
-        QTest::newRow("a word across a slice's end") << QString(32767, u' ') + u"token=1 a"_s;
+        QTest::newRow("digits across many slices") << u"0123456789"_s.repeated(7000) + u"x:"_s;
+        QTest::newRow("a word across the first slice's end") << QString(253, u' ') + u"token=1 a"_s;
+        QTest::newRow("a word across a later slice's end") << QString(32767, u' ') + u"token=1 a"_s;
         QTest::newRow("a character only after the first slice") << QString(40000, u'a') + u"@5:"_s;
     }
     void longTextsCountEveryCharacter() {

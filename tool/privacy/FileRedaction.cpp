@@ -210,15 +210,17 @@ const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blan
 const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
 
 // The parts of a replacement joined in one allocation: a chain of "+" allocates a text at each
-// step. Every replacement has a part that is never empty, so none is the null "keep".
+// step. The text is made at its size and the parts copied into it: an append per part costs
+// its checks of the text's room. Every replacement has a part that is never empty, so none is
+// the null "keep".
 QString joined(std::initializer_list<QStringView> parts) {
     qsizetype size = 0;
     for (const QStringView part : parts)
         size += part.size();
-    QString out;
-    out.reserve(size);
+    QString out(size, Qt::Uninitialized);
+    QChar *to = out.data();
     for (const QStringView part : parts)
-        out.append(part);
+        to = std::copy(part.begin(), part.end(), to);
     return out;
 }
 

@@ -47,6 +47,16 @@ qsizetype firstPhoneRun(const QString &text, bool onlyAscii, qsizetype from = 0)
     const auto mayStartAfter = [](char16_t c) { return !isAsciiAlnum(c) && c != '_' && c != '.' && c != ':'; };
     qsizetype i = from;
     while (i < text.size()) {
+        // i starts a run or stands on a character of none. Seven digits need a run of seven
+        // characters at least, so one starting at i or in the six after takes in the seventh
+        // character from i: where that is none of a run's, or beyond the text, none of those
+        // runs holds a number, and the scan goes on after it.
+        if (i + MinPhoneDigits - 1 >= text.size())
+            return -1;
+        if (!isPhoneRunChar(text.at(i + MinPhoneDigits - 1).unicode())) {
+            i += MinPhoneDigits;
+            continue;
+        }
         if (!isPhoneRunChar(text.at(i).unicode())) {
             ++i;
             continue;
@@ -252,9 +262,9 @@ std::pair<qsizetype, qsizetype> nextCallIdName(QStringView text, qsizetype from)
     return {-1, -1};
 }
 
-// Could the call-id header rule below match? Not without such a name: a line that only says
-// "call" ("Ringing for call 8nB4...") has none. Read for an ASCII text; any other is left to the
-// expression.
+// Could the call-id header rule below match? Not without such a name starting a word: a line
+// that only says "call" ("Ringing for call 8nB4...") has none, and the probe has told already
+// whether a name stands anywhere. Read for an ASCII text; any other is left to the expression.
 bool mayHoldCallIdName(const QString &text, const LineProbe &probe) {
     return !probe.onlyAscii() || nextCallIdName(text, 0).first >= 0;
 }
@@ -687,7 +697,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const bool keyed = separator.contains(u':') || separator.contains(u'=');
             return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
         }, 0, holdsWord(u"bearer", u"basic"));
-    if (probe.word(Word::Call) && mayHoldCallIdName(text, probe))
+    if (probe.anyWord(Word::CallDashId, Word::CallId, Word::CallUnderscoreId) && mayHoldCallIdName(text, probe))
         runPassKnowingMatches(text, probe, callIdHeader, [](const auto &m) {
             // The groups make up the match: a value that is its own token keeps it.
             const QString id = m.captured(3);

@@ -22,7 +22,9 @@ enum class Word : std::uint8_t {
     Authorization,
     Basic,
     Bearer,
-    Call,
+    CallDashId, // "call-id", "callid" and "call_id": a call-id header's name
+    CallId,
+    CallUnderscoreId,
     Callee, // "calle": caller and callee
     Cnonce,
     CompactCallId, // "i:"
@@ -57,7 +59,8 @@ enum class Word : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordTexts = {
-    "api",      "authorization", "basic",    "bearer", "call",     "calle",   "cnonce",    "i:",    "contact",
+    "api",      "authorization", "basic",    "bearer", "call-id",  "callid",  "call_id",   "calle",
+    "cnonce",   "i:",            "contact",
     "credential", "dial",        "diversion", "from",  "ha1",      "ice-pwd", "identity",  "inline", "localhost",
     "nonce",    "number",        "opaque",   "o=",     "party",    "passw",   "phone",     "referred", "replaces",
     "response", "secret",        "sha",      "tel:",   "to",       "token",   "uri",       "username",

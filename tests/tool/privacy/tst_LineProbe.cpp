@@ -48,6 +48,9 @@ private slots:
         row("second occurrence after a near miss", u"respons response="_s, Word::Response, true);
         row("one letter apart", u"tokn"_s, Word::Token, false);
         row("absent", u"state changed to Connected"_s, Word::Bearer, false);
+        row("a call-id name in another letter case", u"x CALL_ID=1"_s, Word::CallUnderscoreId, true);
+        row("a call-id name without its dash", u"CallID: 1"_s, Word::CallId, true);
+        row("a call is no call-id name", u"Ringing for call 8nB4 (call-i d, callid-less)"_s, Word::CallDashId, false);
         // Case-insensitive matching reaches beyond ASCII (the Kelvin sign folds to "k"): any
         // other character makes every word a "maybe".
         row("other characters make every word maybe", u"to\u212Aen"_s, Word::Token, true);

@@ -641,6 +641,9 @@ private slots:
             // and what may and may not stand before its start.
             u"call +33 (0)6.12-34*56#78 x1234567 _1234567 .1234567 :1234567 a-1234567 (1234567) +1 234 567 8901"_s,
             u"#12*0612345678 1.2.3.4.5.6.7 12-34-56-78 ..0612345678 -0612345678- 061234567"_s,
+            u"1234567"_s,
+            u"ab 123456 c 12 345 d 0612345678"_s,
+            u"x+12 34567 y 1234567a z(0)612345678"_s,
             // Display names on lines of a few colons and of many, which the gate looks for each
             // its own way.
             u"x: From: 0612345678 <sip:x@y>"_s,

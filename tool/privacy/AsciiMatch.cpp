@@ -414,7 +414,18 @@ bool findCandidatePriority(QStringView text, qsizetype from, AsciiMatch &m) {
 // or the end must stand. A start after a word character or a dot is none, so a failed start
 // goes on at the next digit run.
 bool findIpv4(QStringView text, qsizetype from, bool keepPercentEscapes, AsciiMatch &m) {
+    // A match is seven characters at least, digits and dots only, so one starting at p or in the
+    // six after takes in the seventh character from p: where that is neither, or beyond the
+    // text, none starts there, and the search goes on after it.
+    constexpr qsizetype shortest = 7;
     for (qsizetype p = from; p < text.size(); ++p) {
+        if (p + shortest - 1 >= text.size())
+            return false;
+        const char16_t seventh = text.at(p + shortest - 1).unicode();
+        if (!isDigit(seventh) && seventh != '.') {
+            p += shortest - 1;
+            continue;
+        }
         if (!isDigit(text.at(p).unicode()))
             continue;
         const char16_t before = p > 0 ? text.at(p - 1).unicode() : 0;

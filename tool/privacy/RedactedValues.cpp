@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QList>
 #include <QPair>
-#include <QStringList>
 
 #include <algorithm>
 #include <optional>

@@ -33,6 +33,17 @@ char16_t lower(char16_t c) {
 char16_t at(QStringView text, qsizetype i) {
     return i < text.size() ? text.at(i).unicode() : 0;
 }
+// Does a word (ASCII, lower case) stand whole at i, in any letter case? Compared by hand: Qt's
+// case-insensitive comparison folds every character through Unicode's tables, which in an
+// ASCII text give the ASCII lower case.
+bool lowerWordAt(QStringView text, qsizetype i, QStringView word) {
+    if (i < 0 || i + word.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < word.size(); ++k)
+        if (lower(text.at(i + k).unicode()) != word.at(k).unicode())
+            return false;
+    return true;
+}
 
 // Does (?:sips?|tel): stand at i, in any letter case? Where it ends, or -1. "sips?" takes the
 // "s" only where a ":" follows it: without, it gives the "s" back and needs the ":" at once.
@@ -370,7 +381,7 @@ bool findCandidatePriority(QStringView text, qsizetype from, AsciiMatch &m) {
     const auto isTransportChar = [](char16_t u) { return isAsciiAlnum(u) || u == '.' || u == '_' || u == '-'; };
     for (qsizetype p = from; p + keyword.size() <= text.size(); ++p) {
         if (lower(text.at(p).unicode()) != 'a' || text.at(p + 1) != u'=' || (p > 0 && isWord(text.at(p - 1).unicode()))
-            || text.mid(p, keyword.size()).compare(keyword, Qt::CaseInsensitive) != 0)
+            || !lowerWordAt(text, p, keyword))
             continue;
         qsizetype i = p + keyword.size();
         const qsizetype foundation = runFrom(text, i, [](char16_t u) { return !isSpace(u); });
@@ -403,7 +414,18 @@ bool findCandidatePriority(QStringView text, qsizetype from, AsciiMatch &m) {
 // or the end must stand. A start after a word character or a dot is none, so a failed start
 // goes on at the next digit run.
 bool findIpv4(QStringView text, qsizetype from, bool keepPercentEscapes, AsciiMatch &m) {
+    // A match is seven characters at least, digits and dots only, so one starting at p or in the
+    // six after takes in the seventh character from p: where that is neither, or beyond the
+    // text, none starts there, and the search goes on after it.
+    constexpr qsizetype shortest = 7;
     for (qsizetype p = from; p < text.size(); ++p) {
+        if (p + shortest - 1 >= text.size())
+            return false;
+        const char16_t seventh = text.at(p + shortest - 1).unicode();
+        if (!isDigit(seventh) && seventh != '.') {
+            p += shortest - 1;
+            continue;
+        }
         if (!isDigit(text.at(p).unicode()))
             continue;
         const char16_t before = p > 0 ? text.at(p - 1).unicode() : 0;

@@ -47,6 +47,16 @@ qsizetype firstPhoneRun(const QString &text, bool onlyAscii, qsizetype from = 0)
     const auto mayStartAfter = [](char16_t c) { return !isAsciiAlnum(c) && c != '_' && c != '.' && c != ':'; };
     qsizetype i = from;
     while (i < text.size()) {
+        // i starts a run or stands on a character of none. Seven digits need a run of seven
+        // characters at least, so one starting at i or in the six after takes in the seventh
+        // character from i: where that is none of a run's, or beyond the text, none of those
+        // runs holds a number, and the scan goes on after it.
+        if (i + MinPhoneDigits - 1 >= text.size())
+            return -1;
+        if (!isPhoneRunChar(text.at(i + MinPhoneDigits - 1).unicode())) {
+            i += MinPhoneDigits;
+            continue;
+        }
         if (!isPhoneRunChar(text.at(i).unicode())) {
             ++i;
             continue;
@@ -210,15 +220,17 @@ const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blan
 const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
 
 // The parts of a replacement joined in one allocation: a chain of "+" allocates a text at each
-// step. Every replacement has a part that is never empty, so none is the null "keep".
+// step. The text is made at its size and the parts copied into it: an append per part costs
+// its checks of the text's room. Every replacement has a part that is never empty, so none is
+// the null "keep".
 QString joined(std::initializer_list<QStringView> parts) {
     qsizetype size = 0;
     for (const QStringView part : parts)
         size += part.size();
-    QString out;
-    out.reserve(size);
+    QString out(size, Qt::Uninitialized);
+    QChar *to = out.data();
     for (const QStringView part : parts)
-        out.append(part);
+        to = std::copy(part.begin(), part.end(), to);
     return out;
 }
 
@@ -233,8 +245,13 @@ const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\
 // match of the call-id rule starts with one.
 std::pair<qsizetype, qsizetype> nextCallIdName(QStringView text, qsizetype from) {
     const auto lowerAt = [&text](qsizetype i) { return i < text.size() ? lowerAscii(text.at(i).unicode()) : char16_t(0); };
+    const char16_t *const chars = text.utf16();
     for (qsizetype at = from; at + 6 <= text.size(); ++at) {
-        if (lowerAt(at) != 'c' || lowerAt(at + 1) != 'a' || lowerAt(at + 2) != 'l' || lowerAt(at + 3) != 'l')
+        // A "C" or "c" first, which most characters are not: setting the 0x20 bit makes
+        // only those two a "c".
+        if ((chars[at] | 0x20) != 'c')
+            continue;
+        if (lowerAt(at + 1) != 'a' || lowerAt(at + 2) != 'l' || lowerAt(at + 3) != 'l')
             continue;
         if (at > 0 && (isAsciiAlnum(text.at(at - 1).unicode()) || text.at(at - 1) == u'_'))
             continue;
@@ -245,9 +262,9 @@ std::pair<qsizetype, qsizetype> nextCallIdName(QStringView text, qsizetype from)
     return {-1, -1};
 }
 
-// Could the call-id header rule below match? Not without such a name: a line that only says
-// "call" ("Ringing for call 8nB4...") has none. Read for an ASCII text; any other is left to the
-// expression.
+// Could the call-id header rule below match? Not without such a name starting a word: a line
+// that only says "call" ("Ringing for call 8nB4...") has none, and the probe has told already
+// whether a name stands anywhere. Read for an ASCII text; any other is left to the expression.
 bool mayHoldCallIdName(const QString &text, const LineProbe &probe) {
     return !probe.onlyAscii() || nextCallIdName(text, 0).first >= 0;
 }
@@ -386,9 +403,12 @@ qsizetype indexOfAsciiWord(QStringView text, QStringView word, qsizetype from) {
 // "opaque" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
 std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
     static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
+    const char16_t *const chars = text.utf16();
     for (qsizetype at = from; at < text.size(); ++at) {
-        const char16_t first = lowerAscii(text.at(at).unicode());
-        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(text.at(at - 1).unicode())))
+        // With the 0x20 bit set, a character is "r", "c", "n" or "o" only when it is one of
+        // those letters in either case.
+        const char16_t first = chars[at] | 0x20;
+        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(chars[at - 1])))
             continue;
         for (const QStringView key : keys)
             if (asciiWordAt(text, at, key))
@@ -497,6 +517,9 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
     return true;
 }
 
+// Up to this many colons on a line, the display-name gate finds them with Qt's search.
+constexpr int MaxColonsForSearch = 3;
+
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
 // name or a run holding a digit that a "<" ends ("From: <sip:..." has none). Read by hand for
 // an ASCII text, at each colon; any other text is left to the expression.
@@ -507,10 +530,19 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
                                           u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    // The colons are found by hand: a search of the view per colon cost more than the walk.
-    for (qsizetype colon = 0; colon < view.size(); ++colon) {
-        if (view.at(colon) != u':')
-            continue;
+    // Each colon is looked at in turn. On a line of a few colons Qt's search finds the next one
+    // (vectorised, at the cost of its set-up per call); on one with a colon every few words the
+    // walk costs less. Both give the next colon: the probe's count only chooses the way.
+    const bool fewColons = probe.colons() <= MaxColonsForSearch;
+    const auto nextColon = [&view, fewColons](qsizetype from) {
+        if (fewColons)
+            return view.indexOf(QChar(u':'), from);
+        for (qsizetype i = from; i < view.size(); ++i)
+            if (view.at(i) == u':')
+                return i;
+        return qsizetype(-1);
+    };
+    for (qsizetype colon = nextColon(0); colon >= 0; colon = nextColon(colon + 1)) {
         qsizetype nameEnd = colon;
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
             --nameEnd;
@@ -665,7 +697,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const bool keyed = separator.contains(u':') || separator.contains(u'=');
             return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
         }, 0, holdsWord(u"bearer", u"basic"));
-    if (probe.word(Word::Call) && mayHoldCallIdName(text, probe))
+    if (probe.anyWord(Word::CallDashId, Word::CallId, Word::CallUnderscoreId) && mayHoldCallIdName(text, probe))
         runPassKnowingMatches(text, probe, callIdHeader, [](const auto &m) {
             // The groups make up the match: a value that is its own token keeps it.
             const QString id = m.captured(3);
@@ -733,7 +765,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     }
     if (probe.word(Word::Username))
         runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
-            const QString value = m.captured(3);
+            const QStringView value = m.capturedView(3);
             if (digitCount(value) == 0 || isAlreadyMasked(value))
                 return keepMatch();
             return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(value)});
@@ -745,10 +777,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
         && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
         && mayHoldDisplayName(text, probe))
         runAsciiPass(text, probe, displayName, findDisplayName, [](const auto &m) {
-            const QString name = m.captured(3);
+            // Read in place: a copy is made only of what is masked.
+            const QStringView name = m.capturedView(3);
             // What this rule wrote for a short quoted name, found again by the pass after a
             // changed line: the replacement below would be the match itself.
-            if (name == u"\"[redacted]\"")
+            if (name == QStringView(u"\"[redacted]\""))
                 return keepMatch();
             if (isAlreadyMasked(name))
                 return keepMatch();
@@ -760,7 +793,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
         runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
-            const QString name = m.captured(1);
+            const QStringView name = m.capturedView(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return keepMatch();
             return joined({u"\"", maskNameWithDigits(name), u"\""});
@@ -771,8 +804,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
         int colonsTaken = 0;
         bool tookDotOrPercent = false;
         const auto maskUser = [&](const auto &m) {
-            // A user masked already ("******5678", "[user]") masks to itself and stays.
-            const QString user = m.captured(2);
+            // A user masked already ("******5678", "[user]") masks to itself and stays. Read in
+            // place: a copy is made only of what is masked.
+            const QStringView user = m.capturedView(2);
             const QString masked = maskIdentity(user);
             if (masked == user)
                 return keepMatch();
@@ -808,8 +842,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the
             // endpoint pass; masking its digits here would leave part of an address behind.
-            const QString number = m.captured(1);
-            if (number.contains(u'@'))
+            const QStringView number = m.capturedView(1);
+            if (number.contains(QChar(u'@')))
                 return keepMatch();
             const QString masked = maskIdentity(number);
             if (masked == number && m.capturedView().startsWith(u"tel:"))
@@ -848,9 +882,10 @@ QString redactFileRules(QString text, LineProbe &probe) {
         std::optional<SpanList> spans;
         const QString &before = text;
         runAsciiPass(text, probe, freeNumber, findFreeNumber, [&](const auto &m) {
-            const QString g = m.captured(1);
+            // Read in place: a copy is made only of a number that is masked.
+            const QStringView g = m.capturedView(1);
             const int digits = digitCount(g);
-            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s)) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {
+            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0")) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {
                 return c == u'.' || c.category() == QChar::Separator_Space || c.category() == QChar::Punctuation_Dash;
             });
             int threshold = 10;
@@ -867,7 +902,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             for (const Span &span : *spans)
                 if (start >= span.first && end <= span.second)
                     return keepMatch();
-            return maskDigits(g, 4);
+            return maskDigits(g.toString(), 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;
         });

@@ -9,7 +9,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -23,7 +22,9 @@ enum class Word : std::uint8_t {
     Authorization,
     Basic,
     Bearer,
-    Call,
+    CallDashId, // "call-id", "callid" and "call_id": a call-id header's name
+    CallId,
+    CallUnderscoreId,
     Callee, // "calle": caller and callee
     Cnonce,
     CompactCallId, // "i:"
@@ -58,7 +59,8 @@ enum class Word : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordTexts = {
-    "api",      "authorization", "basic",    "bearer", "call",     "calle",   "cnonce",    "i:",    "contact",
+    "api",      "authorization", "basic",    "bearer", "call-id",  "callid",  "call_id",   "calle",
+    "cnonce",   "i:",            "contact",
     "credential", "dial",        "diversion", "from",  "ha1",      "ice-pwd", "identity",  "inline", "localhost",
     "nonce",    "number",        "opaque",   "o=",     "party",    "passw",   "phone",     "referred", "replaces",
     "response", "secret",        "sha",      "tel:",   "to",       "token",   "uri",       "username",
@@ -113,66 +115,74 @@ public:
         if (m_unprobed) {
             m_nonAscii = m_surrogate = m_closeColons = true;
             m_found = ~WordSet(0);
-            m_chars = {~std::uint64_t(0), ~std::uint64_t(0)};
+            m_seen.fill(1);
             m_digits = m_colons = std::numeric_limits<int>::max();
             return;
         }
-        // Everything the scan keeps is held in locals, so that the loop works in registers (a
-        // member written in the loop is stored and read again at every character). Each
-        // character seen marks its byte, gathered into bits after the loop (a bit set at each
-        // character needs a branch on the character's half of the table). A word is looked for
-        // where the character before and this one are a pair some word starts with.
+        // Everything else the scan keeps is held in locals, so that the loop works in registers
+        // (a member written in the loop is stored and read again at every character). Each
+        // ASCII character is counted in the table of characters seen, one increment, and the
+        // digits are read off the table after the loop: a digit count in the loop costs a compare
+        // and an add at every character, and a bit per character a branch on the table's half.
+        // A count is a byte, so a long text is read in slices, each count brought back to 0 or 1
+        // between them: one wrapped to 0 would hide its character and turn a pass off. A
+        // word is looked for where the character before and this one are a pair some word
+        // starts with.
         bool nonAscii = false;
         bool surrogate = false;
         WordSet found = 0;
-        alignas(8) unsigned char seen[128] = {};
         int digits = 0;
+        int carriedDigits = 0; // digit counts brought back to 1 for the next slice
         int colons = 0;
         qsizetype lastColon = -8;
         bool closeColons = false;
+        m_seen.fill(0);
+        std::uint8_t *const counts = m_seen.data();
         const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
         // The pairs that start with the character before; NUL (also after a character beyond
         // ASCII) starts none.
         const bool *pairs = WordPairs[0].data();
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t u = begin[i];
-            if (u >= 0x80) [[unlikely]] {
-                nonAscii = true;
-                surrogate = surrogate || QChar::isSurrogate(u);
-                pairs = WordPairs[0].data();
-                continue;
+        for (qsizetype sliceStart = 0; sliceStart < size; sliceStart += SliceLength) {
+            const qsizetype sliceEnd = std::min(size, sliceStart + SliceLength);
+            // A pointer walks the slice: an index beside it costs an add at every character.
+            const char16_t *const end = begin + sliceEnd;
+            for (const char16_t *at = begin + sliceStart; at != end; ++at) {
+                const char16_t u = *at;
+                if (u >= 0x80) [[unlikely]] {
+                    nonAscii = true;
+                    surrogate = surrogate || QChar::isSurrogate(u);
+                    pairs = WordPairs[0].data();
+                    continue;
+                }
+                ++counts[u];
+                if (u == ':') [[unlikely]] {
+                    const qsizetype i = at - begin;
+                    ++colons;
+                    closeColons = closeColons || i - lastColon <= MaxColonDistance;
+                    lastColon = i;
+                }
+                if (pairs[u]) [[unlikely]] {
+                    const WordSet starting = WordsStartingWith[at[-1]] & WordsWithSecond[u] & ~found;
+                    if (starting != 0)
+                        found |= wordsAt(at - 1, begin + size - at + 1, starting);
+                }
+                pairs = WordPairs[u].data();
             }
-            seen[u] = 1;
-            digits += unsigned(u - '0') < 10 ? 1 : 0;
-            if (u == ':') [[unlikely]] {
-                ++colons;
-                closeColons = closeColons || i - lastColon <= MaxColonDistance;
-                lastColon = i;
+            for (char16_t d = '0'; d <= '9'; ++d)
+                digits += counts[d];
+            digits -= carriedDigits;
+            if (sliceEnd < size) [[unlikely]] {
+                carriedDigits = 0;
+                for (std::size_t c = 0; c < m_seen.size(); ++c) {
+                    counts[c] = counts[c] != 0 ? 1 : 0;
+                    carriedDigits += (c >= '0' && c <= '9') ? counts[c] : 0;
+                }
             }
-            if (pairs[u]) [[unlikely]] {
-                const WordSet starting = WordsStartingWith[begin[i - 1]] & WordsWithSecond[u] & ~found;
-                if (starting != 0)
-                    found |= wordsAt(begin + i - 1, size - i + 1, starting);
-            }
-            pairs = WordPairs[u].data();
         }
-        const auto bits = [&seen](int from) {
-            // Eight bytes of 0 or 1 to eight bits, the first byte lowest.
-            std::uint64_t out = 0;
-            for (int k = 0; k < 8; ++k) {
-                std::uint64_t eight;
-                std::memcpy(&eight, seen + from + 8 * k, sizeof eight);
-                out |= ((eight * 0x0102040810204080ULL) >> 56) << (8 * k);
-            }
-            return out;
-        };
-        const std::uint64_t low = bits(0);
-        const std::uint64_t high = bits(64);
         m_nonAscii = nonAscii;
         m_surrogate = surrogate;
         m_found = found;
-        m_chars = {low, high};
         m_digits = digits;
         m_colons = colons;
         m_closeColons = closeColons;
@@ -192,16 +202,12 @@ public:
         m_digits -= digitsTaken;
         m_colons -= colonsTaken;
         for (const char c : written)
-            m_chars[uchar(c) >> 6] |= std::uint64_t(1) << (uchar(c) & 63);
+            m_seen[uchar(c)] = std::max<std::uint8_t>(m_seen[uchar(c)], 1);
     }
     void recheck(char c, const QString &text) {
         if (m_unprobed)
             return;
-        const std::uint64_t bit = std::uint64_t(1) << (uchar(c) & 63);
-        if (text.contains(QLatin1Char(c)))
-            m_chars[uchar(c) >> 6] |= bit;
-        else
-            m_chars[uchar(c) >> 6] &= ~bit;
+        m_seen[uchar(c)] = text.contains(QLatin1Char(c)) ? 1 : 0;
     }
 
     bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }
@@ -210,7 +216,7 @@ public:
         return m_nonAscii || (m_found & (bit(words) | ...)) != 0;
     }
     // Exact for ASCII characters (a letter in the case given).
-    bool has(char c) const { return (m_chars[uchar(c) >> 6] >> (uchar(c) & 63) & 1) != 0; }
+    bool has(char c) const { return m_seen[uchar(c)] != 0; }
     // Is every character ASCII? Only then are the word and digit checks exact.
     bool onlyAscii() const { return !m_nonAscii; }
     // ASCII digits, what \d matches.
@@ -249,6 +255,9 @@ public:
 
 private:
     static constexpr qsizetype MaxColonDistance = 5;
+    // Characters a scan counts before it brings its counts back to 0 or 1: no count of a byte
+    // can wrap in a slice.
+    static constexpr qsizetype SliceLength = std::numeric_limits<std::uint8_t>::max() - 1;
     static constexpr WordSet bit(Word w) { return WordSet(1) << unsigned(w); }
     static constexpr char16_t lowerAscii(char16_t u) { return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u; }
 
@@ -270,7 +279,9 @@ private:
     }
 
     bool m_unprobed = false;
-    std::array<std::uint64_t, 2> m_chars{};
+    // For each ASCII character, not 0 where the text may hold it: a scan's count of it (brought
+    // back to 1 between slices), or 1 where a probe handed on may hold it.
+    std::array<std::uint8_t, 128> m_seen{};
     WordSet m_found = 0;
     bool m_nonAscii = false;
     bool m_surrogate = false;

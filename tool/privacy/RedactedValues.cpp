@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QList>
 #include <QPair>
-#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -100,10 +99,22 @@ bool isCallIdToken(QStringView text) {
 QString callIdToken(const QString &id) {
     if (isCallIdToken(id) || id == u"[redacted]"_s)
         return id; // already a token or redacted: tokenising is idempotent
+    // Every message of a dialog carries its Call-ID, and a thread's log lines come one after
+    // another, so the last identifier is asked again far more often than a new one: its token
+    // is kept, a thread's own (the rules run on any thread). The token is a function of the
+    // identifier alone, so the kept one is the one the digest gives; the digest and its
+    // conversions are most of a call-id line's cost.
+    thread_local QString lastId;
+    thread_local QString lastToken;
+    if (!lastToken.isNull() && id == lastId)
+        return lastToken;
     // The token's eight hex digits are those of the digest's first four bytes; joined without
     // QString::arg, which parses its pattern for every call id.
     const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
-    return u"[callid-"_s + QString::fromLatin1(digest.left(4).toHex()) + u']';
+    QString token = u"[callid-"_s + QString::fromLatin1(digest.left(4).toHex()) + u']';
+    lastId = id;
+    lastToken = token;
+    return token;
 }
 
 namespace {
@@ -147,10 +158,11 @@ std::optional<AsciiDigits> plainAsciiDigits(QStringView text) {
 
 } // namespace
 
-int digitCount(const QString &input) {
+int digitCount(QStringView input) {
     if (const std::optional<AsciiDigits> plain = plainAsciiDigits(input))
         return plain->digits;
-    const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
+    const QString owned = input.toString();
+    const QString text = holdsCallIdToken(owned) ? withoutCallIdTokens(owned) : owned;
     if (isAscii(text)) {
         int n = 0;
         for (const QChar c : text)
@@ -164,14 +176,14 @@ int digitCount(const QString &input) {
     return n;
 }
 
-bool isIpv4(const QString &text) {
+bool isIpv4(QStringView text) {
     // Counted first: most texts asked about are numbers with no dot, and splitting costs.
-    if (text.count(u'.') != 3)
+    if (text.count(QChar(u'.')) != 3)
         return false;
-    const QStringList parts = text.split(u'.', Qt::KeepEmptyParts);
+    const QList<QStringView> parts = text.split(QChar(u'.'), Qt::KeepEmptyParts);
     if (parts.size() != 4)
         return false;
-    for (const QString &part : parts) {
+    for (const QStringView part : parts) {
         if (part.isEmpty() || part.size() > 3 || digitCount(part) != part.size())
             return false;
         bool ok = false;
@@ -183,10 +195,11 @@ bool isIpv4(const QString &text) {
 }
 
 // Already-masked test: exactly four digits left, and at least three ASCII "*" before the first.
-bool isAlreadyMasked(const QString &input) {
+bool isAlreadyMasked(QStringView input) {
     if (const std::optional<AsciiDigits> plain = plainAsciiDigits(input))
         return plain->digits == 4 && plain->starsBeforeFirst >= 3;
-    const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
+    const QString owned = input.toString();
+    const QString text = holdsCallIdToken(owned) ? withoutCallIdTokens(owned) : owned;
     if (digitCount(text) != 4)
         return false;
     int stars = 0;
@@ -298,7 +311,7 @@ bool isNumberUser(QStringView number, bool masked) {
 // the general one does: "[user]" with a ":", the user itself when it looks masked, the number
 // masked when it holds more than six digits, "[user]" for a name (and for every user without a
 // digit, "[user]" as the pass after a changed line finds it among them).
-std::optional<QString> maskPlainAsciiIdentity(const QString &user) {
+std::optional<QString> maskPlainAsciiIdentity(QStringView user) {
     qsizetype semicolon = -1;
     bool colon = false;
     bool bracket = false;
@@ -322,11 +335,11 @@ std::optional<QString> maskPlainAsciiIdentity(const QString &user) {
         return std::nullopt;
     if (colon)
         return u"[user]"_s;
-    const QStringView number = QStringView(user).left(semicolon);
+    const QStringView number = user.left(semicolon);
     if (digits == 4 && starsBeforeFirst >= 3 && isNumberUser(number, true))
-        return user;
+        return user.toString();
     if (digits > 6 && isNumberUser(number, false)) {
-        QString masked = user;
+        QString masked = user.toString();
         int left = digits - 4;
         for (QChar *c = masked.data(); left > 0; ++c) {
             if (c->unicode() >= '0' && c->unicode() <= '9') {
@@ -341,7 +354,7 @@ std::optional<QString> maskPlainAsciiIdentity(const QString &user) {
 
 } // namespace
 
-QString maskIdentity(const QString &user) {
+QString maskIdentity(QStringView user) {
     // What the masking leaves of a number: digits, "*", the visual separators, and escapes
     // whose digits were masked ("%*B*********6789" was "%2B4930123456789").
     static const LazyExpression maskedNumber =
@@ -353,25 +366,25 @@ QString maskIdentity(const QString &user) {
         compile(uR"re(\A\+?(?:[\p{Nd} \t().#*-]|%[0-9A-Fa-f]{2})*\z)re"_s);
     if (const std::optional<QString> plain = maskPlainAsciiIdentity(user))
         return *plain;
-    if (!user.isEmpty() && user.contains(u':'))
+    if (!user.isEmpty() && user.contains(QChar(u':')))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
     // number in front of them has to look masked, or the second run would replace it.
-    const QStringView number = QStringView(user).left(user.indexOf(u';'));
+    const QStringView number = user.left(user.indexOf(QChar(u';')));
     // An ASCII number is read by hand, as the expressions would read it; other digits and
     // blanks are the expressions' to judge.
     const bool ascii = isAscii(number);
     if (isAlreadyMasked(user) && (ascii ? isNumberUser(number, true) : maskedNumber.get().match(number).hasMatch()))
-        return user;
+        return user.toString();
     if (digitCount(user) > 6 && (ascii ? isNumberUser(number, false) : numberUser.get().match(number).hasMatch()))
-        return maskDigits(user, 4);
+        return maskDigits(user.toString(), 4);
     return u"[user]"_s;
 }
 
 // A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
 // keep their last four.
-QString maskNameWithDigits(const QString &value) {
-    return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value, 4);
+QString maskNameWithDigits(QStringView value) {
+    return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value.toString(), 4);
 }
 
 } // namespace Redaction

@@ -30,19 +30,19 @@ QString withWrittenCarriageReturns(const QString &text);
 QString callIdToken(const QString &id);
 
 // Decimal digits, those of call-id tokens left out.
-int digitCount(const QString &input);
-bool isIpv4(const QString &text);
+int digitCount(QStringView input);
+bool isIpv4(QStringView text);
 // Exactly four digits left, and at least three "*" before the first.
-bool isAlreadyMasked(const QString &input);
+bool isAlreadyMasked(QStringView input);
 
 // Masks all but the last `keep` digits (all of them when there are no more than `keep`).
 QString maskDigits(QString text, int keep);
 // A number of seven or more digits (no IPv4 address) keeps its last four.
 QString maskKeepLastFour(const QString &text);
 // The user part of an address: a number keeps its last four digits, a name becomes "[user]".
-QString maskIdentity(const QString &user);
+QString maskIdentity(QStringView user);
 // A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
 // keep their last four.
-QString maskNameWithDigits(const QString &value);
+QString maskNameWithDigits(QStringView value);
 
 } // namespace Redaction

@@ -48,6 +48,9 @@ private slots:
         row("second occurrence after a near miss", u"respons response="_s, Word::Response, true);
         row("one letter apart", u"tokn"_s, Word::Token, false);
         row("absent", u"state changed to Connected"_s, Word::Bearer, false);
+        row("a call-id name in another letter case", u"x CALL_ID=1"_s, Word::CallUnderscoreId, true);
+        row("a call-id name without its dash", u"CallID: 1"_s, Word::CallId, true);
+        row("a call is no call-id name", u"Ringing for call 8nB4 (call-i d, callid-less)"_s, Word::CallDashId, false);
         // Case-insensitive matching reaches beyond ASCII (the Kelvin sign folds to "k"): any
         // other character makes every word a "maybe".
         row("other characters make every word maybe", u"to\u212Aen"_s, Word::Token, true);
@@ -169,6 +172,34 @@ private slots:
         const QString afterPass = Redaction::redactFileOnce(text, pass);
         QVERIFY2(afterPass != text, qPrintable(afterPass));
         holdsWhatAScanFinds(pass, afterPass);
+    }
+
+    // A long text is counted in slices: a count that wrapped would hide its character, one
+    // carried from slice to slice would count a digit twice, and a word across a slice's end
+    // would be lost if the character before it were forgotten there.
+    void longTextsCountEveryCharacter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one digit 256 times") << QString(256, u'7');
+        QTest::newRow("one digit 65,536 times") << QString(65536, u'7');
+        QTest::newRow("digits across many slices") << u"0123456789"_s.repeated(7000) + u"x:"_s;
+        QTest::newRow("a word across the first slice's end") << QString(253, u' ') + u"token=1 a"_s;
+        QTest::newRow("a word across a later slice's end") << QString(32767, u' ') + u"token=1 a"_s;
+        QTest::newRow("a character only after the first slice") << QString(40000, u'a') + u"@5:"_s;
+    }
+    void longTextsCountEveryCharacter() {
+        QFETCH(QString, text);
+        const LineProbe probe(text);
+        int digits = 0;
+        int colons = 0;
+        for (const QChar c : text) {
+            digits += (c >= u'0' && c <= u'9') ? 1 : 0;
+            colons += c == u':' ? 1 : 0;
+        }
+        QCOMPARE(probe.asciiDigits(), digits);
+        QCOMPARE(probe.colons(), colons);
+        for (int c = 0; c < 128; ++c)
+            QVERIFY2(probe.has(char(c)) == text.contains(QChar(c)), qPrintable(QString::number(c)));
+        QCOMPARE(probe.word(Word::Token), text.contains(u"token"_s));
     }
 
     void surrogates() {

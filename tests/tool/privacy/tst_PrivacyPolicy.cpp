@@ -637,6 +637,19 @@ private slots:
             u"contacts 1700000000 ts=1700000000 _ts=1700000000 hits: 1700000000 TS 1700000000"_s,
             u"cat 1700000000 at 1700000000 AT\t1700000000 (at 1700000000 flat 1700000000 call at 1700000000"_s,
             u"exp=1700000000 xexp=1700000000 iat:1700000000 aiat:1700000000 nbf=2700000000 NBF=2700000000"_s,
+            // Where the free-number search starts: every kind of character a number's run holds,
+            // and what may and may not stand before its start.
+            u"call +33 (0)6.12-34*56#78 x1234567 _1234567 .1234567 :1234567 a-1234567 (1234567) +1 234 567 8901"_s,
+            u"#12*0612345678 1.2.3.4.5.6.7 12-34-56-78 ..0612345678 -0612345678- 061234567"_s,
+            u"1234567"_s,
+            u"ab 123456 c 12 345 d 0612345678"_s,
+            u"x+12 34567 y 1234567a z(0)612345678"_s,
+            // Display names on lines of a few colons and of many, which the gate looks for each
+            // its own way.
+            u"x: From: 0612345678 <sip:x@y>"_s,
+            u"a:b c:d e:f From: 0612345678 <sip:x@y> To: \"Desk 5\" <sip:y@z>"_s,
+            // Digest keys and call-id names in other letter cases.
+            u"NONCE=\"abc\", Cnonce=\"x\", RESPONSE=\"y\", OpAqUe=\"z\" CALL-ID: a CaLl_Id=b cALLiD : c"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;
@@ -671,6 +684,36 @@ private slots:
         const QString second = PrivacyPolicy::redactLogForFile(u"call-id=abc123xyz"_s);
         QCOMPARE(first.mid(first.indexOf(u'[')), second.mid(second.indexOf(u'[')));
         QCOMPARE(PrivacyPolicy::redactLogForFile(first), first);
+    }
+
+    // The last identifier's token is kept for the next line: a line with another identifier,
+    // on this thread or another, gets its own token, never the one kept.
+    void callIdTokenFollowsEachIdentifier() {
+        // An identifier differing only in letter case is another identifier: its token is not
+        // abc123xyz's.
+        const QList<std::pair<QString, QString>> lines = {
+            {u"abc123xyz"_s, tokenAbc},
+            {u"abc123xyz"_s, tokenAbc},
+            {u"a84b4c76e66710@pc33.example.com"_s, tokenA84},
+            {u"abc123xyz"_s, tokenAbc},
+            {u"ABC123XYZ"_s, QString()},
+            {u"abc123xyz"_s, tokenAbc},
+        };
+        for (const auto &[id, token] : lines) {
+            const QString out = PrivacyPolicy::redactLogForFile(u"Call-ID: "_s + id);
+            if (token.isNull())
+                QVERIFY2(out.startsWith(u"Call-ID: [callid-"_s) && !out.contains(tokenAbc), qPrintable(out));
+            else
+                QCOMPARE(out, u"Call-ID: "_s + token);
+        }
+        QString otherThread;
+        QScopedPointer<QThread> thread(QThread::create([&otherThread] {
+            otherThread = PrivacyPolicy::redactLogForFile(u"Call-ID: a84b4c76e66710@pc33.example.com"_s);
+        }));
+        thread->start();
+        QVERIFY(thread->wait());
+        QCOMPARE(otherThread, u"Call-ID: "_s + tokenA84);
+        QCOMPARE(PrivacyPolicy::redactLogForFile(u"Call-ID: abc123xyz"_s), u"Call-ID: "_s + tokenAbc);
     }
 
     // No rule may leave the user part of an identity in the file output, encoded or not.

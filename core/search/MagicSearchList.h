@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -143,6 +144,12 @@ private:
         }
     };
     using ModelMap = std::unordered_map<ModelKey, std::weak_ptr<FriendModel>, ModelKeyHash>;
+    // In a key's int beside the source flags: the contact is stored in one of the user's lists.
+    static constexpr int kStoredBit = 1 << 30;
+    // SDK thread: each model of the latest answer sent whose contact a report names, with its
+    // key's flags.
+    void forEachModelOf(const std::shared_ptr<tavrel::Friend> &contact,
+                        const std::function<void(const std::shared_ptr<FriendModel> &, int)> &apply) const;
 
     using Results = std::vector<std::shared_ptr<tavrel::SearchResult>>;
     // SDK thread: the results in the order the views sort them in (stored and directory contacts
@@ -234,7 +241,7 @@ private:
     // One handle per shown contact (the list is its parent); handles let go of wait here for
     // the engine's collector.
     mutable QHash<const QObject *, QPointer<FriendGui>> m_handles;
-    HandedOutHandles<FriendGui> m_releasedHandles;
+    mutable HandedOutHandles<FriendGui> m_releasedHandles;
     QList<QSharedPointer<FriendCore>> m_releasing;
     bool m_releaseQueued = false;
     // Address -> first row holding it; made again when stale.

@@ -15,6 +15,8 @@
 #include "tool/Utils.h"
 
 #include <QAbstractItemModelTester>
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <algorithm>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -400,7 +402,7 @@ private slots:
         auto *martaHandle = proxy.data(marta).value<FriendGui *>();
         QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
         const QPointer<FriendGui> markHandle = proxy.data(proxy.index(0, 0)).value<FriendGui *>();
-        QCOMPARE(markHandle->parent(), list.data());
+        QCOMPARE(QQmlEngine::objectOwnership(markHandle), QQmlEngine::JavaScriptOwnership);
 
         QSignalSpy resets(list.data(), &QAbstractItemModel::modelReset);
         QSignalSpy viewResets(&proxy, &QAbstractItemModel::modelReset);
@@ -418,6 +420,7 @@ private slots:
         QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
         QVERIFY(markHandle);
         QCOMPARE(markHandle->parent(), nullptr);
+        QCOMPARE(QQmlEngine::objectOwnership(markHandle), QQmlEngine::JavaScriptOwnership);
 
         // Widened again: the rows that come back go in, the one kept stays where it was.
         QVERIFY(search(proxy, u"ma"_s));
@@ -434,6 +437,87 @@ private slots:
         QCOMPARE(proxy.rowCount(), 0);
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(resets.count(), 0);
+    }
+
+    // A row's object follows its model itself only while a handle reads it. Let go of, it still
+    // follows what this application changes (a save or a star through another object of the
+    // contact, a removal); read again, it is the same object, wired again, and brings in what
+    // changed meanwhile that nothing announced (presence). A handle a QML engine holds keeps it
+    // wired through a collection; once the engine lets go, the collector frees the handle and
+    // the row stays, unwired.
+    void rowObjectsWiredWhileRead() {
+        auto marta = makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        makeFriend("Mark Ode", "sip:mark@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"ma"_s));
+        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        const QPersistentModelIndex martaIndex = proxy.index(1, 0);
+        QPointer<FriendGui> handle = proxy.data(martaIndex).value<FriendGui *>();
+        QVERIFY(handle);
+        const QSharedPointer<FriendCore> row = handle->getSharedCore();
+        QVERIFY(row->isWired());
+        delete handle.data();
+        QVERIFY(!row->isWired());
+
+        // Changed elsewhere while unwired: another object of the contact saves a new family
+        // name and stars it.
+        const auto other = inSdk([&] { return FriendCore::create(marta, true, 0); });
+        QSignalSpy saved(other.data(), &FriendCore::saved);
+        other->setFamilyName(u"Nowak"_s);
+        other->save();
+        QVERIFY(saved.wait());
+        QTRY_COMPARE(row->getFamilyName(), u"Nowak"_s);
+        QSignalSpy starred(list.data(), &MagicSearchList::friendStarredChanged);
+        emit other->lSetStarred(true);
+        QTRY_VERIFY(row->getStarred());
+        QVERIFY(starred.count() >= 1);
+        QVERIFY(!row->isWired());
+        const int presenceBefore = int(row->getPresence());
+        QVERIFY(presenceBefore != int(TavrelEnums::Presence::Busy));
+        inSdk([&] {
+            auto presence = tavrel::PresenceModel::create();
+            presence->setActivity(tavrel::PresenceActivity::Type::Busy, "");
+            tavrel::TestControl::receiveFriendPresence(marta, presence);
+        });
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(int(row->getPresence()), presenceBefore);
+
+        // Read again: the same object, wired, reading the contact as it is now.
+        handle = proxy.data(martaIndex).value<FriendGui *>();
+        QVERIFY(handle);
+        QCOMPARE(handle->getCore(), row.data());
+        QVERIFY(row->isWired());
+        QTRY_COMPARE(int(row->getPresence()), int(TavrelEnums::Presence::Busy));
+        QCOMPARE(row->getFamilyName(), u"Nowak"_s);
+        QVERIFY(row->getStarred());
+        QVERIFY(row->getIsSaved());
+
+        // Held by a QML engine: a collection frees nothing; let go of, the handle goes.
+        {
+            QJSEngine engine;
+            engine.globalObject().setProperty(u"held"_s, engine.newQObject(handle.data()));
+            engine.collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(handle);
+            QVERIFY(row->isWired());
+            engine.globalObject().setProperty(u"held"_s, QJSValue());
+            engine.collectGarbage();
+            QTRY_VERIFY(!handle);
+        }
+        QVERIFY(!row->isWired());
+        QCOMPARE(proxy.rowCount(), 2);
+
+        // Removed elsewhere while unwired: the row goes.
+        QSignalSpy removed(other.data(), &FriendCore::removed);
+        other->remove();
+        QVERIFY(removed.wait());
+        QTRY_COMPARE(proxy.rowCount(), 1);
+        QCOMPARE(names(&proxy), QStringList{u"Mark Ode"_s});
     }
 
     // A paged view (a first page of five, as the contact list shows it, back to its first page

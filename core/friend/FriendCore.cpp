@@ -348,7 +348,7 @@ void FriendCore::wire() {
         m_watchingCalls = true;
         auto coreLink = m_coreLink;
         // Only a call with this contact changes what is known of its devices.
-        coreLink->connectFromModel(&CoreModel::callStateChanged,
+        m_callsWatch = coreLink->connectFromModel(&CoreModel::callStateChanged,
                                    [this, coreLink, model](const std::shared_ptr<tavrel::Core> &,
                                                            const std::shared_ptr<tavrel::Call> &call,
                                                            tavrel::Call::State state, const std::string &) {
@@ -382,8 +382,9 @@ void FriendCore::unwire() {
     // already posted still runs, guarded by its link's lock.
     if (m_model)
         QObject::disconnect(m_model.get(), nullptr, this, nullptr);
-    if (const auto coreModel = CoreModel::getInstance())
-        QObject::disconnect(coreModel.get(), nullptr, this, nullptr);
+    // By its handle: a disconnection by receiver walks every connection of the core owner, which
+    // holds some for each contact model.
+    QObject::disconnect(m_callsWatch);
     QObject::disconnect(this, &FriendCore::lSetStarred, this, nullptr);
     QObject::disconnect(this, &FriendCore::saved, this, nullptr);
     m_watchingCalls = false;

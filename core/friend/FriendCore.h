@@ -279,6 +279,7 @@ private:
     QSharedPointer<SafeConnection<FriendCore, CoreModel>> m_coreLink;
     // The end of a call with the contact is followed once a model exists.
     bool m_watchingCalls = false;
+    QMetaObject::Connection m_callsWatch;
     // A row object (createForRow) is wired while it has readers; the others from setSelf on.
     bool m_wiredWhenRead = false;
     bool m_wired = false;

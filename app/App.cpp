@@ -616,6 +616,7 @@ void App::destroyUi() {
     delete std::exchange(m_preparedEngine, nullptr);
     if (!m_engine)
         return;
+    stopDrawingWindows();
     // Windows made apart from the loaded documents (the calls window, popups) are the engine's
     // children: left to it, they would go after its JavaScript heap is swept, and a binding of
     // theirs woken by a collected object would run in the dying engine.
@@ -629,6 +630,21 @@ void App::destroyUi() {
     // until they go; the sweep frees only what nothing holds.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SceneGraphTextureSweep::run();
+}
+
+void App::stopDrawingWindows() {
+    QList<QWindow *> windows = m_engine->findChildren<QWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QObject *root : m_engine->rootObjects())
+        if (auto *window = qobject_cast<QWindow *>(root); window && !windows.contains(window))
+            windows << window;
+    // Hidden, a window is drawn no more (the threaded render loop waits for its current frame);
+    // the application going away is no activity of the user's to report.
+    m_uiGoing = true;
+    for (QWindow *window : windows)
+        window->hide();
+    // The events the render threads posted for the windows' last frames run while the windows
+    // exist (see WindowDisposal); after it, each would be left allocated to the end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void App::clean() {

@@ -672,6 +672,8 @@ private:
     void applyCloseBehaviour();
     // The QML engine and everything it made (the windows among them); nothing when gone.
     void destroyUi();
+    // Before the windows go: hides them, then runs what their render threads posted meanwhile.
+    void stopDrawingWindows();
     void onExitOnCloseChanged();
     // SDK thread: counts the unread events and posts them to the tray badge.
     void postEventCount();
@@ -751,6 +753,8 @@ private:
     bool m_autoStart = false;
     bool m_initialized = false;
     bool m_cleaned = false;
+    // Set once the windows are being taken down: their hiding is no activity to report.
+    bool m_uiGoing = false;
     bool m_edgeNetworkingEnabled = true;
     QPointer<QObject> m_callsWindow;
     QPointer<QObject> m_lastActiveWindow;

@@ -13,6 +13,7 @@
 #include "tool/Utils.h"
 #include "tool/desktop/DesktopTools.h"
 #include "tool/desktop/TrayHostWatch.h"
+#include "tool/desktop/WindowDisposal.h"
 #include "tool/logger/StartupTrace.h"
 #include "core/update/UpdateCore.h"
 
@@ -91,6 +92,8 @@ void App::followWindow(QWindow *window) {
 }
 
 void App::handleAppActivity() {
+    if (m_uiGoing)
+        return;
     if (!m_accountList) {
         // One pending wait, whatever the number of calls before the list exists.
         if (!m_activityPending)
@@ -148,9 +151,13 @@ void App::closeCallsWindow() {
     QObject *window = m_callsWindow.data();
     if (!window || !m_callList || m_callList->getHaveCall())
         return;
-    if (auto *asWindow = qobject_cast<QWindow *>(window))
+    // Deleted once the events posted for its last frames ran (see WindowDisposal).
+    if (auto *asWindow = qobject_cast<QWindow *>(window)) {
         asWindow->close();
-    window->deleteLater();
+        WindowDisposal::deleteAfterLastFrame(asWindow);
+    } else {
+        window->deleteLater();
+    }
     m_callsWindow.clear();
 }
 

@@ -14,7 +14,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -97,10 +96,15 @@ struct Wallboard {
 
     // Waits for the next presented frame, which polishes (lays out) the list before drawing:
     // the change made before this call is then on screen.
+    // Heard through a queued connection: a QSignalSpy connected directly is written in the
+    // render thread while this thread reads and frees it.
     void waitRendered() {
-        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        QObject receiver;
+        bool presented = false;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &receiver, [&] { presented = true; },
+                         Qt::QueuedConnection);
         window.update();
-        if (!frames.wait(10000))
+        if (!QTest::qWaitFor([&] { return presented; }, 10000))
             std::fprintf(stderr, "no frame was presented\n");
     }
     void open() {

@@ -396,7 +396,7 @@ void Account::finishWithdrawal() {
     startRegister(false);
 }
 
-void Account::handleRequestFailed(bool timeout) {
+void Account::handleRequestFailed(bool timeout, bool connectionClosed) {
     m_registration->abandon();
     if (m_withdrawParams) {
         finishWithdrawal();
@@ -404,6 +404,16 @@ void Account::handleRequestFailed(bool timeout) {
     }
     if (m_unregistering) {
         finishUnregistration();
+        return;
+    }
+    // The registrar closed the connection as the REGISTER came (it ends idle ones): nothing was
+    // refused, and a new connection carries the next one. Sent again at once, once until a
+    // success; a second loss in a row backs off as any failure does.
+    if (connectionClosed && !m_resentAfterClosedConnection) {
+        m_resentAfterClosedConnection = true;
+        LoggingService::get()->write("tavrel", LogLevel::Message,
+                                     "REGISTER lost with its connection: registering again over a new one");
+        startRegister(m_state == RegistrationState::Refreshing);
         return;
     }
     if (timeout)
@@ -458,6 +468,7 @@ void Account::scheduleRetry(int64_t nowMs, int retryAfterSeconds) {
 void Account::clearRetry() {
     m_failures = 0;
     m_retryAtMs = -1;
+    m_resentAfterClosedConnection = false;
 }
 
 void Account::handleReachability(bool reachable) {
@@ -544,7 +555,7 @@ void Account::unregister() {
     }
 }
 
-void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
+void Account::handleFailedRequest(const SipMessage &request, bool timeout, bool connectionClosed) {
     if (m_messageSummary.ownsCallId(request.callId())) {
         m_messageSummary.handleRequestFailed(request);
         return;
@@ -558,7 +569,7 @@ void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
         return;
     }
     if (m_registration->inFlight() && request.cseqNumber() == int(m_registration->cseq()))
-        handleRequestFailed(timeout);
+        handleRequestFailed(timeout, connectionClosed);
 }
 
 void Account::handleRequest(const SipMessage &request, int64_t nowMs) {

@@ -103,7 +103,7 @@ private:
     void startRegister(bool refresh);
     void unregister();
     void handleResponse(const SipMessage &response, int64_t nowMs);
-    void handleRequestFailed(bool timeout);
+    void handleRequestFailed(bool timeout, bool connectionClosed);
     void finishUnregistration();
     // The old binding is withdrawn (or failed to be): register the new one.
     void finishWithdrawal();
@@ -118,7 +118,7 @@ private:
                m_presenceSubscriptions.ownsCallId(callId) || m_pager.ownsCallId(callId);
     }
     // A request of a failed transaction of this account's (no answer, transport error).
-    void handleFailedRequest(const SipMessage &request, bool timeout);
+    void handleFailedRequest(const SipMessage &request, bool timeout, bool connectionClosed = false);
     // The flow the registration went over is gone: registers again at once.
     void handleFlowFailed();
     // The engine's address changed: the binding on the old Contact is replaced by one on the
@@ -183,6 +183,8 @@ private:
     // Registration retry after a failure: consecutive failures and when to try again (-1 none).
     int m_failures = 0;
     int64_t m_retryAtMs = -1;
+    // A REGISTER lost with its connection was sent again at once since the last success.
+    bool m_resentAfterClosedConnection = false;
     // The registrar's Min-Expires after a 423 (RFC 3261 section 10.2.8); 0 none.
     int m_minExpires = 0;
     // The expiry the REGISTER asks for: the account's, raised to the registrar's minimum.

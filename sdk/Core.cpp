@@ -289,7 +289,7 @@ void Core::handleEngineEvent(EngineEvent &event) {
         if (auto *dialog = focusDialogOf(failed->request.callId()))
             dialog->handleRequestFailed(failed->request);
         else if (auto account = accountOf(failed->request.callId()))
-            account->handleFailedRequest(failed->request, failed->timeout);
+            account->handleFailedRequest(failed->request, failed->timeout, failed->connectionClosed);
     } else if (std::get_if<ReachabilityChanged>(&event)) {
         handleReachability();
     } else if (std::get_if<AddressChanged>(&event)) {

@@ -15,10 +15,13 @@ struct MessageReceived {
 };
 
 // A request the engine could not complete: no final answer before the transaction timer
-// (timeout) or the network refused it.
+// (timeout) or the network refused it; connectionClosed when it went out on a connection that
+// then closed before any answer (a registrar ending an idle connection as the request came),
+// which a new connection may well carry.
 struct RequestFailed {
     SipMessage request;
     bool timeout = false;
+    bool connectionClosed = false;
 };
 
 struct ReachabilityChanged {

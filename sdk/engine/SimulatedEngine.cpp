@@ -93,6 +93,11 @@ void SimulatedEngine::sendRequest(const SipMessage &request) {
         return;
     }
     const auto answers = m_network->deliver(request, now);
+    if (m_network->lastLostWithConnection()) {
+        m_inbox.push_back({now, RequestFailed{request, false, true}});
+        wakeOwner();
+        return;
+    }
     // ACK is answered by nothing and has no transaction of its own.
     if (request.method() == "ACK")
         return;

@@ -89,6 +89,7 @@ std::string SimulatedNetwork::freshNonce() {
 }
 
 std::vector<SipMessage> SimulatedNetwork::deliver(const SipMessage &request, int64_t nowMs) {
+    m_lastLostWithConnection = false;
     if (!request.isRequest())
         return {};
     if (request.method() == "REGISTER")
@@ -169,6 +170,11 @@ std::vector<SipMessage> SimulatedNetwork::handleRegister(const SipMessage &reque
     if (!to)
         return {SipMessage::response(request, 400, "Bad Request")};
     const std::string user = to->getUsername();
+    if (const auto it = m_scripts.find(user); it != m_scripts.end() && it->second.lostWithConnection > 0) {
+        --it->second.lostWithConnection;
+        m_lastLostWithConnection = true;
+        return {};
+    }
     const RegistrarScript script = scriptFor(user);
     const std::string tag = "r" + std::to_string(++m_tagCounter);
 

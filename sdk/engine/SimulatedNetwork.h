@@ -41,6 +41,9 @@ public:
         int retryAfter = 0;
         // Bindings of other devices of the same user, listed before the client's own in the 200.
         std::vector<std::string> otherContacts;
+        // The first this many REGISTERs after the script is set are lost with their connection
+        // (the registrar closed it as each came): no answer, and the engine says so at once.
+        int lostWithConnection = 0;
     };
 
     // A party of the network that answers requests addressed to it (the registrar is one;
@@ -88,6 +91,8 @@ public:
 
     void setDefaultScript(const RegistrarScript &script) { m_defaultScript = script; }
     void setScript(const std::string &user, const RegistrarScript &script) { m_scripts[user] = script; }
+    // Whether the last request delivered was lost with its connection (lostWithConnection).
+    bool lastLostWithConnection() const { return m_lastLostWithConnection; }
     RegistrarScript scriptFor(const std::string &user) const;
 
     // Requests other than REGISTER whose request-URI user is the given one go to the endpoint.
@@ -135,6 +140,7 @@ private:
     std::map<std::pair<std::string, int>, TlsServer> m_tlsServers; // (lower-case host, port)
     RegistrarScript m_defaultScript;
     std::map<std::string, RegistrarScript> m_scripts;
+    bool m_lastLostWithConnection = false;
     std::map<std::string, std::shared_ptr<Endpoint>> m_endpoints;
     // Call-ID -> the endpoint of the dialog, for the client's responses and media.
     std::map<std::string, std::weak_ptr<Endpoint>> m_dialogs;

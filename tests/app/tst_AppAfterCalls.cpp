@@ -100,7 +100,7 @@ private slots:
         form->setCallbackTime(u"14:00"_s);
         QSignalSpy delivered(m_app->outcomeQueue(), &OutcomeQueue::delivered);
         QVERIFY(delivered.isValid());
-        QVERIFY(form->save());
+        QVERIFY2(form->save(), qPrintable(u"shown %1, can save %2: %3"_s.arg(form->visible()).arg(form->canSave()).arg(form->saveError())));
         QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 20000);
 
         const QDateTime at = QDateTime(tomorrow, QTime(14, 0), QTimeZone("America/New_York"));

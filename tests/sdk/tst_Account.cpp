@@ -100,6 +100,8 @@ private slots:
     void retryAfterFailure_data();
     void retryAfterFailure();
     void retryBacksOffWhileFailing();
+    void registerLostWithItsConnection_data();
+    void registerLostWithItsConnection();
     void reachabilityLossAndReturn();
     void refreshBeforeExpiry();
     void expiryOfOwnContact();
@@ -397,6 +399,37 @@ void TestAccount::retryAfterFailure() {
     settle();
     QCOMPARE(account->getState(), RegistrationState::Ok);
     QCOMPARE(m_network->registerRequests().size(), failedAfter + 1);
+}
+
+void TestAccount::registerLostWithItsConnection_data() {
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<bool>("registeredAtOnce");
+    QTest::newRow("one lost") << 1 << true;
+    QTest::newRow("two lost in a row") << 2 << false;
+}
+
+// The registrar closed the connection as the REGISTER came (an idle connection ended just
+// then): the account asks again at once over a new one, not after the back-off; a second loss
+// in a row backs off as any failure does.
+void TestAccount::registerLostWithItsConnection() {
+    QFETCH(int, lost);
+    QFETCH(bool, registeredAtOnce);
+    Script script;
+    script.lostWithConnection = lost;
+    m_network->setScript("alice", script);
+    auto account = addAccount();
+    settle();
+    QCOMPARE(m_network->registerRequests().size(), size_t(2));
+    if (registeredAtOnce) {
+        QCOMPARE(account->getState(), RegistrationState::Ok);
+        return;
+    }
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    QCOMPARE(account->getError(), Reason::IOError);
+    const int64_t waited = msUntilNextRegister(3600 * 1000);
+    QVERIFY2(waited >= 15000 && waited <= 30000, qPrintable(QString::number(waited)));
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
 }
 
 void TestAccount::retryBacksOffWhileFailing() {

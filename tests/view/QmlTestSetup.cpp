@@ -1,5 +1,6 @@
 #include "QmlTestSetup.h"
 
+#include "FrameWait.h"
 #include "ImageDiff.h"
 #include "TestRole.h"
 #include "TestSettingsModel.h"
@@ -37,6 +38,8 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
     engine->rootContext()->setContextProperty(u"renderDir"_qs, renders);
     engine->rootContext()->setContextProperty(u"referenceDir"_qs, qEnvironmentVariable("RURU_REFERENCE_DIR"));
     engine->rootContext()->setContextProperty(u"imageDiff"_qs, new ImageDiff(engine));
+    // TestCase's waitForRendering, without its race with the render thread.
+    engine->rootContext()->setContextProperty(u"frames"_qs, new FrameWait(engine));
     // Shows a role with its features on RoleCpp, as the role cache would at start.
     engine->rootContext()->setContextProperty(u"testRole"_qs, new TestRole(engine));
     engine->rootContext()->setContextProperty(u"adoptRenders"_qs, qEnvironmentVariableIsSet("RURU_ADOPT_RENDERS"));

@@ -1,6 +1,7 @@
 #include "Notifier.h"
 
 #include "tool/accessibility/AccessibilityHelper.h"
+#include "tool/desktop/WindowDisposal.h"
 #include "tool/notification/NotificationBackend.h"
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
@@ -340,5 +341,9 @@ void Notifier::deleteNotification(const QVariant &notification) {
         m_stackOffsets.clear();
     }
     lock.unlock();
-    window->deleteLater();
+    // Deleted once the events posted for its last frames ran (see WindowDisposal).
+    if (auto *asWindow = qobject_cast<QWindow *>(window))
+        WindowDisposal::deleteAfterLastFrame(asWindow);
+    else
+        window->deleteLater();
 }

@@ -197,12 +197,28 @@ bool hasDottedQuad(QStringView text) {
 // at once and the scan stays linear however long the run (a pattern with nested repetition
 // needs quadratic time on "a.a.a.…" and gives up on long ones). With keepPercentEscapes a
 // run that starts on the two hex digits of a "%XX" escape is no name.
-QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback) {
+// onlyDottedRuns: the text is known to hold no "localhost" in any letter case, so that a run
+// without a "." (one label) is no name; the scan then goes from one "." to the next and reads
+// only the runs around them.
+// digitsTaken: the ASCII digits of the names replaced, added to.
+QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback, bool onlyDottedRuns,
+                        int &digitsTaken) {
     QString out;
     qsizetype copied = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        if (!isHostRunChar(text.at(i).unicode())) {
+        if (onlyDottedRuns) {
+            qsizetype dot = i;
+            while (dot < text.size() && text.at(dot) != u'.')
+                ++dot;
+            if (dot == text.size())
+                break;
+            // Back to the start of the dot's run; the character at i ends the run before it.
+            const qsizetype runFloor = i;
+            i = dot;
+            while (i > runFloor && isHostRunChar(text.at(i - 1).unicode()))
+                --i;
+        } else if (!isHostRunChar(text.at(i).unicode())) {
             ++i;
             continue;
         }
@@ -234,6 +250,7 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
         out.append(QStringView(text).mid(copied, start - copied));
         out.append(u"[endpoint]"_s);
         copied = end;
+        digitsTaken += int(std::count_if(run.begin(), run.end(), [](QChar c) { return isAsciiDigit(c.unicode()); }));
     }
     if (copied == 0)
         return text;
@@ -290,24 +307,50 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
         }
         // An ASCII text is read once by hand, which finds no address where there is none; the
         // engine searches any other only where four dotted digit groups stand.
-        if (probe.has('.') && probe.asciiDigits() >= 4 && (probe.onlyAscii() || hasDottedQuad(text)))
-            runAsciiPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
-                         [keepPercentEscapes](QStringView t, qsizetype from, AsciiMatch &m) {
-                             return findIpv4(t, from, keepPercentEscapes, m);
-                         },
-                         [loopback](const auto &m) {
-                const QString found = m.captured();
-                return loopback == Loopback::Kept && found.startsWith(u"127."_s) ? found : u"[endpoint]"_s;
-            }, 0, [&text, &probe](qsizetype from) { return probe.onlyAscii() || hasDottedQuad(QStringView(text).mid(from)); });
+        if (probe.has('.') && probe.asciiDigits() >= 4 && (probe.onlyAscii() || hasDottedQuad(text))) {
+            const QRegularExpression &re = keepPercentEscapes ? ipv4Guarded : ipv4;
+            int digitsTaken = 0;
+            const auto replace = [loopback, &digitsTaken](const auto &m) {
+                // The address is copied only when it may stay: the file rules mask every one.
+                if (loopback == Loopback::Kept && m.capturedView().startsWith(u"127."))
+                    return m.captured();
+                const QStringView address = m.capturedView();
+                digitsTaken += int(std::count_if(address.begin(), address.end(), [](QChar c) { return isAsciiDigit(c.unicode()); }));
+                return u"[endpoint]"_s;
+            };
+            const auto mayFollow = [&text, &probe](qsizetype from) {
+                return probe.onlyAscii() || hasDottedQuad(QStringView(text).mid(from));
+            };
+            if (probe.onlyAscii()) {
+                // As runAsciiPass, but the probe is handed on as after the host names: an address
+                // is a run of digits and dots, with no colon.
+                QString next = mapAsciiMatches(text, [keepPercentEscapes](QStringView t, qsizetype from, AsciiMatch &m) {
+                    return findIpv4(t, from, keepPercentEscapes, m);
+                }, replace, 0, mayFollow);
+                if (next.constData() != text.constData()) {
+                    text = std::move(next);
+                    probe.tookSpans(digitsTaken, 0, "[endpoint]");
+                    probe.recheck('.', text);
+                }
+            } else {
+                runPass(text, probe, re, replace, 0, mayFollow);
+            }
+        }
     };
     addressPasses();
     if (probe.has('.') || probe.word(Word::Localhost)) {
-        QString named = redactHostNames(text, keepPercentEscapes, loopback);
+        // An ASCII text whose probe found no "localhost" has no name but in its dotted runs.
+        const bool onlyDottedRuns = probe.onlyAscii() && !probe.word(Word::Localhost);
+        int digitsTaken = 0;
+        QString named = redactHostNames(text, keepPercentEscapes, loopback, onlyDottedRuns, digitsTaken);
         // An address glued to a host name ("pbx.example::1") stood after a word until the name
         // went; looked at again now, as a second pass would.
         if (named.constData() != text.constData()) {
             text = std::move(named);
-            probe.reset(text);
+            // A name has no colon, and one replaced between two colons leaves them at least
+            // eleven apart.
+            probe.tookSpans(digitsTaken, 0, "[endpoint]");
+            probe.recheck('.', text);
             addressPasses();
         }
     }

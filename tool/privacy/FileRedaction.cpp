@@ -114,6 +114,20 @@ const QString &notACredentialKey() {
 const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s
     + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]]))(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
+// The value after glued keys, which may itself be a run glued to a Basic or Bearer scheme with a
+// value of its own ("nonce= username=bob1&Bearer x"): the scheme goes with that value, and with
+// any scheme repeated after it, as in gluedSchemesWithValue below; taken as a plain run, the
+// scheme's word went with the value and its credential stayed. Only a scheme starting a word
+// after something glued counts: a scheme standing first ("nonce= basic basic x") is left to the
+// scheme's own rule, which takes the last. Atomic groups as for glued keys.
+const QString &valueAfterGluedKeys() {
+    const QString scheme = u"(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s;
+    static const QString value = u"(?:"_s + SchemeWithValue + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s + scheme
+        + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + scheme + u")*)"_s + notACredentialKey()
+        + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
+    return value;
+}
+
 // A value that ends in a credential key with its separator and a value of its own
 // ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
 // tail or the next key, and either way what follows it is a secret. Taken as one value, the
@@ -121,7 +135,7 @@ const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:beare
 // a run of many glued keys cannot make the match try every way of splitting it.
 const QString &gluedKeysWithValue() {
     static const QString value = uR"re((?>(?>[^\s,;}\"]*?['\"]?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
-        + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
+        + AfterSeparator + u")+)"_s + valueAfterGluedKeys();
     return value;
 }
 
@@ -129,7 +143,7 @@ const QString &gluedKeysWithValue() {
 // ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
 const QString &gluedDigestKeysWithValue() {
     static const QString value = uR"re((?>(?>[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
-        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
+        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)"_s + valueAfterGluedKeys();
     return value;
 }
 
@@ -493,7 +507,10 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
                                           u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    for (qsizetype colon = view.indexOf(QChar(u':')); colon >= 0; colon = view.indexOf(QChar(u':'), colon + 1)) {
+    // The colons are found by hand: a search of the view per colon cost more than the walk.
+    for (qsizetype colon = 0; colon < view.size(); ++colon) {
+        if (view.at(colon) != u':')
+            continue;
         qsizetype nameEnd = colon;
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
             --nameEnd;
@@ -526,12 +543,27 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
     return false;
 }
 
+// Does a part (one or two characters, as every pass names) stand in the text at or after `from`?
+// Compared by hand: Qt's search of a text sets up a general search at each call, several times
+// the cost of these scans over the rest of a line.
+bool holdsFrom(const QString &text, QStringView part, qsizetype from) {
+    const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    const char16_t first = part.front().unicode();
+    if (part.size() == 1)
+        return std::find(chars + std::max<qsizetype>(from, 0), chars + size, first) != chars + size;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i + part.size() <= size; ++i)
+        if (chars[i] == first && QStringView(chars + i, part.size()) == part)
+            return true;
+    return false;
+}
+
 // The rules on a text whose probe is given; the probe is kept up to date.
 QString redactFileRules(QString text, LineProbe &probe) {
     // What every match of a pass holds, asked of the rest of the text after each match: a
     // character or text as written, or a word in any letter case.
     const auto holds = [&text](auto... parts) {
-        return [&text, parts...](qsizetype from) { return ((text.indexOf(QStringView(parts), from) >= 0) || ...); };
+        return [&text, parts...](qsizetype from) { return (holdsFrom(text, parts, from) || ...); };
     };
     const auto holdsWord = [&text, &probe](auto... words) {
         return [&text, &probe, words...](qsizetype from) { return (probe.mayHoldWordFrom(text, from, words) || ...); };
@@ -714,6 +746,10 @@ QString redactFileRules(QString text, LineProbe &probe) {
         && mayHoldDisplayName(text, probe))
         runAsciiPass(text, probe, displayName, findDisplayName, [](const auto &m) {
             const QString name = m.captured(3);
+            // What this rule wrote for a short quoted name, found again by the pass after a
+            // changed line: the replacement below would be the match itself.
+            if (name == u"\"[redacted]\"")
+                return keepMatch();
             if (isAlreadyMasked(name))
                 return keepMatch();
             // A quoted name keeps its quotes, as before an address: without them a second pass
@@ -729,15 +765,45 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 return keepMatch();
             return joined({u"\"", maskNameWithDigits(name), u"\""});
         }, 0, holds(u"<"));
-    if (probe.has('@') && probe.colons() > 0)
-        runAsciiPass(text, probe, userinfo, findAddressUser, [](const auto &m) {
+    if (probe.has('@') && probe.colons() > 0) {
+        // What the users replaced took with them, for the probe handed on below.
+        int digitsTaken = 0;
+        int colonsTaken = 0;
+        bool tookDotOrPercent = false;
+        const auto maskUser = [&](const auto &m) {
             // A user masked already ("******5678", "[user]") masks to itself and stays.
             const QString user = m.captured(2);
             const QString masked = maskIdentity(user);
             if (masked == user)
                 return keepMatch();
+            for (const QChar c : user) {
+                digitsTaken += (c >= u'0' && c <= u'9') ? 1 : 0;
+                colonsTaken += c == u':' ? 1 : 0;
+                tookDotOrPercent = tookDotOrPercent || c == u'.' || c == u'%';
+            }
+            for (const QChar c : masked) {
+                digitsTaken -= (c >= u'0' && c <= u'9') ? 1 : 0;
+                colonsTaken -= c == u':' ? 1 : 0;
+            }
             return joined({m.capturedView(1), masked, u"@"});
-        }, 0, holds(u"@"));
+        };
+        if (probe.onlyAscii()) {
+            // As runAsciiPass, with the probe handed on: a user becomes "[user]" or has digits
+            // turned into "*". Masking moves no colon; "[user]" takes the user's colons and
+            // leaves the scheme's at least eight from the next.
+            QString next = mapAsciiMatches(text, findAddressUser, maskUser, 0, holds(u"@"));
+            if (next.constData() != text.constData()) {
+                text = std::move(next);
+                probe.tookSpans(digitsTaken, colonsTaken, "[user]*");
+                if (tookDotOrPercent) {
+                    probe.recheck('.', text);
+                    probe.recheck('%', text);
+                }
+            }
+        } else {
+            runPass(text, probe, userinfo, maskUser, 0, holds(u"@"));
+        }
+    }
     if (probe.word(Word::Tel))
         runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the

@@ -178,6 +178,32 @@ public:
         m_closeColons = closeColons;
     }
 
+    // What a pass did to the ASCII text the probe was made of, for a probe handed on without a
+    // scan of the new text: spans replaced by a marker in brackets, or with digits turned into
+    // "*", which took `digitsTaken` digits and `colonsTaken` colons with them; `written` holds
+    // every character the replacements brought. The counts stay exact and the new characters are
+    // set; a word or character only the replaced spans held still answers "maybe" (never a
+    // wrong "no": no word holds a bracket or a "*", so the replacements join none with what
+    // stands beside them). The caller makes sure no two colons end up closer than before, or
+    // than five characters apart. `recheck` sets one character as the new text has it.
+    void tookSpans(int digitsTaken, int colonsTaken, std::string_view written) {
+        if (m_unprobed)
+            return;
+        m_digits -= digitsTaken;
+        m_colons -= colonsTaken;
+        for (const char c : written)
+            m_chars[uchar(c) >> 6] |= std::uint64_t(1) << (uchar(c) & 63);
+    }
+    void recheck(char c, const QString &text) {
+        if (m_unprobed)
+            return;
+        const std::uint64_t bit = std::uint64_t(1) << (uchar(c) & 63);
+        if (text.contains(QLatin1Char(c)))
+            m_chars[uchar(c) >> 6] |= bit;
+        else
+            m_chars[uchar(c) >> 6] &= ~bit;
+    }
+
     bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }
     template <typename... Words>
     bool anyWord(Words... words) const {

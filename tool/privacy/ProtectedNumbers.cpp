@@ -44,6 +44,15 @@ TimestampDigits timestampDigits(QStringView text) {
     return found;
 }
 
+// Does a "[" stand before a "1" or "2", as in a bracketed timestamp? Read by hand: two searches
+// of the text for "[1" and "[2" cost more than the scan.
+bool bracketBeforeOneOrTwo(QStringView text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i) == u'[' && (text.at(i + 1) == u'1' || text.at(i + 1) == u'2'))
+            return true;
+    return false;
+}
+
 // The words the protected shapes cannot do without, looked for in one scan of an ASCII
 // text: in any letter case, but "o=" and "t=" as written. Some count only where they start a
 // word, as every shape that names them has them after a \b ("candidate" holds no "date", and
@@ -173,7 +182,7 @@ struct DiagnosticShapes {
         possible[3] = digits.startingWithOne && words.any({At});
         possible[4] = digits.any && (probe.has('Z') || probe.has('z') || words.any({Utc, Gmt, Epoch}));
         // A marker a pass wrote ("[endpoint]", "[redacted]") has a bracket but no digit after it.
-        possible[5] = digits.any && probe.has('[') && (view.contains(u"[1") || view.contains(u"[2"));
+        possible[5] = digits.any && probe.has('[') && bracketBeforeOneOrTwo(view);
         possible[6] = digits.withFraction;
         possible[7] = digits.any && lineStartDigit;
         possible[8] = words.any({OriginLine});

@@ -292,6 +292,53 @@ bool isNumberUser(QStringView number, bool masked) {
     return !masked || star;
 }
 
+// maskIdentity below for an ASCII user, read in one scan where the general reading scans it five
+// to seven times; nullopt for a user beyond ASCII, and for one with a "[" and a digit (a call-id
+// token's digits are no number's, which the general reading sorts out). Each step gives what
+// the general one does: "[user]" with a ":", the user itself when it looks masked, the number
+// masked when it holds more than six digits, "[user]" for a name (and for every user without a
+// digit, "[user]" as the pass after a changed line finds it among them).
+std::optional<QString> maskPlainAsciiIdentity(const QString &user) {
+    qsizetype semicolon = -1;
+    bool colon = false;
+    bool bracket = false;
+    int digits = 0;
+    int starsBeforeFirst = 0;
+    for (qsizetype i = 0; i < user.size(); ++i) {
+        const char16_t c = user.at(i).unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        bracket = bracket || c == '[';
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '*' && digits == 0)
+            ++starsBeforeFirst;
+        else if (c == ':')
+            colon = true;
+        else if (c == ';' && semicolon < 0)
+            semicolon = i;
+    }
+    if (bracket && digits > 0)
+        return std::nullopt;
+    if (colon)
+        return u"[user]"_s;
+    const QStringView number = QStringView(user).left(semicolon);
+    if (digits == 4 && starsBeforeFirst >= 3 && isNumberUser(number, true))
+        return user;
+    if (digits > 6 && isNumberUser(number, false)) {
+        QString masked = user;
+        int left = digits - 4;
+        for (QChar *c = masked.data(); left > 0; ++c) {
+            if (c->unicode() >= '0' && c->unicode() <= '9') {
+                *c = u'*';
+                --left;
+            }
+        }
+        return masked;
+    }
+    return u"[user]"_s;
+}
+
 } // namespace
 
 QString maskIdentity(const QString &user) {
@@ -304,6 +351,8 @@ QString maskIdentity(const QString &user) {
     // digits masked one by one would leave a word a second pass reads as a key.
     static const LazyExpression numberUser =
         compile(uR"re(\A\+?(?:[\p{Nd} \t().#*-]|%[0-9A-Fa-f]{2})*\z)re"_s);
+    if (const std::optional<QString> plain = maskPlainAsciiIdentity(user))
+        return *plain;
     if (!user.isEmpty() && user.contains(u':'))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the

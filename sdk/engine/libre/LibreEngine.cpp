@@ -4,6 +4,7 @@
 #include "sdk/Address.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreConnectionWatch.h"
 #include "sdk/engine/libre/LibreFlowPinger.h"
 #include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
@@ -294,6 +295,9 @@ struct LibreEngineCallbacks {
 
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        // An answer came over the connection, or libre ended the request: the connection's
+        // closing says nothing more of it.
+        client->engine->m_connections->forget(client);
         if (!err && msg) {
             if (const std::string defect = framingOf(msg); !defect.empty()) {
                 // Discarded unread (RFC 3261 section 18.3), as a request would be refused. A
@@ -370,7 +374,27 @@ struct LibreEngineCallbacks {
                              void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
         onSend(tp, src, dst, mb, &client->hop);
+        if (tp == SIP_TRANSP_TCP || tp == SIP_TRANSP_TLS)
+            client->engine->m_connections->sent(client, dst);
         return writeContact(tp, src, mb, client);
+    }
+
+    // The connection the request went out on closed before any answer came: the peer never
+    // answers it there, so it fails now as unsent, not after Timer F.
+    static void onConnectionClosed(LibreEngine *engine, const void *request) {
+        for (const auto &client : engine->m_clients) {
+            if (client.get() != request || client->done)
+                continue;
+            client->done = true;
+            const std::string name = client->message.method() + " " + std::to_string(client->message.cseqNumber());
+            LibreLog::write(LogLevel::Warning, name + " failed: its connection closed before any answer");
+            // libre calls no handler of a request released before its end.
+            if (client->request)
+                mem_deref(client->request);
+            client->request = nullptr;
+            engine->queue(EngineEvent{RequestFailed{client->message, false, true}});
+            return;
+        }
     }
 
     static void onTrace(bool tx, enum sip_transp, const struct sa *, const struct sa *, const uint8_t *pkt,
@@ -418,6 +442,8 @@ bool LibreEngine::setUp(const Options &options) {
             return;
         }
         sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
+        m_connections = std::make_unique<LibreConnectionWatch>(
+            [this](const void *request) { LibreEngineCallbacks::onConnectionClosed(this, request); });
         if (!LibrePreDecoder::inPlace())
             LibreLog::write(LogLevel::Warning, "Messages libre cannot read are not screened: its socket calls do not "
                                                "reach the pre-decoder");
@@ -480,6 +506,7 @@ void LibreEngine::tearDown() {
             mem_deref(server->request);
         }
         m_servers.clear();
+        m_connections.reset();
         for (auto &client : m_clients)
             if (client->request)
                 mem_deref(client->request);
@@ -538,7 +565,12 @@ void LibreEngine::setWakeUp(std::function<void()> wake) {
 
 void LibreEngine::sweep() {
     LibrePreDecoder::sweep();
-    std::erase_if(m_clients, [](const auto &client) { return client->done && !client->request; });
+    std::erase_if(m_clients, [this](const auto &client) {
+        if (!client->done || client->request)
+            return false;
+        m_connections->forget(client.get());
+        return true;
+    });
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(m_sentAcks, [now](const SentAck &sent) { return sent.until <= now; });
     std::erase_if(m_ackHops, [now](const auto &hop) { return hop->until <= now; });

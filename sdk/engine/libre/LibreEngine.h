@@ -22,6 +22,7 @@ class LibreLoop;
 class LibreMediaStream;
 class PulseDeviceMonitor;
 class LibreTls;
+class LibreConnectionWatch;
 class AudioDeviceBridge;
 class CallRecording;
 class MediaCounterBoard;
@@ -133,6 +134,8 @@ private:
     std::shared_ptr<LibreLoop> m_loop;
     std::shared_ptr<Clock> m_clock = Clock::steady();
     std::unique_ptr<LibreTls> m_tls;
+    // Under the loop lock: the connections our requests went out on, until each is answered.
+    std::unique_ptr<LibreConnectionWatch> m_connections;
     std::unique_ptr<PulseDeviceMonitor> m_sound; // null without a sound server
     LibreRef<struct dnsc> m_dns;
     LibreRef<struct sip> m_sip;

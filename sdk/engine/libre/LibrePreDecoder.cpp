@@ -33,6 +33,7 @@ struct ScreenTap {
     void *helper = nullptr;       // struct udp_helper or tcp_helper
     struct udp_sock *udp = nullptr;
     struct tcp_conn *tcp = nullptr;
+    struct sa peer {};            // a connection's far end, as connected to or accepted from
     std::string pending;          // a stream's bytes after the last whole message
     uint64_t lineBreaks = 0;      // CR and LF bytes outside messages (keep-alive pings and pongs)
 };
@@ -232,10 +233,16 @@ bool screenStream(int *err, struct mbuf *mb, bool *, void *arg) {
     return false;
 }
 
-void screenConnection(struct tcp_conn *connection) {
+// peer: the address connected to; null for an accepted connection, whose peer is read now
+// (a socket reset later has none to read).
+void screenConnection(struct tcp_conn *connection, const struct sa *peer) {
     ScreenTap &tap = screenTaps().emplace_back();
     tap.id = ++s_lastTapId;
     tap.tcp = connection;
+    if (peer)
+        tap.peer = *peer;
+    else
+        tcp_conn_peer_get(connection, &tap.peer);
     struct tcp_helper *helper = nullptr;
     if (tcp_register_helper(&helper, connection, kScreenLayer, nullptr, nullptr, &screenStream, &tap) != 0) {
         screenTaps().pop_back();
@@ -280,12 +287,11 @@ void LibrePreDecoder::release() {
 }
 
 uint64_t LibrePreDecoder::connectionTo(const struct sa *peer) {
-    for (auto &tap : screenTaps()) {
-        struct sa address;
-        if (tap.tcp && mem_nrefs(tap.helper) > 1 && tcp_conn_peer_get(tap.tcp, &address) == 0 &&
-            sa_cmp(&address, peer, SA_ALL))
+    // By the address noted when the connection was made: one still connecting, or reset by
+    // the peer and not yet closed by libre, has no peer name to ask the socket for.
+    for (auto &tap : screenTaps())
+        if (tap.tcp && mem_nrefs(tap.helper) > 1 && sa_cmp(&tap.peer, peer, SA_ALL))
             return tap.id;
-    }
     return 0;
 }
 
@@ -393,7 +399,7 @@ int tcp_accept(struct tcp_conn **tcp, struct tcp_sock *ts, tcp_estab_h *eh, tcp_
     static auto *const libre = tavrel::libreOwnDefinition<decltype(::tcp_accept)>("tcp_accept");
     const int err = libre(tcp, ts, eh, rh, ch, arg);
     if (!err && tcp && *tcp)
-        tavrel::screenConnection(*tcp);
+        tavrel::screenConnection(*tcp, nullptr);
     return err;
 }
 
@@ -402,7 +408,7 @@ int tcp_connect(struct tcp_conn **tcp, const struct sa *peer, tcp_estab_h *eh, t
     static auto *const libre = tavrel::libreOwnDefinition<decltype(::tcp_connect)>("tcp_connect");
     const int err = libre(tcp, peer, eh, rh, ch, arg);
     if (!err && tcp && *tcp)
-        tavrel::screenConnection(*tcp);
+        tavrel::screenConnection(*tcp, peer);
     return err;
 }
 

@@ -1,3 +1,5 @@
+#include "tool/privacy/EndpointRedaction.h"
+#include "tool/privacy/FileRedaction.h"
 #include "tool/privacy/LineProbe.h"
 
 #include <QtTest>
@@ -5,6 +7,24 @@
 using namespace Qt::StringLiterals;
 using Redaction::LineProbe;
 using Redaction::Word;
+
+namespace {
+
+void holdsWhatAScanFinds(const LineProbe &probe, const QString &text) {
+    const LineProbe fresh(text);
+    for (int c = 0; c < 128; ++c)
+        QVERIFY2(!fresh.has(char(c)) || probe.has(char(c)), qPrintable(u"character %1 in %2"_s.arg(c).arg(text)));
+    for (int w = 0; w < int(Word::Count); ++w)
+        QVERIFY2(!fresh.word(Word(w)) || probe.word(Word(w)), qPrintable(u"word %1 in %2"_s.arg(w).arg(text)));
+    QCOMPARE(probe.has('.'), fresh.has('.'));
+    QCOMPARE(probe.asciiDigits(), fresh.asciiDigits());
+    QCOMPARE(probe.colons(), fresh.colons());
+    QVERIFY(!fresh.closeColons() || probe.closeColons());
+    QCOMPARE(probe.onlyAscii(), fresh.onlyAscii());
+    QCOMPARE(probe.maySplitSurrogate(), fresh.maySplitSurrogate());
+}
+
+} // namespace
 
 // The probe decides which redaction passes run at all: a word, character or count it misses
 // turns a pass off and lets what that pass would have redacted through.
@@ -113,6 +133,42 @@ private slots:
         // Any other character makes it a "maybe", as case-insensitive matching reaches beyond ASCII.
         const QString other = text + u"\u212A"_s;
         QVERIFY(LineProbe(other).mayHoldWordFrom(other, other.size(), word));
+    }
+
+    // The endpoint pass and the address-user rule hand their probe on without reading their
+    // output again: what a scan of that output finds, the probe must still answer (a word or
+    // character answered "no" turns a pass off), with the counts as they now stand. Lines whose
+    // names, addresses and users take digits, words, dots, colons and escapes with them, keep a
+    // full stop, or stand beside other names; each through the endpoint pass alone and through
+    // a whole pass of the file rules.
+    void probeHandedOnHoldsTheOutput_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("names with digits") << u"From: <sip:0612345678@pbx1.example.com>;tag=a9Zk2"_s;
+        QTest::newRow("words inside names") << u"to api.token.example.com and phone.tel.example.org:5060"_s;
+        QTest::newRow("every dot goes") << u"REGISTER sip:pbx.example.com"_s;
+        QTest::newRow("full stop stays") << u"connect to pbx.example.com."_s;
+        QTest::newRow("dots left") << u"SIP/2.0 via a.example.com 1.2.3 G.711"_s;
+        QTest::newRow("colons around a name") << u"a:b.example.com:c ::x.y.z::1 fe80::1"_s;
+        QTest::newRow("address glued to a name") << u"pbx.example::1 and 10.0.0.1 host1.example.net"_s;
+        QTest::newRow("localhost") << u"localhost:5060 LOCALHOST.example.com x"_s;
+        QTest::newRow("brackets and digits") << u"[1700000000] pbx.example.com [2.example.com]"_s;
+        QTest::newRow("addresses only") << u"Via: SIP/2.0/TLS 192.168.1.20:5061;branch=z9hG4bK.Xq3rT9aP1"_s;
+        QTest::newRow("address between close colons") << u"a:1.2.3.4:b o=x 1 2 IN IP4 10.0.0.1"_s;
+        QTest::newRow("address and name") << u"10.0.0.1token sip.example.com 1.2.3.4."_s;
+        QTest::newRow("masked user") << u"From: <sip:0612345678@pbx>;tag=1"_s;
+        QTest::newRow("users with colons and parameters") << u"sip:a:b:c@h:1 sip:+33612345678;x=1:2@h sips:x::y@z"_s;
+        QTest::newRow("users with words, dots and escapes") << u"sip:token.phone%2Bx@h tel:alice.ha1@pbx.example.com"_s;
+        QTest::newRow("user named and masked") << u"To: \"Agent 204\" <sip:agent204@pbx.example.com> <sip:+4930123456789@h>"_s;
+    }
+    void probeHandedOnHoldsTheOutput() {
+        QFETCH(QString, text);
+        LineProbe endpoints(text);
+        const QString afterEndpoints = Redaction::redactEndpoints(text, endpoints, true);
+        holdsWhatAScanFinds(endpoints, afterEndpoints);
+        LineProbe pass(text);
+        const QString afterPass = Redaction::redactFileOnce(text, pass);
+        QVERIFY2(afterPass != text, qPrintable(afterPass));
+        holdsWhatAScanFinds(pass, afterPass);
     }
 
     void surrogates() {

@@ -174,6 +174,12 @@ QList<RedactCase> fileCases() {
         {"bearer as a call id", u"Call-ID: Bearer ZqXabc"_s, u"Call-ID: Bearer [redacted]"_s},
         {"mixed-case basic as a compact call id", u"i:BASIc ZqWTiajb"_s, u"i:BASIc [redacted]"_s},
         {"bearer glued to a user name", u"username=bob1&Bearer ZqXabc"_s, u"username=[redacted] [redacted]"_s},
+        {"bearer glued to a user name after a glued digest key", u"Sx Basic nonce= username=bob1&Bearer Zq7KxWvMpQrT"_s,
+         u"Sx Basic [redacted]"_s},
+        {"scheme repeated after a glued scheme", u"nonce= a&Bearer Bearer ZqSECRET e"_s,
+         u"nonce=[redacted] Bearer [redacted] e"_s},
+        {"glued scheme with a colon after a glued key", u"password: mytoken= x&basic: ZqSECRET e"_s,
+         u"password: [redacted] e"_s},
         {"repeated response after bearer", u"&Bearer  response=(response = ZqSECRET"_s, u"&Bearer [redacted]"_s},
         {"scheme after a digest parameter in a scheme's value", u"Bearer opaque = Bearer ZqSECRET e"_s, u"Bearer [redacted] e"_s},
         {"scheme as a glued digest parameter's value", u"nonce=x-opaque = Bearer ZqSECRET"_s, u"nonce=[redacted]"_s},
@@ -207,6 +213,18 @@ QList<RedactCase> fileCases() {
         {"tel uri with a host", u"Referred-By: <tel:1234567@192.168.1.20;user=phone>"_s,
          u"Referred-By: <tel:***4567@[endpoint];user=phone>"_s},
         {"user part with parameters", u"sip:+33612345678;npdi=yes@pbx"_s, u"sip:+*******5678;npdi=yes@pbx"_s},
+        // A user's number is what stands before its first ";", but every digit counts, and a ":"
+        // anywhere makes it a name.
+        {"masked user with parameters stays", u"sip:+*******5678;user=phone@pbx"_s, u"sip:+*******5678;user=phone@pbx"_s},
+        {"digits in a user's parameters count", u"sip:0612345678;x=1@pbx"_s, u"sip:*******678;x=1@pbx"_s},
+        {"colon in a user's parameters", u"sip:0612345678;a:b@pbx"_s, u"sip:[user]@pbx"_s},
+        {"star between a user's digits", u"sip:12*345678@pbx"_s, u"sip:*****5678@pbx"_s},
+        {"stars and four digits with a letter", u"sip:***x1234@pbx"_s, u"sip:[user]@pbx"_s},
+        {"stars after four digits", u"sip:1234***@pbx"_s, u"sip:[user]@pbx"_s},
+        {"user of six digits", u"sip:123456@pbx"_s, u"sip:[user]@pbx"_s},
+        {"user with a bracket", u"sip:[x]0612345678@pbx"_s, u"sip:[user]@pbx"_s},
+        {"user with a bracket and no digit", u"sip:[a]b@pbx sip:[user]@pbx"_s, u"sip:[user]@pbx sip:[user]@pbx"_s},
+        {"user with a call-id token", u"sip:[callid-0123abcd]4567@pbx"_s, u"sip:[user]@pbx"_s},
         {"sdp origin keeps ids", u"o=alice 2890844526 2890842807 IN IP4 10.47.16.5"_s,
          u"o=alice 2890844526 2890842807 IN IP4 [endpoint]"_s},
         {"sdp origin numeric user", u"o=0612345678 123 456 IN IP4 host"_s, u"o=******5678 123 456 IN IP4 host"_s},
@@ -330,6 +348,9 @@ QList<RedactCase> fileCases() {
          u"a=candidate:1 1 [endpoint] ******6431 [endpoint] 5000 typ host"_s},
         {"host with a digit in a masked user's parameter", u"sip:+***567;x=a1.example.com@h"_s, u"sip:[user]@h"_s},
         {"address glued to a scheme", u"From: <sip:x@1.2.3.4sip:y@h>"_s, u"From: <sip:[user]@[endpoint]sip:[user]@h>"_s},
+        // The endpoint pass alone leaves "[endpoint]ab:cd::1": the IPv6 address glued after the
+        // IPv4 one stood after a word until that went, and the pass after a changed line finds it.
+        {"address glued before an IPv6 address", u"x 1.2.3.234ab:cd::1 y"_s, u"x [endpoint][endpoint] y"_s},
 
         // Untouched
         {"plain app line", u"Application started"_s, u"Application started"_s},
@@ -603,6 +624,14 @@ private slots:
             u"Authorization: a b password:\nhunter2 Authorization: c\n d\n\te"_s,
             u"xAuthorization: a, Proxy-authorizationauthorization: b, authorization' : c, authorization\"\"=d"_s,
             u"Authorization: a token:\r\n b\rAuthorization: c token: \rd\r\nAuthorization: e\r"_s,
+            // What a pass looks for after a match, as the line's last characters or not at all.
+            u"sip:a@b sip:c@ password=x password= i: abcd i: o=x 1 2 o="_s,
+            u"To: 0612345678 <sip:x@y> From: Contact:"_s,
+            u":From: 1 <sip:a@b>:"_s,
+            u"[1700000000] [3 1700000000 [ 1700000000 ["_s,
+            // Host names found from their dots, with and without a "localhost" beside them.
+            u"pbx.example.com, .x.y. a..b 1.2.3 G.711 v1.2.3-rc.1 /etc/x.conf %41b.example.com end."_s,
+            u"a.example.com x.y. LocalHost:5060 /app/main.qml \\readme.txt xlocalhost.example.org."_s,
             // The protected numbers' words where they start a word and inside another one.
             u"a=candidate:1 1 UDP 2130706431 date=1700000000 mydate=1700000000 x_date=1700000000 update: 1700000000"_s,
             u"contacts 1700000000 ts=1700000000 _ts=1700000000 hits: 1700000000 TS 1700000000"_s,

@@ -106,7 +106,7 @@ TestCase {
     function save(item, name) {
         const path = renderDir + "/" + name + ".png"
         let done = false
-        waitForRendering(item)
+        frames.waitForRendering(item)
         item.grabToImage(result => { done = result.saveToFile(path) })
         tryVerify(() => done, 5000, "render " + name)
     }

@@ -51,7 +51,7 @@ TestCase {
     function render(name) {
         var path = renderDir + "/" + name + ".png"
         var done = false
-        waitForRendering(stage)
+        frames.waitForRendering(stage)
         stage.grabToImage(function (result) {
             done = result.saveToFile(path)
         })

@@ -44,14 +44,14 @@ TestCase {
     }
     // The whole window, popups included: the root item under the content and the overlay.
     function saveWindow(window, name) {
-        waitForRendering(window.contentItem)
+        frames.waitForRendering(window.contentItem)
         const rootItem = window.contentItem.parent
         grabImage(rootItem).save(renderDir + "/" + name + ".png")
     }
     function save(item, name) {
         const path = renderDir + "/" + name + ".png"
         let done = false
-        waitForRendering(item)
+        frames.waitForRendering(item)
         item.grabToImage(result => { done = result.saveToFile(path) })
         tryVerify(() => done, 10000, "render " + name)
     }

@@ -77,7 +77,7 @@ TestCase {
     function save(name) {
         const path = renderDir + "/" + name + ".png"
         let done = false
-        waitForRendering(stage)
+        frames.waitForRendering(stage)
         root.Window.window.contentItem.grabToImage(result => { done = result.saveToFile(path) })
         tryVerify(() => done, 5000, "render " + name)
     }

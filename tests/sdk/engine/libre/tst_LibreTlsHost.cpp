@@ -1,7 +1,8 @@
 // The real engine's TLS connections against TLS servers on loopback: the host a certificate
 // must name is the one of the connection being made (RFC 5922 section 7.2), never another host
 // contacted before; log lines written while libre's lock is held reach listeners on the SDK
-// thread; and the trust store is read at the first connection.
+// thread; the trust store is read at the first connection; and a request the server closes the
+// connection on, unanswered, fails at once.
 #include "sdk/LoggingService.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "sdk/engine/Engine.h"
@@ -27,6 +28,9 @@ namespace {
 // A TLS server with a certificate of the test CA; it keeps what its clients sent, as text.
 class TlsServer : public QObject {
 public:
+    // Before listen(): each connection is closed, unanswered, once a request came over it, as
+    // a registrar ends an idle connection just as a request arrives on it.
+    void closeOnRequest() { m_closeOnRequest = true; }
     bool listen(const QString &address, const QString &chain, const QString &key) {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         QFile chainFile(chain), keyFile(key);
@@ -42,7 +46,11 @@ public:
         QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (auto *socket = m_server.nextPendingConnection()) {
                 socket->setParent(this);
-                QObject::connect(socket, &QIODevice::readyRead, this, [this, socket] { m_received += socket->readAll(); });
+                QObject::connect(socket, &QIODevice::readyRead, this, [this, socket] {
+                    m_received += socket->readAll();
+                    if (m_closeOnRequest && m_received.contains("\r\n\r\n"))
+                        socket->disconnectFromHost();
+                });
             }
         });
         return m_server.listen(QHostAddress(address), 0);
@@ -53,6 +61,7 @@ public:
 private:
     QSslServer m_server;
     QByteArray m_received;
+    bool m_closeOnRequest = false;
 };
 
 // The threads mirello lines were written on, and the lines.
@@ -100,12 +109,13 @@ struct CheckedEngine {
         TlsCertificateCheck::install({});
         LoggingService::get()->removeListener(journal);
     }
-    bool failed(const std::string &callId) {
+    bool failed(const std::string &callId) { return failure(callId) != nullptr; }
+    const RequestFailed *failure(const std::string &callId) {
         engine->poll(events);
-        return std::any_of(events.begin(), events.end(), [&](const EngineEvent &event) {
-            const auto *failure = std::get_if<RequestFailed>(&event);
-            return failure && failure->request.callId() == callId;
-        });
+        for (const EngineEvent &event : events)
+            if (const auto *failure = std::get_if<RequestFailed>(&event); failure && failure->request.callId() == callId)
+                return failure;
+        return nullptr;
     }
 };
 
@@ -129,6 +139,7 @@ private slots:
     void cleanup();
     void certificateMustNameTheHostOfItsConnection();
     void unreadableTrustStoreRefusesAtFirstConnection();
+    void requestLostWithItsConnectionFailsAtOnce();
 
 private:
     QTemporaryDir m_folder;
@@ -213,6 +224,27 @@ void TestLibreTlsHost::unreadableTrustStoreRefusesAtFirstConnection() {
         QVERIFY(std::none_of(checked.seen.begin(), checked.seen.end(),
                              [](const TlsPeer &peer) { return peer.chainVerified; }));
     }
+}
+
+// The server closes the connection once our request came, without an answer (a registrar
+// ending an idle connection as a REGISTER arrives). libre ends such a transaction only at
+// Timer F, 32 s later; the engine says at once that the connection took the request with it,
+// so that the sender may ask again over a new one.
+void TestLibreTlsHost::requestLostWithItsConnectionFailsAtOnce() {
+    TlsServer server;
+    server.closeOnRequest();
+    QVERIFY(server.listen(u"127.0.0.1"_s, m_certificates.serverChain(), m_certificates.serverKey()));
+    CheckedEngine checked(m_certificates.caFile().toStdString());
+    QVERIFY(checked.engine);
+    const SipMessage request = options("sip:127.0.0.1:" + std::to_string(server.port()) + ";transport=tls");
+    checked.engine->sendRequest(request);
+    // Within Timer F's 32 s and more: a failure by timeout would come then, and fail here.
+    const RequestFailed *failure = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((failure = checked.failure(request.callId())) != nullptr, 40000);
+    QVERIFY(server.received().startsWith("OPTIONS "));
+    QVERIFY(!failure->timeout);
+    QVERIFY(failure->connectionClosed);
+    QVERIFY(checked.journal->wrote("OPTIONS 1 failed: its connection closed before any answer"));
 }
 
 QTEST_GUILESS_MAIN(TestLibreTlsHost)

@@ -99,12 +99,12 @@ TestCase {
     function test_fullWidthTextChanges() {
         const column = createTemporaryObject(formColumn, root)
         const button = column.button
-        waitForRendering(column)
+        frames.waitForRendering(column)
         for (const step of [{ "text": "Connecting\u2026", "enabled": false }, { "text": "Connect", "enabled": true },
                             { "text": "Connecting\u2026", "enabled": false }, { "text": "Connect", "enabled": true }]) {
             button.enabled = step.enabled
             button.text = step.text
-            waitForRendering(column)
+            frames.waitForRendering(column)
             const label = Finder.find(button, "label")
             compare(label.text, step.text)
             fuzzyCompare(label.width, button.availableWidth, 0.5)

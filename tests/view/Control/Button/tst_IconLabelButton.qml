@@ -82,13 +82,13 @@ TestCase {
         verify(icon.x < label.x)
         compare(label.horizontalAlignment, Text.AlignLeft)
         button.inverseLayout = true
-        waitForRendering(button)
+        frames.waitForRendering(button)
         verify(icon.x > label.x, "the icon sits at the right end")
         compare(label.horizontalAlignment, Text.AlignLeft)
         button.inverseLayout = false
         button.centerContent = true
         button.text = "Go"
-        waitForRendering(button)
+        frames.waitForRendering(button)
         compare(label.horizontalAlignment, Text.AlignHCenter)
         var middle = (icon.x + label.x + label.width) / 2
         fuzzyCompare(middle, button.contentItem.width / 2, 2)

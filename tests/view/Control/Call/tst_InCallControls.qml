@@ -512,7 +512,7 @@ TestCase {
         const form = createTemporaryObject(changeLayoutComponent, root, { call: call })
         const spy = signalSpy.createObject(root, { target: form, signalName: "changeLayoutRequested" })
         const audioOnly = findChild(form, "layoutChoice2")
-        waitForRendering(form)
+        frames.waitForRendering(form)
         mouseClick(audioOnly)
         compare(spy.count, 1)
         compare(spy.signalArguments[0][0], 2)

@@ -45,7 +45,7 @@ TestCase {
         for (let i = 0; i < names.length; ++i)
             compare(text(strip, names[i]), expected[i], names[i])
         compare(Finder.find(strip, "agentStatsCallsToday").Accessible.name, "Calls today " + expected[0])
-        waitForRendering(strip)
+        frames.waitForRendering(strip)
         const fill = Finder.find(strip, "agentStatsTargetFill")
         const bar = Finder.find(strip, "agentStatsTargetBar")
         fuzzyCompare(fill.width, data.has ? bar.width * 0.45 : 0, 0.5)
@@ -87,7 +87,7 @@ TestCase {
         const figures = row.implicitWidth - 5 * 24 - 72
         // "gaps gone": room of 56 for gaps and bar; "too narrow": 30 less than the least bar.
         strip.width = data.width > 0 ? data.width : figures + 32 + (data.width === 0 ? 56 : 40 + data.width)
-        waitForRendering(strip)
+        frames.waitForRendering(strip)
         const bar = Finder.find(strip, "agentStatsTargetBar")
         const dividers = []
         for (let i = 0; i < row.children.length; ++i)

@@ -64,7 +64,7 @@ TestCase {
         const image = createTemporaryObject(imageComponent, root, { width: 32, height: 32, imageSource: AppIcons.closeX,
                                                                     colorizationColor: data.colour })
         tryCompare(image, "isImageReady", true)
-        waitForRendering(image)
+        frames.waitForRendering(image)
         const expected = Qt.color(data.colour)
         tryVerify(() => {
             const middle = grabImage(image).pixel(16, 16)

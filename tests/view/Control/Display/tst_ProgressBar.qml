@@ -121,10 +121,10 @@ TestCase {
         const bar = createTemporaryObject(mediaComponent, root, { progressDuration: 10000, progressPosition: 0 })
         const track = findChild(bar, "backgroundArea")
         const point = track.mapToItem(bar, track.width * 0.4, track.height / 2)
-        waitForRendering(bar)
+        frames.waitForRendering(bar)
         const unplayed = grabImage(bar).pixel(point.x, point.y)
         bar.progressPosition = 9000
-        waitForRendering(bar)
+        frames.waitForRendering(bar)
         const played = grabImage(bar).pixel(point.x, point.y)
         verify(!Qt.colorEqual(played, unplayed), "played " + played + ", unplayed " + unplayed)
     }

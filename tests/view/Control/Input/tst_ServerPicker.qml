@@ -118,7 +118,7 @@ TestCase {
         backend.fallbackOffer = "Pinned server is unreachable. Use Paris, the fastest server?"
         compare(Finder.find(picker, "serverFallbackOffer").text, backend.fallbackOffer)
         const accept = Finder.find(picker, "acceptFastest")
-        waitForRendering(picker)
+        frames.waitForRendering(picker)
         mouseClick(accept)
         mouseClick(Finder.find(picker, "dismissFastest"))
         compare(backend.calls, ["accept", "dismiss"])

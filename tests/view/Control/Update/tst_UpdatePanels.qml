@@ -79,7 +79,7 @@ TestCase {
     function test_bannerActions() {
         const updater = createTemporaryObject(updaterComponent, root, { state: UpdateCpp.ReadyToInstall })
         const banner = createTemporaryObject(bannerComponent, root, { updater: updater })
-        waitForRendering(banner)
+        frames.waitForRendering(banner)
         mouseClick(Finder.find(banner, "updateInstallNow"))
         mouseClick(Finder.find(banner, "updateTonight"))
         mouseClick(Finder.find(banner, "updateLater"))
@@ -169,7 +169,7 @@ TestCase {
         verify(Finder.find(card, "updateLastCheck").visible)
         compare(Finder.find(card, "updateReleaseNotes").text, "What's new in 2.4.0: <i>faster</i>")
         compare(Finder.find(card, "updateReleaseNotes").textFormat, Text.PlainText)
-        waitForRendering(card)
+        frames.waitForRendering(card)
         mouseClick(Finder.find(card, "updateCheckNow"))
         mouseClick(Finder.find(card, "updateInstallNow"))
         compare(updater.calls, ["checkNow", "restartNow"])

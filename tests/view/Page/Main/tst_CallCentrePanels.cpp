@@ -17,6 +17,7 @@
 #include "core/predial/HttpPreDialFetcher.h"
 #include "core/predial/PreDialCore.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/CrossThreadSpy.h"
 #include "tool/predial/PreDialContext.h"
 
 #include <QHash>
@@ -412,7 +413,7 @@ private slots:
         QCOMPARE(painted.at(0).at(1).toString(), u"skeleton"_s);
         render(u"preDial_answer"_s);
         // More frames of the same number report nothing more.
-        QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
+        CrossThreadSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
         for (int i = 0; i < 3; ++i) {
             m_window->update();
             QVERIFY(frames.wait(5000));

@@ -39,7 +39,7 @@ TestCase {
         const window = createTemporaryObject(windowComponent, root)
         verify(window)
         tryCompare(window, "visible", true)
-        waitForRendering(window.contentItem)
+        frames.waitForRendering(window.contentItem)
         return window
     }
     function openToast(window, title) {

@@ -302,15 +302,38 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         Control.ScrollBar.vertical: scrollbar
-        onAtYEndChanged: {
-            if (!atYEnd || contentHeight <= height)
+        // The next page is taken while the rows left below the view still fill the sections'
+        // cache and two rows more: its rows then come in one by one as the area scrolls, each
+        // into a row the top lets go, rather than a cache's worth made at once in the frame that
+        // reaches the end. Less than a first page's rows below the view: no page at the start.
+        readonly property real pageAheadDistance: contactsList.cacheBuffer + Utils.getSizeWithScreenRatio(120)
+        readonly property bool nearYEnd: contentHeight > height && contentY + height >= contentHeight - pageAheadDistance
+        // The content's height when the last page was asked for: the page's rows reach the
+        // height only at the next layout, and until then the end of scrolling that follows
+        // (one move can be near the end and at it) must not ask for another.
+        property real pagedAtHeight: -1
+
+        function pageIn(): void {
+            if (contentHeight <= height || contentY + height < contentHeight - pageAheadDistance || contentHeight === pagedAtHeight)
                 return
+            pagedAtHeight = contentHeight
             if (favoritesProxy.haveMore && favoritesList.expanded && root.showFavorites)
                 favoritesProxy.displayMore()
             else if (contactsProxy.haveMore && contactsList.expanded)
                 contactsProxy.displayMore()
             else
                 suggestionsProxy.displayMore()
+        }
+
+        onNearYEndChanged: {
+            if (nearYEnd)
+                pageIn()
+            else
+                pagedAtHeight = -1
+        }
+        onAtYEndChanged: {
+            if (atYEnd)
+                pageIn()
         }
 
         NumberAnimation {

@@ -245,19 +245,29 @@ FocusScope {
         anchors.rightMargin: Utils.getSizeWithScreenRatio(root.itemsRightMargin)
         spacing: 0
 
-        Text {
-            objectName: "contactInitial"
+        // The letter's column keeps its place in every row; the letter itself shows only on the
+        // first row of its letter. Hidden rather than made transparent: a transparent text is
+        // still a node of the scene graph, moved and measured at every scroll step.
+        Item {
             visible: root.showInitials
             Layout.preferredWidth: root.initialColumnWidth
             Layout.alignment: Qt.AlignVCenter
-            opacity: root.previousInitial === root.initial ? 0 : 1
-            textFormat: Text.PlainText
-            identityText: root.initial
-            color: DefaultStyle.textSecondary
-            font.pixelSize: Utils.getSizeWithScreenRatio(14)
-            font.weight: Font.DemiBold
-            font.capitalization: Font.AllUppercase
-            wrapMode: Text.NoWrap
+            implicitHeight: initialText.implicitHeight
+
+            Text {
+                id: initialText
+
+                objectName: "contactInitial"
+                width: parent.width
+                visible: root.previousInitial !== root.initial
+                textFormat: Text.PlainText
+                identityText: root.initial
+                color: DefaultStyle.textSecondary
+                font.pixelSize: Utils.getSizeWithScreenRatio(14)
+                font.weight: Font.DemiBold
+                font.capitalization: Font.AllUppercase
+                wrapMode: Text.NoWrap
+            }
         }
         RowLayout {
             Layout.fillWidth: true

@@ -111,8 +111,11 @@ Item {
     visible: shown
 
     // The backend times the first paint of each presented number and ignores the later calls.
+    // Held to the window only while the card shows: the render thread emits frameSwapped, and
+    // each frame then crosses to the GUI thread through an object of Qt's QML engine that is
+    // left allocated if the window goes first (see WindowDisposal).
     Connections {
-        target: root.Window.window
+        target: root.shown ? root.Window.window : null
         ignoreUnknownSignals: true
 
         function onFrameSwapped(): void {

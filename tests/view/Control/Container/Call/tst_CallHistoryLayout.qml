@@ -114,7 +114,7 @@ TestCase {
         compare(number.font.family, DefaultStyle.monoFont)
         // Privacy mode switched live keeps the number line centred under the title.
         SettingsCpp.privacyMode = !SettingsCpp.privacyMode
-        waitForRendering(layout)
+        frames.waitForRendering(layout)
         if (number.visible)
             compare(number.width, number.parent.width)
         const presence = Finder.find(layout, "callDetailPresence")
@@ -217,7 +217,7 @@ TestCase {
 
     function render(item: var, name: string): void {
         let done = false
-        waitForRendering(item)
+        frames.waitForRendering(item)
         item.grabToImage(result => { done = result.saveToFile(renderDir + "/" + name + ".png") })
         tryVerify(() => done, 30000, "render " + name)
     }

@@ -86,7 +86,7 @@ TestCase {
         const list = createTemporaryObject(listComponent, root, all)
         verify(list)
         tryCompare(list, "count", cores.length)
-        waitForRendering(list)
+        frames.waitForRendering(list)
         return { list: list, cores: cores }
     }
     function row(list: var, index: int): var {
@@ -277,7 +277,7 @@ TestCase {
         SettingsCpp.privacyMode = false
         compare(part(list, 0, "historyPartyNumber").text, "+15557654321")
         // Switched live, the texts keep their column's width: long ones still elide and wrap.
-        waitForRendering(list)
+        frames.waitForRendering(list)
         compare(part(list, 0, "historyPartyNumber").width, part(list, 0, "historyPartyNumber").parent.width)
         compare(part(list, 1, "historyPartyName").width, part(list, 1, "historyPartyName").parent.width)
         compare(part(list, 1, "callHistoryCallButton").Accessible.name, "Call again 5556781234")
@@ -430,7 +430,7 @@ TestCase {
                                                                   autoSelectFirst: false, model: rows })
         verify(list)
         tryCompare(list, "count", data.before.length)
-        waitForRendering(list)
+        frames.waitForRendering(list)
         const rowsBefore = [row(list, 0), row(list, 1)]
         mouseMove(root, root.width - 1, root.height - 1) // off the list
         if (data.hover !== undefined) {
@@ -455,7 +455,7 @@ TestCase {
             rows.append({ core: createTemporaryObject(rowComponent, root, { core: c }) })
         list.forceLayout()
         tryCompare(list, "count", cores.length)
-        waitForRendering(list)
+        frames.waitForRendering(list)
         const rowsAfter = cores.map((c, i) => row(list, i))
         verify(rowsAfter.some(r => rowsBefore.indexOf(r) >= 0), "a row that went shows a new entry")
         // What a list made for these entries alone shows.
@@ -535,7 +535,7 @@ TestCase {
 
     function render(item: var, name: string): void {
         let done = false
-        waitForRendering(item)
+        frames.waitForRendering(item)
         item.grabToImage(result => { done = result.saveToFile(renderDir + "/" + name + ".png") })
         tryVerify(() => done, 30000, "render " + name)
     }

@@ -3,6 +3,7 @@
 // window, driven by object names, mouse and keys; checked by the INVITEs at the simulated
 // parties, the toasts and questions, the files written, and renders.
 #include "tests/view/Control/Display/Contact/ContactDisplaysFixture.h"
+#include "tests/support/CrossThreadSpy.h"
 
 #include <QtTest>
 
@@ -541,7 +542,7 @@ private slots:
         // A step at a time, each drawn before the next: the list lays its rows out (and takes
         // them from its pool) when the window polishes, and a loaded machine that drew less often
         // than the steps came jumped the rows past each other unseen.
-        QSignalSpy drawn(m_picker, &QQuickWindow::frameSwapped);
+        CrossThreadSpy drawn(m_picker, &QQuickWindow::frameSwapped);
         for (int step = 0; step < 60 && !reused; ++step) {
             flick->setProperty("contentY", std::min(flick->property("contentY").toReal() + 80,
                                                     flick->property("contentHeight").toReal() - flick->height()));

@@ -16,6 +16,7 @@
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/SceneFrames.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tests/support/SdkGate.h"
 
@@ -93,19 +94,13 @@ class TestMainLayout : public QObject, private SignedInAppFixture {
         m_window->requestActivate();
         return QTest::qWaitForWindowActive(m_window);
     }
-    // Whether the item stood where it is over a frame of the window: one just shown (an entry a
-    // setting brings into a menu, a popup still opening) is placed by the layout's next polish,
-    // and a click aimed before that lands on whatever stood there (the entry above, under load).
-    bool standsStill(QQuickItem *target) {
-        const QPointF before = target->mapToScene(QPointF(0, 0));
-        QSignalSpy drawn(m_window, &QQuickWindow::frameSwapped);
-        m_window->requestUpdate();
-        return drawn.wait(2000) && target->mapToScene(QPointF(0, 0)) == before;
-    }
+    // An item just shown (an entry a setting brings into a menu, a popup still opening) is
+    // placed by the layout's next polish, and a click aimed before that lands on whatever stood
+    // there (the entry above, under load).
     void click(const QString &name) {
         QQuickItem *target = item(name);
         QVERIFY2(target, qPrintable(u"no item "_s + name));
-        QTRY_VERIFY2(target->isVisible() && standsStill(target), qPrintable(name));
+        QTRY_VERIFY2(target->isVisible() && SceneFrames::standsStill(target), qPrintable(name));
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
     }

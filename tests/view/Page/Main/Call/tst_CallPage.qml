@@ -86,7 +86,7 @@ TestCase {
     }
     function render(item: var, name: string): void {
         let done = false
-        waitForRendering(item)
+        frames.waitForRendering(item)
         item.grabToImage(result => { done = result.saveToFile(renderDir + "/" + name + ".png") })
         tryVerify(() => done, 30000, "render " + name)
     }

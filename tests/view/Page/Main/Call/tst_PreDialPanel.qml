@@ -120,7 +120,7 @@ TestCase {
     function test_labelsWhole() {
         const made = make({ fieldStates: all("present") })
         made.panel.width = 300
-        waitForRendering(made.panel)
+        frames.waitForRendering(made.panel)
         let valueX = -1
         for (const key of ["lineType", "lastCall", "attempts", "callback", "bestTime", "health"]) {
             const label = Finder.find(made.panel, "preDialLabel_" + key)
@@ -134,7 +134,7 @@ TestCase {
         compare(Finder.find(made.panel, "preDialLabel_health").text, "Outgoing numbers")
         // A long value takes another line, whole.
         made.core.lastOutcome = "Not interested in the spring offer"
-        waitForRendering(made.panel)
+        frames.waitForRendering(made.panel)
         verify(!value(made.panel, "lastCall").truncated, value(made.panel, "lastCall").text)
         verify(value(made.panel, "lastCall").lineCount > 1)
     }
@@ -155,14 +155,14 @@ TestCase {
     // Presented frames call markPainted while shown, and never while hidden.
     function test_markPainted() {
         const made = make({ active: false })
-        waitForRendering(made.panel)
+        frames.waitForRendering(made.panel)
         compare(made.core.painted, 0)
         made.core.active = true
         tryVerify(() => made.core.painted > 0)
         made.core.active = false
         const before = made.core.painted
         made.core.lineType = "landline"
-        waitForRendering(root)
+        frames.waitForRendering(root)
         compare(made.core.painted, before)
     }
 }

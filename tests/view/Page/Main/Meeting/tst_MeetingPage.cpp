@@ -3,6 +3,7 @@
 // reload, narrow and wide windows, the search, the paging and the list's own scrolling; each
 // main state rendered for a person to look at.
 #include "tests/view/Page/Main/Meeting/MeetingPageDriver.h"
+#include "tests/support/CrossThreadSpy.h"
 
 class TestMeetingPage : public QObject, private MeetingPageDriver {
     Q_OBJECT
@@ -195,7 +196,7 @@ private slots:
         onPage(u"meetingList.moveToCurrentItem()"_s);
         QVERIFY(!onPage(u"meetingList.positioning"_s).toBool());
         // Frames go by (each would step a running scroll); the view stays where it was.
-        QSignalSpy frames(m_window, &QQuickWindow::frameSwapped);
+        CrossThreadSpy frames(m_window, &QQuickWindow::frameSwapped);
         QVERIFY(frames.isValid());
         QTRY_VERIFY_WITH_TIMEOUT((m_window->update(), frames.count() >= 6), kWait);
         QCOMPARE(onPage(u"meetingList.contentY"_s).toReal(), shown);

@@ -88,7 +88,7 @@ TestCase {
         compare(model.refreshCalls, 1, "a page made while available asks for the list once")
         const list = find(page, "supervisorAgents")
         tryCompare(list, "count", 2)
-        waitForRendering(page)
+        frames.waitForRendering(page)
         const ann = find(page, "supervisorListen_a1")
         const bo = find(page, "supervisorListen_a2")
         verify(ann.enabled)

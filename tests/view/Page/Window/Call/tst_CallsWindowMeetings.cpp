@@ -4,6 +4,7 @@
 // receive and by the pages and texts the user sees.
 #include "core/conference/ConferenceInfoCore.h"
 #include "core/conference/ConferenceInfoGui.h"
+#include "tests/support/SceneFrames.h"
 #include "tests/view/Page/Window/Call/CallsWindowDriver.h"
 
 #include <QPointer>
@@ -318,7 +319,8 @@ private slots:
             } else {
                 QQuickItem *area = rowAreaOf(name);
                 QVERIFY(area);
-                QTest::qWait(100); // the section's scroll animation
+                // The section's scroll brings the row into view: aimed at once it stands.
+                QTRY_VERIFY(SceneFrames::standsStill(area));
                 const QPoint centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint();
                 QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
             }

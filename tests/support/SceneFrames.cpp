@@ -1,0 +1,41 @@
+#include "SceneFrames.h"
+
+#include <QObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace SceneFrames {
+
+bool waitForNextFrame(QQuickWindow *window, int timeoutMs) {
+    if (!window)
+        return false;
+    // Both signals come from the render thread; queued to one receiver here, they arrive in the
+    // order sent. A synchronisation needs this thread, so none heard here began before the
+    // call; a frame synchronised earlier may still be drawing, and its swap comes first.
+    QObject receiver;
+    bool synchronised = false;
+    bool drawn = false;
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, &receiver, [&] { synchronised = true; },
+                     Qt::QueuedConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, &receiver, [&] {
+        if (synchronised)
+            drawn = true;
+        else
+            window->update(); // that frame's request was taken by the one drawing: ask again
+    }, Qt::QueuedConnection);
+    // A frame that shows nothing new is still drawn when asked for: without the request, a
+    // change whose frame came before this call would wait out the whole time-out.
+    window->update();
+    // Emissions still queued when this returns go with the receiver.
+    return QTest::qWaitFor([&] { return drawn; }, timeoutMs);
+}
+
+bool standsStill(const QQuickItem *item, int timeoutMs) {
+    if (!item)
+        return false;
+    const QPointF before = item->mapToScene(QPointF(0, 0));
+    return waitForNextFrame(item->window(), timeoutMs) && item->mapToScene(QPointF(0, 0)) == before;
+}
+
+} // namespace SceneFrames

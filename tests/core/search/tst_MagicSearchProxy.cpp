@@ -520,6 +520,30 @@ private slots:
         QCOMPARE(names(&proxy), QStringList{u"Mark Ode"_s});
     }
 
+    // The collector deletes a handle it let go of later, from the event loop: a row read in
+    // between (a view's row made again as it scrolls back) must get a handle that stays.
+    void handleLetGoOfIsNotHandedOutAgain() {
+        makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        MagicSearchProxy proxy;
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"ma"_s));
+        QCOMPARE(proxy.rowCount(), 1);
+        QJSEngine engine;
+        const QPointer<FriendGui> first = proxy.data(proxy.index(0, 0)).value<FriendGui *>();
+        QVERIFY(first);
+        engine.globalObject().setProperty(u"held"_s, engine.newQObject(first.data()));
+        engine.globalObject().setProperty(u"held"_s, QJSValue());
+        engine.collectGarbage();
+        const QPointer<FriendGui> again = proxy.data(proxy.index(0, 0)).value<FriendGui *>();
+        QVERIFY(again);
+        engine.globalObject().setProperty(u"row"_s, engine.newQObject(again.data()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(again, "the row's handle was deleted under it");
+        QVERIFY(again->getSharedCore()->isWired());
+    }
+
     // A paged view (a first page of five, as the contact list shows it, back to its first page
     // at each new search) shows the first rows of each answer whatever the answer before held:
     // a row kept from the answer before moves up into the page when the rows in front of it

@@ -507,7 +507,6 @@ void MagicSearchList::finishAnswer() {
         released << contact;
     }
     previous.clear();
-    releaseHandles(after);
     releaseLater(released);
     if (pending->made.isEmpty() || !m_searchLink)
         return;
@@ -703,16 +702,6 @@ void MagicSearchList::emptyRows() {
     }
 }
 
-void MagicSearchList::releaseHandles(const QSet<const QObject *> &reached) {
-    for (auto it = m_handles.begin(); it != m_handles.end();) {
-        if (reached.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it = m_handles.erase(it);
-    }
-}
-
 void MagicSearchList::add(QSharedPointer<FriendCore> contact) {
     if (!contact)
         return;
@@ -784,15 +773,14 @@ QVariant MagicSearchList::data(const QModelIndex &index, int role) const {
     if (!contact)
         return QVariant();
     if (role == Qt::DisplayRole) {
-        // One handle per contact while something holds it: a view reads a row's contact at
-        // every binding that names it. The handle belongs to the QML engine, which frees it once
-        // no row holds it, and the row's object, wired to its model while read, is unwired
-        // then (FriendCore::removeReader); the next read makes a new one. A handle no engine
-        // took goes with the list.
-        QPointer<FriendGui> &handle = m_handles[contact.data()];
-        if (!handle)
-            handle = m_releasedHandles.keep(new FriendGui(contact));
-        return QVariant::fromValue(handle.data());
+        // A new handle per read, owned by the QML engine: its collector frees the handle once no
+        // row holds it, and the row's object, wired to its model while read, is unwired with the
+        // last one (FriendCore::removeReader). A handle is never handed out twice: one the
+        // collector let go of is deleted later, from the event loop, and a row read in between
+        // (a view's row made again as it scrolls back) would lose its contact then; Qt's public
+        // API does not tell a handle queued so. A handle no engine took (a C++ reader that did
+        // not delete it) goes with the list.
+        return QVariant::fromValue(m_handles.keep(new FriendGui(contact)));
     }
     if (role == IsStoredRole)
         return contact->getIsStored() || contact->isLdap() || contact->isCardDAV();

@@ -12,7 +12,6 @@
 #include "sdk/SearchResult.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
 #include <functional>
@@ -35,8 +34,7 @@ class MagicSearchModel;
 // The rows change by removals and insertions, never by a reset, and an answer's new rows go in
 // a slice per pass of the event loop: a view keeps the delegates of the rows it shows in both
 // answers instead of making them all again, and no answer holds the GUI thread for long.
-// Each row's contact has one QML handle, made at its first read and kept while the list holds
-// the contact.
+// Each read of a row's contact hands out a new QML handle (see data()).
 //
 // An answer crosses from the SDK thread as one list of values (SearchRow). A contact already
 // in the previous answer keeps its model there and its contact object here: the SDK side
@@ -198,9 +196,6 @@ private:
     void emptyRows();
     // Inserts the next slice of the install's missing rows; finishes it or comes back.
     void continueInstall();
-    // The handle of a contact that no longer reaches the list goes to the QML engine, which
-    // frees it once nothing holds it (a handle no engine took goes with the list).
-    void releaseHandles(const QSet<const QObject *> &reached);
     void onFriendCreated(const QSharedPointer<FriendCore> &contact);
     void rebuildAddressIndex() const;
 
@@ -238,10 +233,7 @@ private:
     QSet<const QObject *> m_leaving;
     int m_installNumber = 0;
     bool m_insertingFirstRows = false;
-    // One handle per shown contact (the list is its parent); handles let go of wait here for
-    // the engine's collector.
-    mutable QHash<const QObject *, QPointer<FriendGui>> m_handles;
-    mutable HandedOutHandles<FriendGui> m_releasedHandles;
+    mutable HandedOutHandles<FriendGui> m_handles;
     QList<QSharedPointer<FriendCore>> m_releasing;
     bool m_releaseQueued = false;
     // Address -> first row holding it; made again when stale.

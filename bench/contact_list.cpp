@@ -64,8 +64,11 @@ struct ListFigures {
     bool reachedEnd = false;
     int frames = 0;
     double residentMb = 0;
-    // Before the list is made (the contacts stored, the application idle) and once scrolled.
+    // Before the list is made (the contacts stored, the application idle), once its first rows
+    // show and the whole answer is in (a contact object for every contact, a QML handle for the
+    // rows in view), and once scrolled (a handle for every contact reached).
     HeapFigures heapBeforeList;
+    HeapFigures heapFirstRows;
     HeapFigures heap;
 };
 // Long enough for 10,000 contacts end to end at a frame a step; a list that stalls still stops.
@@ -136,6 +139,7 @@ public:
         figures->firstRowsMs = shownAt / 1e6;
         QObject::disconnect(swapped);
         QTest::qWait(1000);
+        figures->heapFirstRows = heapNow();
 
         // Scrolling to the end, one step per frame; each end of scrolling pages in more rows.
         auto *flick = list->property("flickable").value<QQuickItem *>();
@@ -196,6 +200,7 @@ void BM_ContactListFrames(benchmark::State &state) {
         state.counters["frames"] = figures.frames;
         state.counters["resident_mb"] = figures.residentMb;
         state.counters["heap_in_use_before_list_mb"] = figures.heapBeforeList.inUseMb;
+        state.counters["heap_in_use_first_rows_mb"] = figures.heapFirstRows.inUseMb;
         state.counters["heap_in_use_mb"] = figures.heap.inUseMb;
         state.counters["heap_free_mb"] = figures.heap.freeMb;
     }

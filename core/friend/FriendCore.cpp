@@ -72,6 +72,13 @@ QSharedPointer<FriendCore> FriendCore::create(const Fields &fields, std::shared_
     return core;
 }
 
+QSharedPointer<FriendCore> FriendCore::createForRow(const Fields &fields, std::shared_ptr<FriendModel> model) {
+    QSharedPointer<FriendCore> core(new FriendCore(fields, std::move(model)), &QObject::deleteLater);
+    core->m_wiredWhenRead = true;
+    core->setSelf(core);
+    return core;
+}
+
 FriendCore::Fields FriendCore::readFields(const std::shared_ptr<FriendModel> &model, bool isStored, int sourceFlags) {
     Fields fields;
     const auto contact = model ? model->getFriend() : nullptr;
@@ -226,6 +233,52 @@ void FriendCore::setSelf(QSharedPointer<FriendCore> me) {
     if (!me)
         return;
     m_self = me.toWeakRef();
+    if (m_wiredWhenRead && m_readers == 0)
+        return;
+    wire();
+}
+
+void FriendCore::addReader() {
+    if (!m_wiredWhenRead)
+        return;
+    Thread::mustBeInMainThread(log().arg(u"addReader"_s));
+    if (++m_readers > 1 || m_wired || !m_self)
+        return;
+    wire();
+    if (!m_modelLink)
+        return;
+    // What changed while unwired and was not refreshed (presence, devices, a change racing the
+    // wiring): read once more, now that the model's reports reach this object.
+    auto link = m_modelLink;
+    const auto model = m_model;
+    const bool stored = m_isStored;
+    link->invokeToModel([this, link, model, stored] {
+        const Fields fields = readFields(model, stored, 0);
+        const LiveState state = readLiveState(model);
+        link->invokeToCore([this, fields, state] {
+            if (!m_wired)
+                return;
+            if (m_isSaved) // an edit begun meanwhile stays as typed
+                refreshFields(fields);
+            applyLiveState(state);
+        });
+    });
+}
+
+void FriendCore::removeReader() {
+    if (!m_wiredWhenRead)
+        return;
+    Thread::mustBeInMainThread(log().arg(u"removeReader"_s));
+    if (m_readers == 0 || --m_readers > 0)
+        return;
+    unwire();
+}
+
+void FriendCore::wire() {
+    const QSharedPointer<FriendCore> me = m_self.toStrongRef();
+    if (!me)
+        return;
+    m_wired = true;
     const auto coreModel = CoreModel::getInstance();
     if (!m_model) {
         m_coreLink = SafeConnection<FriendCore, CoreModel>::create(me, coreModel);
@@ -295,7 +348,7 @@ void FriendCore::setSelf(QSharedPointer<FriendCore> me) {
         m_watchingCalls = true;
         auto coreLink = m_coreLink;
         // Only a call with this contact changes what is known of its devices.
-        coreLink->connectFromModel(&CoreModel::callStateChanged,
+        m_callsWatch = coreLink->connectFromModel(&CoreModel::callStateChanged,
                                    [this, coreLink, model](const std::shared_ptr<tavrel::Core> &,
                                                            const std::shared_ptr<tavrel::Call> &call,
                                                            tavrel::Call::State state, const std::string &) {
@@ -319,6 +372,81 @@ void FriendCore::setSelf(QSharedPointer<FriendCore> me) {
                     emit coreModel->friendUpdated(contact);
         });
     });
+}
+
+void FriendCore::unwire() {
+    if (!m_wired)
+        return;
+    m_wired = false;
+    // The reports' lambdas hold the links: once disconnected, the links go with them. A report
+    // already posted still runs, guarded by its link's lock.
+    if (m_model)
+        QObject::disconnect(m_model.get(), nullptr, this, nullptr);
+    // By its handle: a disconnection by receiver walks every connection of the core owner, which
+    // holds some for each contact model.
+    QObject::disconnect(m_callsWatch);
+    QObject::disconnect(this, &FriendCore::lSetStarred, this, nullptr);
+    QObject::disconnect(this, &FriendCore::saved, this, nullptr);
+    m_watchingCalls = false;
+    m_modelLink.reset();
+    m_coreLink.reset();
+}
+
+void FriendCore::refreshFields(const Fields &fields) {
+    if (fields.givenName != m_givenName) {
+        m_givenName = fields.givenName;
+        emit givenNameChanged(m_givenName);
+    }
+    if (fields.familyName != m_familyName) {
+        m_familyName = fields.familyName;
+        emit familyNameChanged(m_familyName);
+    }
+    bool presentation = false;
+    if (fields.fullName != m_fullName) {
+        m_fullName = fields.fullName;
+        m_sortName = m_fullName.toLower();
+        emit fullNameChanged(m_fullName);
+        presentation = true;
+    }
+    if (fields.organization != m_organization) {
+        m_organization = fields.organization;
+        emit organizationChanged();
+    }
+    if (fields.job != m_job) {
+        m_job = fields.job;
+        emit jobChanged();
+    }
+    if (fields.pictureUri != m_pictureUri) {
+        m_pictureUri = fields.pictureUri;
+        emit pictureUriChanged();
+    }
+    refreshStarred(fields.starred);
+    if (fields.phoneNumbers != m_phoneNumbers) {
+        m_phoneNumbers = fields.phoneNumbers;
+        emit phoneNumberChanged();
+        presentation = true;
+    }
+    if (fields.addresses != m_addresses) {
+        m_addresses = fields.addresses;
+        emit addressChanged();
+    }
+    if (fields.defaultAddress != m_defaultAddress) {
+        m_defaultAddress = fields.defaultAddress;
+        emit defaultAddressChanged();
+        presentation = true;
+    }
+    if (fields.defaultFullAddress != m_defaultFullAddress) {
+        m_defaultFullAddress = fields.defaultFullAddress;
+        emit defaultFullAddressChanged();
+    }
+    if (!fields.vcard.isEmpty())
+        m_vcard = fields.vcard;
+    if (presentation)
+        emit presentationChanged();
+}
+
+void FriendCore::announceRemoved() {
+    emit removed(this);
 }
 
 // --- Fields

@@ -22,6 +22,12 @@ class FriendModel;
 // contact in the SDK thread (or creates that contact), undo reloads the copy from it. Changes
 // the model reports, whoever made them, flow back into the copy. Owned by QSharedPointers whose
 // deleter is deleteLater; never by the QML engine.
+//
+// A search list's row object is wired to its model only while a QML handle reads it
+// (createForRow): the links and some twenty connections each object carries are most of what
+// a contact of a large list costs. Unwired, its list keeps its fields in step (refreshFields,
+// announceRemoved); each wiring reads the model once more, so a row read again after a change
+// shows the contact as it is now.
 class FriendCore : public QObject, public AbstractObject {
     Q_OBJECT
     // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
@@ -97,6 +103,8 @@ public:
                                              int sourceFlags = 0);
     // Made in the calling thread (no move) from fields read off the model, which it then owns.
     static QSharedPointer<FriendCore> create(const Fields &fields, std::shared_ptr<FriendModel> model);
+    // As create, for a list's row: wired to the model only while a handle (FriendGui) holds it.
+    static QSharedPointer<FriendCore> createForRow(const Fields &fields, std::shared_ptr<FriendModel> model);
     // SDK thread: the fields of the model's contact.
     static Fields readFields(const std::shared_ptr<FriendModel> &model, bool isStored, int sourceFlags);
     static LiveState readLiveState(const std::shared_ptr<FriendModel> &model);
@@ -108,6 +116,17 @@ public:
     ~FriendCore() override;
 
     void setSelf(QSharedPointer<FriendCore> me);
+
+    // GUI thread. A handle took or let go of this object: a row object is wired to its model
+    // from its first handle to its last one.
+    void addReader();
+    void removeReader();
+    // Follows its model itself (every object but an unread row object).
+    bool isWired() const { return m_wired; }
+    // GUI thread, for an unwired row object: the contact's fields read again after a change made
+    // elsewhere (the flags and the saved state stay), and the contact's removal.
+    void refreshFields(const Fields &fields);
+    void announceRemoved();
 
     QList<QVariant> getPhoneNumbers() const { return m_phoneNumbers; }
     QList<QVariant> getAddresses() const { return m_addresses; }
@@ -219,6 +238,9 @@ signals:
 
 private:
     void assign(const Fields &fields);
+    // The model's reports into this object, and this object's requests to it; undone by unwire.
+    void wire();
+    void unwire();
     // SDK thread: the entries of the model's current lists.
     static QList<QVariant> addressEntries(const std::shared_ptr<FriendModel> &model);
     static QList<QVariant> deviceEntries(const std::shared_ptr<FriendModel> &model);
@@ -257,4 +279,9 @@ private:
     QSharedPointer<SafeConnection<FriendCore, CoreModel>> m_coreLink;
     // The end of a call with the contact is followed once a model exists.
     bool m_watchingCalls = false;
+    QMetaObject::Connection m_callsWatch;
+    // A row object (createForRow) is wired while it has readers; the others from setSelf on.
+    bool m_wiredWhenRead = false;
+    bool m_wired = false;
+    int m_readers = 0;
 };

@@ -20,10 +20,14 @@ FriendGui::FriendGui(QSharedPointer<FriendCore> contact) : m_contact(std::move(c
     if (Thread::isInTavrelThread())
         if (QCoreApplication *app = QCoreApplication::instance())
             moveToThread(app->thread());
-    if (m_contact)
+    if (m_contact) {
         connect(m_contact.data(), &FriendCore::isStoredChanged, this, &FriendGui::isStoredChanged);
+        m_contact->addReader();
+    }
 }
 
 FriendGui::~FriendGui() {
     Thread::mustBeInMainThread(u"~FriendGui"_s);
+    if (m_contact)
+        m_contact->removeReader();
 }

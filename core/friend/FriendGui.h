@@ -8,7 +8,7 @@
 #include <QSharedPointer>
 
 // A new handle is made for every place that gives a contact to QML; it keeps the contact
-// object alive while QML holds it. Declared in QML without arguments, it makes a new empty
+// object alive, and a list's row object wired to its model, while QML holds it. Declared in QML without arguments, it makes a new empty
 // contact for the editor to fill and save.
 class FriendGui : public QObject, public AbstractObject {
     Q_OBJECT

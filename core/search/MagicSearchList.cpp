@@ -75,6 +75,37 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                                    auto created = FriendCore::create(contact, true, 0);
                                    coreLink->invokeToCore([this, created] { onFriendCreated(created); });
                                });
+    // Row objects no handle reads follow no model (FriendCore::createForRow): a change made
+    // elsewhere reaches them from here. Every change of a contact by this application is
+    // announced so, as the models themselves learn of it.
+    coreLink->connectFromModel(&CoreModel::friendUpdated, [this, coreLink](const std::shared_ptr<tavrel::Friend> &contact) {
+        forEachModelOf(contact, [this, coreLink](const std::shared_ptr<FriendModel> &model, int flags) {
+            // Read once the model has taken the report itself (its full name follows its names).
+            QMetaObject::invokeMethod(
+                model.get(),
+                [this, coreLink, weak = std::weak_ptr<FriendModel>(model), flags] {
+                    const auto model = weak.lock();
+                    if (!model)
+                        return;
+                    const auto fields = FriendCore::readFields(model, flags & kStoredBit, flags & ~kStoredBit);
+                    coreLink->invokeToCore([this, key = model.get(), fields] {
+                        const auto row = m_keptByModel.value(key);
+                        if (row && !row->isWired())
+                            row->refreshFields(fields);
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    coreLink->connectFromModel(&CoreModel::friendRemoved, [this, coreLink](const std::shared_ptr<tavrel::Friend> &contact) {
+        forEachModelOf(contact, [this, coreLink](const std::shared_ptr<FriendModel> &model, int) {
+            coreLink->invokeToCore([this, key = model.get()] {
+                const auto row = m_keptByModel.value(key);
+                if (row && !row->isWired())
+                    row->announceRemoved();
+            });
+        });
+    });
     coreLink->invokeToModel([this, coreLink, weakMe] {
         const auto coreModel = CoreModel::getInstance();
         const auto core = coreModel ? coreModel->getCore() : nullptr;
@@ -267,7 +298,7 @@ QList<MagicSearchList::SearchRow> MagicSearchList::buildRows(const Results &resu
             // make a search quadratic in the contacts.
             const bool stored = !(ldapList && address && contact->isInFriendList(ldapList) &&
                                   ldapList->findFriendByAddress(address) == contact);
-            const ModelKey key{contact.get(), (result->getSourceFlags() & directoryBits) | (stored ? 1 << 30 : 0)};
+            const ModelKey key{contact.get(), (result->getSourceFlags() & directoryBits) | (stored ? kStoredBit : 0)};
             std::shared_ptr<FriendModel> model;
             if (const auto known = models.find(key); known != models.end())
                 model = known->second.lock();
@@ -320,8 +351,18 @@ QList<MagicSearchList::SearchRow> MagicSearchList::buildRows(const Results &resu
     return rows;
 }
 
+void MagicSearchList::forEachModelOf(const std::shared_ptr<tavrel::Friend> &contact,
+                                     const std::function<void(const std::shared_ptr<FriendModel> &, int)> &apply) const {
+    if (!contact)
+        return;
+    // The models' own test of a report: the same contact, or one sharing its address.
+    for (const auto &[key, weak] : m_modelsInSdk)
+        if (const auto model = weak.lock(); model && model->isThisFriend(contact))
+            apply(model, key.second);
+}
+
 QSharedPointer<FriendCore> MagicSearchList::makeContact(const SearchRow &row) {
-    auto contact = FriendCore::create(row.fields, row.model);
+    auto contact = FriendCore::createForRow(row.fields, row.model);
     switch (row.kind) {
     case SearchRow::Kind::Contact:
         break;
@@ -466,7 +507,6 @@ void MagicSearchList::finishAnswer() {
         released << contact;
     }
     previous.clear();
-    releaseHandles(after);
     releaseLater(released);
     if (pending->made.isEmpty() || !m_searchLink)
         return;
@@ -662,21 +702,6 @@ void MagicSearchList::emptyRows() {
     }
 }
 
-void MagicSearchList::releaseHandles(const QSet<const QObject *> &reached) {
-    for (auto it = m_handles.begin(); it != m_handles.end();) {
-        if (reached.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        if (FriendGui *handle = it.value()) {
-            handle->setParent(nullptr);
-            QQmlEngine::setObjectOwnership(handle, QQmlEngine::JavaScriptOwnership);
-            m_releasedHandles.keep(handle);
-        }
-        it = m_handles.erase(it);
-    }
-}
-
 void MagicSearchList::add(QSharedPointer<FriendCore> contact) {
     if (!contact)
         return;
@@ -748,18 +773,14 @@ QVariant MagicSearchList::data(const QModelIndex &index, int role) const {
     if (!contact)
         return QVariant();
     if (role == Qt::DisplayRole) {
-        // One handle per contact, made at its first read and kept: a view reads a row's
-        // contact at every binding that names it. The list is its parent until the contact
-        // leaves (releaseHandles).
-        // A reader may still delete the handle it was given (as before, when each read had its
-        // own): a new one is made then.
-        QPointer<FriendGui> &handle = m_handles[contact.data()];
-        if (!handle) {
-            handle = new FriendGui(contact);
-            QQmlEngine::setObjectOwnership(handle, QQmlEngine::CppOwnership);
-            handle->setParent(const_cast<MagicSearchList *>(this));
-        }
-        return QVariant::fromValue(handle.data());
+        // A new handle per read, owned by the QML engine: its collector frees the handle once no
+        // row holds it, and the row's object, wired to its model while read, is unwired with the
+        // last one (FriendCore::removeReader). A handle is never handed out twice: one the
+        // collector let go of is deleted later, from the event loop, and a row read in between
+        // (a view's row made again as it scrolls back) would lose its contact then; Qt's public
+        // API does not tell a handle queued so. A handle no engine took (a C++ reader that did
+        // not delete it) goes with the list.
+        return QVariant::fromValue(m_handles.keep(new FriendGui(contact)));
     }
     if (role == IsStoredRole)
         return contact->getIsStored() || contact->isLdap() || contact->isCardDAV();

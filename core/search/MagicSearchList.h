@@ -12,9 +12,9 @@
 #include "sdk/SearchResult.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -34,8 +34,7 @@ class MagicSearchModel;
 // The rows change by removals and insertions, never by a reset, and an answer's new rows go in
 // a slice per pass of the event loop: a view keeps the delegates of the rows it shows in both
 // answers instead of making them all again, and no answer holds the GUI thread for long.
-// Each row's contact has one QML handle, made at its first read and kept while the list holds
-// the contact.
+// Each read of a row's contact hands out a new QML handle (see data()).
 //
 // An answer crosses from the SDK thread as one list of values (SearchRow). A contact already
 // in the previous answer keeps its model there and its contact object here: the SDK side
@@ -143,6 +142,12 @@ private:
         }
     };
     using ModelMap = std::unordered_map<ModelKey, std::weak_ptr<FriendModel>, ModelKeyHash>;
+    // In a key's int beside the source flags: the contact is stored in one of the user's lists.
+    static constexpr int kStoredBit = 1 << 30;
+    // SDK thread: each model of the latest answer sent whose contact a report names, with its
+    // key's flags.
+    void forEachModelOf(const std::shared_ptr<tavrel::Friend> &contact,
+                        const std::function<void(const std::shared_ptr<FriendModel> &, int)> &apply) const;
 
     using Results = std::vector<std::shared_ptr<tavrel::SearchResult>>;
     // SDK thread: the results in the order the views sort them in (stored and directory contacts
@@ -191,9 +196,6 @@ private:
     void emptyRows();
     // Inserts the next slice of the install's missing rows; finishes it or comes back.
     void continueInstall();
-    // The handle of a contact that no longer reaches the list goes to the QML engine, which
-    // frees it once nothing holds it (a handle no engine took goes with the list).
-    void releaseHandles(const QSet<const QObject *> &reached);
     void onFriendCreated(const QSharedPointer<FriendCore> &contact);
     void rebuildAddressIndex() const;
 
@@ -231,10 +233,7 @@ private:
     QSet<const QObject *> m_leaving;
     int m_installNumber = 0;
     bool m_insertingFirstRows = false;
-    // One handle per shown contact (the list is its parent); handles let go of wait here for
-    // the engine's collector.
-    mutable QHash<const QObject *, QPointer<FriendGui>> m_handles;
-    HandedOutHandles<FriendGui> m_releasedHandles;
+    mutable HandedOutHandles<FriendGui> m_handles;
     QList<QSharedPointer<FriendCore>> m_releasing;
     bool m_releaseQueued = false;
     // Address -> first row holding it; made again when stale.

@@ -134,6 +134,49 @@ private slots:
         model.reset();
     }
 
+    // A row object follows its model from its first handle to the end of its last one: a star
+    // asked through a handle reaches the contact and comes back; with no handle left nothing
+    // of the model reaches it, and the first handle after wires it again. Handles of an object
+    // made by create() change nothing.
+    void rowObjectWiredWhileHeld() {
+        auto contact = makeFriend("Row", "sip:row@example.org", appList());
+        auto model = inSdk([&] { return FriendModel::create(contact); });
+        const auto fields = inSdk([&] { return FriendCore::readFields(model, true, 0); });
+        const auto row = FriendCore::createForRow(fields, model);
+        QVERIFY(!row->isWired());
+        QCOMPARE(row->getFullName(), u"Row"_s);
+        auto first = std::make_unique<FriendGui>(row);
+        QVERIFY(row->isWired());
+        auto second = std::make_unique<FriendGui>(row);
+        first.reset();
+        QVERIFY(row->isWired());
+        QSignalSpy starred(row.data(), &FriendCore::starredChanged);
+        emit row->lSetStarred(true);
+        QVERIFY(starred.wait());
+        QVERIFY(inSdk([&] { return contact->getStarred(); }));
+        second.reset();
+        QVERIFY(!row->isWired());
+        starred.clear();
+        emit row->lSetStarred(false);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(starred.count(), 0);
+        QVERIFY(inSdk([&] { return contact->getStarred(); }));
+        {
+            FriendGui again(row);
+            QVERIFY(row->isWired());
+            QVERIFY(row->getStarred());
+        }
+        QVERIFY(!row->isWired());
+
+        const auto direct = FriendCore::create(fields, model);
+        QVERIFY(direct->isWired());
+        { FriendGui held(direct); }
+        QVERIFY(direct->isWired());
+        removeFromLists(contact);
+        model.reset();
+    }
+
     // An empty contact: nothing set, unsaved and unstored, presented as a private number.
     void emptyContact() {
         const auto core = FriendCore::create(nullptr, true, 0);

@@ -15,16 +15,20 @@
 #include "tool/Utils.h"
 
 #include <QAbstractItemModelTester>
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <algorithm>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Names of the rows a view shows, in its order.
+// Names of the rows a view shows, in its order. Each handle read is deleted, as a reader may:
+// one left would keep its row's object wired until the list goes.
 QStringList rowNames(QAbstractItemModel *model) {
     QStringList out;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -32,6 +36,18 @@ QStringList rowNames(QAbstractItemModel *model) {
         out << (gui ? gui->getCore()->getFullName() : u"?"_s);
     }
     return out;
+}
+
+// A handle of the row that shows this object, to be held as a view's row holds it: the object
+// follows its model (presence, requests such as a star) only while read. Null when no row
+// shows it.
+std::unique_ptr<FriendGui> readerOf(QAbstractItemModel *model, const FriendCore *object) {
+    for (int row = 0; row < model->rowCount(); ++row) {
+        std::unique_ptr<FriendGui> gui(model->data(model->index(row, 0)).value<FriendGui *>());
+        if (gui && gui->getCore() == object)
+            return gui;
+    }
+    return nullptr;
 }
 
 // The keystrokes of one search typed in a row, and the rows the last one answers (the earlier
@@ -82,16 +98,6 @@ private:
                 ToolModel::getAppFriendList()->addFriend(contact);
             return contact;
         });
-    }
-
-    // Names of the rows the proxy shows, in its order.
-    static QStringList names(QAbstractItemModel *model) {
-        QStringList out;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            auto *gui = model->data(model->index(row, 0)).value<FriendGui *>();
-            out << (gui ? gui->getCore()->getFullName() : u"?"_s);
-        }
-        return out;
     }
 
     bool search(MagicSearchProxy &proxy, const QString &text) {
@@ -169,7 +175,7 @@ private slots:
         proxy.setFilterType(filterType);
         QTRY_VERIFY(proxy.getList()->isInitialized());
         QVERIFY(search(proxy, text));
-        QCOMPARE(names(&proxy), expected);
+        QCOMPARE(rowNames(&proxy), expected);
     }
 
     // Several views share one list: the driving proxy searches, each section filters it, and
@@ -189,16 +195,19 @@ private slots:
         QTRY_VERIFY(driver.getList()->isInitialized());
         QVERIFY(search(driver, u"*"_s));
         QCOMPARE(driver.rowCount(), 0);
-        QCOMPARE(names(&favourites), QStringList{u"Fav"_s});
-        QCOMPARE(names(&contacts), QStringList{u"Plain"_s});
+        QCOMPARE(rowNames(&favourites), QStringList{u"Fav"_s});
+        QCOMPARE(rowNames(&contacts), QStringList{u"Plain"_s});
         // Unstarred, Fav leaves the favourites and shows in the contacts again.
         auto *favCore = driver.getList()->findFriendByAddress(u"sip:fav@example.org"_s).data();
         QVERIFY(favCore);
+        // Asked through the row a view holds, as the star button is.
+        const auto favReader = readerOf(&favourites, favCore);
+        QVERIFY(favReader);
         QSignalSpy starred(favCore, &FriendCore::starredChanged);
         emit favCore->lSetStarred(false);
         QVERIFY(starred.wait());
         QTRY_COMPARE(favourites.rowCount(), 0);
-        QTRY_COMPARE(names(&contacts), (QStringList{u"Fav"_s, u"Plain"_s}));
+        QTRY_COMPARE(rowNames(&contacts), (QStringList{u"Fav"_s, u"Plain"_s}));
         QCOMPARE(favourites.rowCount(), 0);
         // A lookup answers for a hidden contact, while its row there is -1.
         std::unique_ptr<FriendGui> found(favourites.findFriendByAddress(u"sip:fav@example.org"_s));
@@ -234,12 +243,12 @@ private slots:
         proxy.setFilterType(MagicSearchProxy::App);
         QTRY_VERIFY(proxy.getList()->isInitialized());
         QVERIFY(search(proxy, u"*"_s));
-        QCOMPARE(names(&proxy), QStringList{u"Other"_s});
+        QCOMPARE(rowNames(&proxy), QStringList{u"Other"_s});
         proxy.setShowMe(true);
         emit proxy.forceUpdate();
         QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
         QVERIFY(processed.wait());
-        QCOMPARE(names(&proxy), (QStringList{u"Me"_s, u"Other"_s}));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Me"_s, u"Other"_s}));
     }
 
     // A contact created elsewhere is appended once; one already listed is not added again.
@@ -261,7 +270,7 @@ private slots:
         QTRY_COMPARE(local.count(), 1);
         QCOMPARE(created.count(), 1);
         QCOMPARE(created.first().first().toInt(), 1);
-        QCOMPARE(names(&proxy), (QStringList{u"Fresh"_s, u"Held"_s}));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Fresh"_s, u"Held"_s}));
         QCOMPARE(local.first().first().toInt(), 0);
     }
 
@@ -281,7 +290,7 @@ private slots:
         QVERIFY(processed.wait());
         waitSdkIdle();
         QCOMPARE(processed.count(), 1);
-        QCOMPARE(names(&proxy), QStringList{u"Late"_s});
+        QCOMPARE(rowNames(&proxy), QStringList{u"Late"_s});
         proxy.setSearchText(QString());
         QCOMPARE(proxy.rowCount(), 0);
         waitSdkIdle();
@@ -344,9 +353,9 @@ private slots:
         QVERIFY(search(proxy, u"mar"_s));
         QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
         QCOMPARE(list->findFriendByAddress(u"sip:mark@example.org"_s), markRow);
-        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
         QVERIFY(search(proxy, u"mart"_s));
-        QCOMPARE(names(&proxy), QStringList{u"Marta Kowal"_s});
+        QCOMPARE(rowNames(&proxy), QStringList{u"Marta Kowal"_s});
         QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
         QCOMPARE(list->findFriendIndexByAddress(u"sip:mark@example.org"_s), -1);
 
@@ -357,16 +366,20 @@ private slots:
                 tavrel::TestControl::receiveFriendPresence(contact, presence);
             });
         };
+        const auto martaReader = readerOf(&proxy, martaRow.data());
+        QVERIFY(martaReader);
         busy(marta);
         QTRY_COMPARE(int(martaRow->getPresence()), int(TavrelEnums::Presence::Busy));
 
         // Widened again, Mark is new to this answer: an object of its own, wired as well.
         QVERIFY(search(proxy, u"m"_s));
-        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
         QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
         const auto markAgain = list->findFriendByAddress(u"sip:mark@example.org"_s);
         QVERIFY(markAgain);
         QCOMPARE(markAgain->getFullName(), u"Mark Ode"_s);
+        const auto markReader = readerOf(&proxy, markAgain.data());
+        QVERIFY(markReader);
         busy(mark);
         QTRY_COMPARE(int(markAgain->getPresence()), int(TavrelEnums::Presence::Busy));
         QSignalSpy starred(markAgain.data(), &FriendCore::starredChanged);
@@ -383,8 +396,9 @@ private slots:
     }
 
     // An answer changes the rows it shares with the one before in place: no reset, a row kept
-    // keeps its place for the views (its persistent index) and its one QML handle, rows that
-    // leave are removed and their handles let go of, and the rows stay until the answer.
+    // keeps its place for the views (its persistent index) and its object, rows that leave are
+    // removed, and the rows stay until the answer. Each read hands out a new handle, owned by
+    // the QML engine.
     void answersChangeRowsInPlace() {
         makeFriend("Marta Kowal", "sip:marta@example.org", true);
         makeFriend("Mark Ode", "sip:mark@example.org", true);
@@ -395,12 +409,15 @@ private slots:
         const auto list = proxy.getList();
         QTRY_VERIFY(list->isInitialized());
         QVERIFY(search(proxy, u"ma"_s));
-        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s, u"Mary Ann"_s}));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s, u"Mary Ann"_s}));
         const QPersistentModelIndex marta = proxy.index(1, 0);
-        auto *martaHandle = proxy.data(marta).value<FriendGui *>();
-        QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
+        const std::unique_ptr<FriendGui> martaHandle(proxy.data(marta).value<FriendGui *>());
+        const FriendCore *martaRow = martaHandle->getCore();
+        const std::unique_ptr<FriendGui> martaAgain(proxy.data(marta).value<FriendGui *>());
+        QVERIFY(martaAgain.get() != martaHandle.get());
+        QCOMPARE(martaAgain->getCore(), martaRow);
         const QPointer<FriendGui> markHandle = proxy.data(proxy.index(0, 0)).value<FriendGui *>();
-        QCOMPARE(markHandle->parent(), list.data());
+        QCOMPARE(QQmlEngine::objectOwnership(markHandle), QQmlEngine::JavaScriptOwnership);
 
         QSignalSpy resets(list.data(), &QAbstractItemModel::modelReset);
         QSignalSpy viewResets(&proxy, &QAbstractItemModel::modelReset);
@@ -412,19 +429,20 @@ private slots:
         // Until the answer the rows are those of the text before (the view hides them).
         QCOMPARE(proxy.rowCount(), 3);
         QVERIFY(processed.wait());
-        QCOMPARE(names(&proxy), QStringList{u"Marta Kowal"_s});
+        QCOMPARE(rowNames(&proxy), QStringList{u"Marta Kowal"_s});
         QVERIFY(marta.isValid());
         QCOMPARE(marta.row(), 0);
-        QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
+        QCOMPARE(std::unique_ptr<FriendGui>(proxy.data(marta).value<FriendGui *>())->getCore(), martaRow);
         QVERIFY(markHandle);
         QCOMPARE(markHandle->parent(), nullptr);
+        QCOMPARE(QQmlEngine::objectOwnership(markHandle), QQmlEngine::JavaScriptOwnership);
 
         // Widened again: the rows that come back go in, the one kept stays where it was.
         QVERIFY(search(proxy, u"ma"_s));
-        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s, u"Mary Ann"_s}));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s, u"Mary Ann"_s}));
         QVERIFY(marta.isValid());
         QCOMPARE(marta.row(), 1);
-        QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
+        QCOMPARE(std::unique_ptr<FriendGui>(proxy.data(marta).value<FriendGui *>())->getCore(), martaRow);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(viewResets.count(), 0);
         QCOMPARE(viewLayouts.count(), 0);
@@ -434,6 +452,111 @@ private slots:
         QCOMPARE(proxy.rowCount(), 0);
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(resets.count(), 0);
+    }
+
+    // A row's object follows its model itself only while a handle reads it. Let go of, it still
+    // follows what this application changes (a save or a star through another object of the
+    // contact, a removal); read again, it is the same object, wired again, and brings in what
+    // changed meanwhile that nothing announced (presence). A handle a QML engine holds keeps it
+    // wired through a collection; once the engine lets go, the collector frees the handle and
+    // the row stays, unwired.
+    void rowObjectsWiredWhileRead() {
+        auto marta = makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        makeFriend("Mark Ode", "sip:mark@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"ma"_s));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        const QPersistentModelIndex martaIndex = proxy.index(1, 0);
+        QPointer<FriendGui> handle = proxy.data(martaIndex).value<FriendGui *>();
+        QVERIFY(handle);
+        const QSharedPointer<FriendCore> row = handle->getSharedCore();
+        QVERIFY(row->isWired());
+        delete handle.data();
+        QVERIFY(!row->isWired());
+
+        // Changed elsewhere while unwired: another object of the contact saves a new family
+        // name and stars it.
+        const auto other = inSdk([&] { return FriendCore::create(marta, true, 0); });
+        QSignalSpy saved(other.data(), &FriendCore::saved);
+        other->setFamilyName(u"Nowak"_s);
+        other->save();
+        QVERIFY(saved.wait());
+        QTRY_COMPARE(row->getFamilyName(), u"Nowak"_s);
+        QSignalSpy starred(list.data(), &MagicSearchList::friendStarredChanged);
+        emit other->lSetStarred(true);
+        QTRY_VERIFY(row->getStarred());
+        QVERIFY(starred.count() >= 1);
+        QVERIFY(!row->isWired());
+        const int presenceBefore = int(row->getPresence());
+        QVERIFY(presenceBefore != int(TavrelEnums::Presence::Busy));
+        inSdk([&] {
+            auto presence = tavrel::PresenceModel::create();
+            presence->setActivity(tavrel::PresenceActivity::Type::Busy, "");
+            tavrel::TestControl::receiveFriendPresence(marta, presence);
+        });
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(int(row->getPresence()), presenceBefore);
+
+        // Read again: the same object, wired, reading the contact as it is now.
+        handle = proxy.data(martaIndex).value<FriendGui *>();
+        QVERIFY(handle);
+        QCOMPARE(handle->getCore(), row.data());
+        QVERIFY(row->isWired());
+        QTRY_COMPARE(int(row->getPresence()), int(TavrelEnums::Presence::Busy));
+        QCOMPARE(row->getFamilyName(), u"Nowak"_s);
+        QVERIFY(row->getStarred());
+        QVERIFY(row->getIsSaved());
+
+        // Held by a QML engine: a collection frees nothing; let go of, the handle goes.
+        {
+            QJSEngine engine;
+            engine.globalObject().setProperty(u"held"_s, engine.newQObject(handle.data()));
+            engine.collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(handle);
+            QVERIFY(row->isWired());
+            engine.globalObject().setProperty(u"held"_s, QJSValue());
+            engine.collectGarbage();
+            QTRY_VERIFY(!handle);
+        }
+        QVERIFY(!row->isWired());
+        QCOMPARE(proxy.rowCount(), 2);
+
+        // Removed elsewhere while unwired: the row goes.
+        QSignalSpy removed(other.data(), &FriendCore::removed);
+        other->remove();
+        QVERIFY(removed.wait());
+        QTRY_COMPARE(proxy.rowCount(), 1);
+        QCOMPARE(rowNames(&proxy), QStringList{u"Mark Ode"_s});
+    }
+
+    // The collector deletes a handle it let go of later, from the event loop: a row read in
+    // between (a view's row made again as it scrolls back) must get a handle that stays.
+    void handleLetGoOfIsNotHandedOutAgain() {
+        makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        MagicSearchProxy proxy;
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"ma"_s));
+        QCOMPARE(proxy.rowCount(), 1);
+        QJSEngine engine;
+        const QPointer<FriendGui> first = proxy.data(proxy.index(0, 0)).value<FriendGui *>();
+        QVERIFY(first);
+        engine.globalObject().setProperty(u"held"_s, engine.newQObject(first.data()));
+        engine.globalObject().setProperty(u"held"_s, QJSValue());
+        engine.collectGarbage();
+        const QPointer<FriendGui> again = proxy.data(proxy.index(0, 0)).value<FriendGui *>();
+        QVERIFY(again);
+        engine.globalObject().setProperty(u"row"_s, engine.newQObject(again.data()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(again, "the row's handle was deleted under it");
+        QVERIFY(again->getSharedCore()->isWired());
     }
 
     // A paged view (a first page of five, as the contact list shows it, back to its first page
@@ -493,7 +616,7 @@ private slots:
             } else {
                 QVERIFY2(search(proxy, step), qPrintable(step));
             }
-            QCOMPARE(names(&proxy), shown[i]);
+            QCOMPARE(rowNames(&proxy), shown[i]);
             QCOMPARE(proxy.getCount(), shown[i].size());
             const int answered = proxy.sourceModel()->rowCount();
             QCOMPARE(proxy.getHaveMore(), answered > shown[i].size());
@@ -531,8 +654,8 @@ private slots:
         QCOMPARE(rowsWhenProcessed, QList<int>{count});
         QVERIFY2(inserted.count() >= 2, qPrintable(QString::number(inserted.count())));
         QCOMPARE(proxy.rowCount(), 20);
-        QCOMPARE(names(&proxy).first(), u"Slice 10000"_s);
-        QCOMPARE(names(&proxy).last(), u"Slice 10019"_s);
+        QCOMPARE(rowNames(&proxy).first(), u"Slice 10000"_s);
+        QCOMPARE(rowNames(&proxy).last(), u"Slice 10019"_s);
     }
 
     // A large answer's first rows go in before the SDK thread has built the rest, and they are
@@ -601,8 +724,8 @@ private slots:
         QStringList pageThen, starredThen;
         connect(list.data(), &MagicSearchList::firstRowsInstalled, this, [&] {
             ++firstRows;
-            pageThen = names(&page);
-            starredThen = names(&starred);
+            pageThen = rowNames(&page);
+            starredThen = rowNames(&starred);
         });
         QSignalSpy firstRowsForViews(&page, &MagicSearchProxy::firstRowsInstalled);
         page.setSearchText(text);
@@ -610,12 +733,12 @@ private slots:
         QCOMPARE(firstRows, early ? 1 : 0);
         QCOMPARE(firstRowsForViews.count(), early ? 1 : 0);
         QCOMPARE(removed.count(), 0);
-        QCOMPARE(names(&whole), expected);
-        QCOMPARE(names(&page), expected.first(std::min<qsizetype>(20, expected.size())));
-        QCOMPARE(names(&starred), favourites);
+        QCOMPARE(rowNames(&whole), expected);
+        QCOMPARE(rowNames(&page), expected.first(std::min<qsizetype>(20, expected.size())));
+        QCOMPARE(rowNames(&starred), favourites);
         if (early) {
             QVERIFY2(pageThen.size() == 20, qPrintable(pageThen.join(u", "_s)));
-            QCOMPARE(pageThen, names(&page));
+            QCOMPARE(pageThen, rowNames(&page));
             QCOMPARE(starredThen, favourites);
         }
     }
@@ -643,7 +766,7 @@ private slots:
         const auto allNamed = [&](int expected) {
             if (proxy.rowCount() != expected)
                 return false;
-            const QStringList shown = names(&proxy);
+            const QStringList shown = rowNames(&proxy);
             return std::all_of(shown.cbegin(), shown.cend(),
                                [](const QString &name) { return name.startsWith(u"Bulk "_s); });
         };
@@ -717,7 +840,7 @@ private slots:
         for (int round = 0; round < 3; ++round) {
             for (const auto &[text, expected] : keystrokes) {
                 QVERIFY2(search(proxy, text), qPrintable(u"round %1, \"%2\""_s.arg(round).arg(text)));
-                QCOMPARE(names(&proxy), expected);
+                QCOMPARE(rowNames(&proxy), expected);
             }
             QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
             if (clearBeforeAnswer)

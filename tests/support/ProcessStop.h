@@ -1,5 +1,6 @@
 // Ends a process a test started: it is asked to terminate and killed if it has not ended after
-// ten seconds, so a test run leaves nothing running.
+// ten seconds, with the processes it forked (a server's workers), so a test run leaves nothing
+// running.
 #pragma once
 
 class QProcess;

@@ -63,6 +63,24 @@ private slots:
         stopProcess(sleeper);
         QCOMPARE(sleeper.state(), QProcess::NotRunning);
     }
+
+    // A server that outlasts its grace is killed, and its workers with it: they hear nothing of
+    // their parent's end (a kamailio worker was left running for hours after its test).
+    void stopProcessEndsTheWorkersOfAKilledProcess() {
+        QProcess server;
+        endWithStartingThread(server);
+        server.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                            QStringLiteral("trap '' TERM; sleep 300 & echo $!; while :; do sleep 1; done")});
+        QVERIFY(server.waitForStarted(30000));
+        QVERIFY(server.waitForReadyRead(30000));
+        bool ok = false;
+        const qint64 worker = server.readLine().trimmed().toLongLong(&ok);
+        QVERIFY2(ok && worker > 0, "the server printed no worker");
+        QVERIFY(isRunning(worker));
+        stopProcess(server);
+        QCOMPARE(server.state(), QProcess::NotRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(worker), 30000);
+    }
 };
 
 int main(int argc, char **argv) {

@@ -77,10 +77,8 @@ LineSecretBroker::Answer LineSecretBroker::onAuthenticationRequested(const QStri
         return serveWithinCap(lineKey, store, realm);
     }
     // The same challenge again: the server rejected what was supplied for it.
+    refuseLine(lineKey);
     store.remove(lineKey);
-    m_refusalRounds.remove(lineKey);
-    forgetServeBudgets(lineKey);
-    m_refusals.insert(lineKey);
     return {};
 }
 
@@ -160,7 +158,13 @@ int LineSecretBroker::onPasswordEntered(const QString &lineKey, const QString &p
 }
 
 void LineSecretBroker::onRegistrationForbidden(const QString &lineKey, SecureKeyStore &store) {
+    refuseLine(lineKey);
     store.remove(lineKey);
+}
+
+// Before the keychain is told: its wait runs the thread's other events (a refresh of the lines
+// that may register, a test's question), and those must already see the line refused.
+void LineSecretBroker::refuseLine(const QString &lineKey) {
     m_refusalRounds.remove(lineKey);
     forgetServeBudgets(lineKey);
     m_refusals.insert(lineKey);

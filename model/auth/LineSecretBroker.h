@@ -71,6 +71,8 @@ public:
 private:
     static QString realmKey(const QString &lineKey, const QString &realm);
     bool refused(const QString &lineKey, const QString &realm) const;
+    // Forgets the line's rounds and budgets and refuses it until new credentials come.
+    void refuseLine(const QString &lineKey);
 
     QSet<QString> m_suppliedLines;
     QSet<QString> m_refusals; // line keys and realm keys

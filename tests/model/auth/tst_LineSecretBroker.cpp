@@ -221,6 +221,48 @@ private slots:
         QVERIFY(broker.canRefreshLine(m_line));
     }
 
+    // The keychain's wait runs the thread's other events: a question asked from one of them
+    // while the wipe waits for the keychain already finds the line refused.
+    void refusedWhileTheKeychainWipes_data() {
+        QTest::addColumn<bool>("sameNonce"); // else the registration is forbidden
+        QTest::newRow("registration forbidden") << false;
+        QTest::newRow("same nonce again") << true;
+    }
+    void refusedWhileTheKeychainWipes() {
+        QFETCH(bool, sameNonce);
+        // The keychain may answer before its wait begins, and then nothing runs inside it: each
+        // try takes a line of its own until one question ran during the wipe.
+        bool askedDuring = false;
+        for (int attempt = 0; attempt < 20 && !askedDuring; ++attempt, init()) {
+            ScriptedKeyStore store;
+            storeRecord(store, "pw:s3cret");
+            LineSecretBroker broker;
+            broker.onSecretRotated(m_line);
+            if (sameNonce)
+                QCOMPARE(describe(broker.onAuthenticationRequested(m_line, true, u"N"_s, false, store, Realm)),
+                         u"Password s3cret"_s);
+            bool returned = false;
+            bool refreshable = true;
+            QMetaObject::invokeMethod(this, [&] {
+                if (returned || store.callsOf(u"remove"_s).isEmpty())
+                    return;
+                askedDuring = true;
+                refreshable = broker.canRefreshLine(m_line);
+            }, Qt::QueuedConnection);
+            if (sameNonce)
+                QCOMPARE(describe(broker.onAuthenticationRequested(m_line, true, u"N"_s, false, store, Realm)),
+                         u"AskUser "_s);
+            else
+                broker.onRegistrationForbidden(m_line, store);
+            returned = true;
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(store.keychain().read(m_line).status, SecureKeyStore::NotFound);
+            if (askedDuring)
+                QVERIFY(!refreshable);
+        }
+        QVERIFY(askedDuring);
+    }
+
     void passwordEntered_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("refuse");

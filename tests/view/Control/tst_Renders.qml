@@ -97,9 +97,11 @@ TestCase {
         return rows
     }
     function test_render(data) {
-        renderCase(data)
+        renderCase(data, data.tag)
     }
-    function renderCase(data) {
+    // The picture is saved under the name given: a comparison's own, so that the render of the
+    // same state by test_render does not replace the one a failed comparison looked at.
+    function renderCase(data, name) {
         var props = {}
         if (data.style)
             props.style = ButtonStyle[data.style]
@@ -125,7 +127,7 @@ TestCase {
         }
         if (data.control === "Switch")
             tryCompare(Finder.find(control.indicator, "knob"), "x", control.checked ? control.indicator.width - Finder.find(control.indicator, "knob").width - 4 : 4)
-        var path = render(data.tag)
+        var path = render(name)
         if (data.state === "pressed")
             mouseRelease(control, 8, 8)
         return path
@@ -144,7 +146,7 @@ TestCase {
         ]
     }
     function test_references(data) {
-        var rendered = renderCase(data)
+        var rendered = renderCase(data, "compared_" + data.tag)
         var reference = referenceDir + "/" + data.tag + ".png"
         verify(imageDiff.exists(rendered), "rendered " + data.tag)
         if (adoptRenders)

@@ -147,6 +147,10 @@ QList<QSharedPointer<RecordingCore>> RecordingList::scanFolder(const QString &fo
 void RecordingList::applyResult(const QList<QSharedPointer<RecordingCore>> &result, const QString &folder,
                                 bool unreadable) {
     Thread::mustBeInMainThread(log().arg(QString::fromUtf8(Q_FUNC_INFO)));
+    // Announced again right before the rows go: a selection made while the scan ran (the
+    // request's announcement came before it) is dropped with them, never left on a recording
+    // the list no longer holds.
+    emit listAboutToBeReset();
     resetData(result);
     for (const auto &recording : result)
         toConnect(recording.data());

@@ -44,6 +44,7 @@ public:
 
 signals:
     void lUpdate();
+    // When a scan is asked for, and again right before its answer replaces the rows.
     void listAboutToBeReset();
     void loadingChanged(bool loading);
 

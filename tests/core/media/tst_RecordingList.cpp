@@ -231,14 +231,14 @@ private slots:
 
         // A burst of changes brings one scan; a growing file is listed invalid and retried.
         RecordingList *list = proxy.getList();
-        QSignalSpy resets(list, &RecordingList::listAboutToBeReset);
+        QSignalSpy scans(list, &RecordingList::loadingChanged);
         const QString growing = dir.filePath(u"2025-05-06_09-00-00_carol_.wav"_s);
         QVERIFY(writeWav(growing, 100, 2000));
         QVERIFY(writeWav(dir.filePath(u"2025-05-06_09-00-01_dave_.wav"_s), 100));
         QVERIFY(writeWav(dir.filePath(u"2025-05-06_09-00-02_erin_.wav"_s), 100));
         QTRY_COMPARE_WITH_TIMEOUT(proxy.rowCount(), 5, 15000);
         QTRY_VERIFY(!proxy.getLoading());
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(scans.count(), 2); // started, then ended, once
         QCOMPARE(list->getRetryCount(), 1);
         const auto carol = namesOf(&proxy).indexOf(u"2025-05-06_09-00-00_carol_.wav"_s);
         auto *gui = proxy.data(proxy.index(int(carol), 0), RecordingList::ModelDataRole).value<RecordingGui *>();
@@ -256,6 +256,31 @@ private slots:
         QCOMPARE(proxy.rowCount(), rows - 1);
         delete gui;
         QTRY_VERIFY(!proxy.getLoading());
+        waitSdkIdle();
+    }
+
+    // A reset is announced when a scan is asked for and again right before its answer replaces
+    // the rows, nothing in between: what the page selected while the scan ran goes with the
+    // rows it came from.
+    void resetAnnouncedBeforeTheRowsGo() {
+        emptyFolder();
+        QVERIFY(writeWav(QDir(m_folder).filePath(u"2025-03-04_10-20-30_alice_.wav"_s), 300));
+        RecordingProxy proxy;
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.rowCount(), 1, 15000);
+        QTRY_VERIFY(!proxy.getLoading());
+        QStringList seen;
+        QObject listening; // goes before what it writes to
+        RecordingList *list = proxy.getList();
+        connect(list, &RecordingList::listAboutToBeReset, &listening, [&] { seen << u"announced"_s; });
+        connect(list, &QAbstractItemModel::modelAboutToBeReset, &listening, [&] { seen << u"rows go"_s; });
+        connect(list, &RecordingList::loadingChanged, &listening, [&](bool loading) {
+            seen << (loading ? u"scanning"_s : u"scanned"_s);
+        });
+        proxy.reload();
+        QCOMPARE(seen, (QStringList{u"announced"_s, u"scanning"_s}));
+        QTRY_VERIFY(!proxy.getLoading());
+        QCOMPARE(seen, (QStringList{u"announced"_s, u"scanning"_s, u"announced"_s, u"rows go"_s, u"scanned"_s}));
+        QCOMPARE(proxy.rowCount(), 1);
         waitSdkIdle();
     }
 

@@ -206,10 +206,21 @@ private slots:
         QVERIFY2(kindIcon(videoRow).contains(u"video-camera"_s), qPrintable(kindIcon(videoRow)));
         QVERIFY2(kindIcon(1 - videoRow).contains(u"phone"_s), qPrintable(kindIcon(1 - videoRow)));
 
-        clickItem(item(u"recordRow"_s + QString::number(videoRow))->findChild<QQuickItem *>(u"recordRowArea"_s));
-        QTRY_VERIFY(item(u"recordPlayerPanel"_s));
+        // A scan the test did not ask for (the folder's watcher, the retry of a file not yet
+        // readable) drops a selection made while it runs, with the rows: the row is clicked
+        // again once the list has settled.
         QQuickItem *page = item(u"recordPage"_s);
-        QTRY_COMPARE(page->property("selectedCore").value<QObject *>(), coreOfRow(videoRow));
+        const auto selected = [&] { return page->property("selectedCore").value<QObject *>(); };
+        const auto loading = [&] { return list->property("loading").toBool(); };
+        int clicks = 0;
+        while (!(selected() && selected() == coreOfRow(videoRow)) && clicks < 5) {
+            QTRY_VERIFY(!loading());
+            clickItem(item(u"recordRow"_s + QString::number(videoRow))->findChild<QQuickItem *>(u"recordRowArea"_s));
+            ++clicks;
+            QTest::qWaitFor([&] { return !loading() && (!selected() || selected() == coreOfRow(videoRow)); }, 15000);
+        }
+        QVERIFY2(selected() && selected() == coreOfRow(videoRow), qPrintable(u"%1 clicks"_s.arg(clicks)));
+        QTRY_VERIFY(item(u"recordPlayerPanel"_s));
         QCOMPARE(item(u"recordPlayerName"_s)->property("text").toString(),
                  itemIn(item(u"recordRow"_s + QString::number(videoRow)), u"recordName"_s)->property("text").toString());
         QTRY_VERIFY(item(u"recordVideo"_s));

@@ -668,7 +668,11 @@ void TestCall::holdRefusedWith491RetriedOnce() {
     QCOMPARE(call->getState(), Call::State::StreamsRunning);
     QCOMPARE(call->pause(), 0);
     bench.core->iterate();
-    QCOMPARE(gina->reInviteTimes.size(), size_t(1));
+    // The other side's wait may be none at all (one time in 201): its retry then goes in the
+    // same turn as the refusal.
+    const size_t sentInTheFirstTurn = gina->reInviteTimes.size();
+    QVERIFY2(sentInTheFirstTurn == 1 || (incoming && sentInTheFirstTurn == 2),
+             qPrintable(QString::number(sentInTheFirstTurn)));
     QCOMPARE(call->getState(), Call::State::Pausing);
     for (int waited = 0; gina->reInviteTimes.size() < 2 && waited <= 5000; waited += 10)
         bench.advance(10);

@@ -426,7 +426,9 @@ void MagicSearchList::continueAnswer(bool whole) {
     PendingAnswer &pending = *m_pending;
     int made = 0;
     while (pending.next < pending.rows.size() && (whole || made < kContactsPerSlice)) {
-        const SearchRow &row = pending.rows[pending.next++];
+        // Read through a constant list: the answer's rows are shared with the crossing that brought
+        // them, and a writable access would copy all of them (every row's fields) first.
+        const SearchRow &row = std::as_const(pending.rows)[pending.next++];
         QSharedPointer<FriendCore> contact = pending.kept.value(row.model.get());
         if (!contact && !row.fresh)
             contact = m_keptByModel.value(row.model.get());
@@ -484,7 +486,10 @@ void MagicSearchList::finishAnswer() {
     const std::unique_ptr<PendingAnswer> pending = std::move(m_pending);
     const bool latest = pending->answer == m_searchesAsked;
     QSet<const QObject *> before = reachedObjects();
-    QList<QSharedPointer<FriendCore>> previous = m_keptByModel.values();
+    QList<QSharedPointer<FriendCore>> previous;
+    previous.reserve(m_keptByModel.size() + m_list.size());
+    for (const auto &contact : std::as_const(m_keptByModel))
+        previous << contact;
     for (const auto &item : std::as_const(m_list))
         previous << item.objectCast<FriendCore>();
     m_keptByModel = pending->kept;
@@ -498,12 +503,15 @@ void MagicSearchList::finishAnswer() {
     }
     // Objects neither kept nor shown any more no longer reach this list; they go with their
     // last handle.
+    // Their links to this list are undone as they are released, a slice at a time: an answer
+    // that narrows 10,000 rows to a thousand releases some 9,000, and their disconnections in
+    // one pass were the longest part of it.
     const QSet<const QObject *> after = reachedObjects();
     QList<QSharedPointer<FriendCore>> released;
+    released.reserve(before.size());
     for (const auto &contact : std::as_const(previous)) {
         if (!contact || after.contains(contact.data()) || !before.remove(contact.data()))
             continue;
-        disconnect(contact.data(), nullptr, this, nullptr);
         released << contact;
     }
     previous.clear();
@@ -539,6 +547,10 @@ void MagicSearchList::releaseLater(const QList<QSharedPointer<FriendCore>> &cont
 void MagicSearchList::releaseSlice() {
     m_releaseQueued = false;
     const qsizetype count = std::min<qsizetype>(kReleasesPerSlice, m_releasing.size());
+    // Released while still linked: until now a released contact's report may still reach the
+    // list, which holds no row of it (a removal finds no row, a star change filters again).
+    for (qsizetype i = m_releasing.size() - count; i < m_releasing.size(); ++i)
+        disconnect(m_releasing.at(i).data(), nullptr, this, nullptr);
     m_releasing.remove(m_releasing.size() - count, count);
     if (m_releasing.isEmpty())
         return;

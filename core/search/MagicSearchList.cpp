@@ -485,13 +485,11 @@ QSet<const QObject *> MagicSearchList::reachedObjects() const {
 void MagicSearchList::finishAnswer() {
     const std::unique_ptr<PendingAnswer> pending = std::move(m_pending);
     const bool latest = pending->answer == m_searchesAsked;
-    QSet<const QObject *> before = reachedObjects();
-    QList<QSharedPointer<FriendCore>> previous;
-    previous.reserve(m_keptByModel.size() + m_list.size());
-    for (const auto &contact : std::as_const(m_keptByModel))
-        previous << contact;
-    for (const auto &item : std::as_const(m_list))
-        previous << item.objectCast<FriendCore>();
+    // What the list reached before this answer, shared rather than copied: the contacts it no
+    // longer reaches are sorted out from it in a pass of their own (releaseUnreached), not in
+    // the one that changes the rows, which the views' work on the rows lengthens.
+    const QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore = m_keptByModel;
+    const QList<QSharedPointer<QObject>> rowsBefore = m_list;
     m_keptByModel = pending->kept;
     if (latest) {
         setResults(pending->contacts);
@@ -501,21 +499,8 @@ void MagicSearchList::finishAnswer() {
         else
             emit resultsProcessed();
     }
-    // Objects neither kept nor shown any more no longer reach this list; they go with their
-    // last handle.
-    // Their links to this list are undone as they are released, a slice at a time: an answer
-    // that narrows 10,000 rows to a thousand releases some 9,000, and their disconnections in
-    // one pass were the longest part of it.
-    const QSet<const QObject *> after = reachedObjects();
-    QList<QSharedPointer<FriendCore>> released;
-    released.reserve(before.size());
-    for (const auto &contact : std::as_const(previous)) {
-        if (!contact || after.contains(contact.data()) || !before.remove(contact.data()))
-            continue;
-        released << contact;
-    }
-    previous.clear();
-    releaseLater(released);
+    QMetaObject::invokeMethod(
+        this, [this, keptBefore, rowsBefore] { releaseUnreached(keptBefore, rowsBefore); }, Qt::QueuedConnection);
     if (pending->made.isEmpty() || !m_searchLink)
         return;
     // A contact's presence or devices may have changed between the reading of its fields and
@@ -532,6 +517,28 @@ void MagicSearchList::finishAnswer() {
                     contact->applyLiveState(states[i]);
         });
     });
+}
+
+void MagicSearchList::releaseUnreached(const QHash<const FriendModel *, QSharedPointer<FriendCore>> &keptBefore,
+                                       const QList<QSharedPointer<QObject>> &rowsBefore) {
+    // Objects neither kept nor shown any more no longer reach this list; they go with their
+    // last handle. Their links to this list are undone as they are released, a slice at a time:
+    // an answer that narrows 10,000 rows to a thousand releases some 9,000.
+    const QSet<const QObject *> reached = reachedObjects();
+    QSet<const QObject *> seen;
+    seen.reserve(keptBefore.size() + rowsBefore.size());
+    QList<QSharedPointer<FriendCore>> released;
+    const auto consider = [&](const QSharedPointer<FriendCore> &contact) {
+        if (contact && !reached.contains(contact.data()) && !seen.contains(contact.data())) {
+            seen.insert(contact.data());
+            released << contact;
+        }
+    };
+    for (const auto &contact : keptBefore)
+        consider(contact);
+    for (const auto &item : rowsBefore)
+        consider(item.objectCast<FriendCore>());
+    releaseLater(released);
 }
 
 void MagicSearchList::releaseLater(const QList<QSharedPointer<FriendCore>> &contacts) {

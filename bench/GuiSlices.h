@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace GuiSlices {
@@ -32,16 +33,27 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_clock.isValid())
-                m_longestMs = std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0);
+            const double gap = m_clock.isValid() ? m_clock.nsecsElapsed() / 1e6 - 1.0 : 0;
+            const double now = monotonicSeconds();
+            if (gap > m_longestMs) {
+                m_longestMs = gap;
+                m_longestFrom = m_lastTick;
+                m_longestTo = now;
+            }
+            m_lastTick = now;
             m_clock.start();
         });
         m_timer.start();
     }
     void reset() {
         m_longestMs = 0;
+        m_longestFrom = m_longestTo = 0;
         m_clock.start();
     }
+    // Where the longest stretch lay, in seconds of the monotonic clock (as `perf record -k mono`
+    // stamps its samples), to find it in a profile.
+    double longestFrom() const { return m_longestFrom; }
+    double longestTo() const { return m_longestTo; }
     // With the stretch still running since the last tick.
     double longestMs() const { return std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0); }
 
@@ -49,6 +61,15 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_longestMs = 0;
+    double m_lastTick = 0;
+    double m_longestFrom = 0;
+    double m_longestTo = 0;
+
+    static double monotonicSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
 };
 
 inline double percentile(std::vector<double> values, double p) {

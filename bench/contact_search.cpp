@@ -12,11 +12,13 @@
 #include "sdk/FriendList.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -83,9 +85,18 @@ public:
             if (installedAt >= 0 && syncedAt < 0)
                 syncedAt = clock.nsecsElapsed();
         }, Qt::DirectConnection);
+        // The wait for the frame: an event loop that sleeps until something comes, as the
+        // application's does. QTest::qWaitFor sleeps 10 ms between its looks, and that sleep
+        // counted as the GUI thread's longest stretch (no tick of the busy-slice timer in it).
+        QEventLoop *waitForFrame = nullptr;
         QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] {
-            if (syncedAt >= 0 && shownAt < 0)
+            if (syncedAt >= 0 && shownAt < 0) {
                 shownAt = clock.nsecsElapsed();
+                QMetaObject::invokeMethod(window.get(), [&] {
+                    if (waitForFrame && shownAt >= 0)
+                        waitForFrame->quit();
+                }, Qt::QueuedConnection);
+            }
         }, Qt::DirectConnection);
 
         BusySlices slices;
@@ -99,13 +110,21 @@ public:
                 const qint64 typedAt = clock.nsecsElapsed();
                 list->setProperty("searchText", typed.left(length));
                 window->requestUpdate();
-                if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 600000))
+                if (shownAt < 0) {
+                    QEventLoop loop;
+                    waitForFrame = &loop;
+                    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+                    loop.exec();
+                    waitForFrame = nullptr;
+                }
+                if (shownAt < 0)
                     return stop("no frame showed a search's rows");
                 answers.push_back(double(shownAt - typedAt) / 1e6);
                 longest.push_back(slices.longestMs());
                 // Each keystroke on the standard error: a p99 names the keystroke it came from.
-                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, longest GUI slice %.1f ms\n", round,
-                        qPrintable(typed.left(length)), answers.back(), longest.back());
+                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, longest GUI slice %.1f ms (%.6f to %.6f)\n",
+                        round, qPrintable(typed.left(length)), answers.back(), longest.back(), slices.longestFrom(),
+                        slices.longestTo());
             }
             list->setProperty("searchText", u"*"_s);
             if (!QTest::qWaitFor([&] { return !list->property("loading").toBool(); }, 60000))

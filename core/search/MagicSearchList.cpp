@@ -426,7 +426,9 @@ void MagicSearchList::continueAnswer(bool whole) {
     PendingAnswer &pending = *m_pending;
     int made = 0;
     while (pending.next < pending.rows.size() && (whole || made < kContactsPerSlice)) {
-        const SearchRow &row = pending.rows[pending.next++];
+        // Read through a constant list: the answer's rows are shared with the crossing that brought
+        // them, and a writable access would copy all of them (every row's fields) first.
+        const SearchRow &row = std::as_const(pending.rows)[pending.next++];
         QSharedPointer<FriendCore> contact = pending.kept.value(row.model.get());
         if (!contact && !row.fresh)
             contact = m_keptByModel.value(row.model.get());
@@ -483,10 +485,11 @@ QSet<const QObject *> MagicSearchList::reachedObjects() const {
 void MagicSearchList::finishAnswer() {
     const std::unique_ptr<PendingAnswer> pending = std::move(m_pending);
     const bool latest = pending->answer == m_searchesAsked;
-    QSet<const QObject *> before = reachedObjects();
-    QList<QSharedPointer<FriendCore>> previous = m_keptByModel.values();
-    for (const auto &item : std::as_const(m_list))
-        previous << item.objectCast<FriendCore>();
+    // What the list reached before this answer, shared rather than copied: the contacts it no
+    // longer reaches are sorted out from it in a pass of their own (releaseUnreached), not in
+    // the one that changes the rows, which the views' work on the rows lengthens.
+    const QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore = m_keptByModel;
+    const QList<QSharedPointer<QObject>> rowsBefore = m_list;
     m_keptByModel = pending->kept;
     if (latest) {
         setResults(pending->contacts);
@@ -496,18 +499,8 @@ void MagicSearchList::finishAnswer() {
         else
             emit resultsProcessed();
     }
-    // Objects neither kept nor shown any more no longer reach this list; they go with their
-    // last handle.
-    const QSet<const QObject *> after = reachedObjects();
-    QList<QSharedPointer<FriendCore>> released;
-    for (const auto &contact : std::as_const(previous)) {
-        if (!contact || after.contains(contact.data()) || !before.remove(contact.data()))
-            continue;
-        disconnect(contact.data(), nullptr, this, nullptr);
-        released << contact;
-    }
-    previous.clear();
-    releaseLater(released);
+    QMetaObject::invokeMethod(
+        this, [this, keptBefore, rowsBefore] { releaseUnreached(keptBefore, rowsBefore); }, Qt::QueuedConnection);
     if (pending->made.isEmpty() || !m_searchLink)
         return;
     // A contact's presence or devices may have changed between the reading of its fields and
@@ -526,6 +519,28 @@ void MagicSearchList::finishAnswer() {
     });
 }
 
+void MagicSearchList::releaseUnreached(const QHash<const FriendModel *, QSharedPointer<FriendCore>> &keptBefore,
+                                       const QList<QSharedPointer<QObject>> &rowsBefore) {
+    // Objects neither kept nor shown any more no longer reach this list; they go with their
+    // last handle. Their links to this list are undone as they are released, a slice at a time:
+    // an answer that narrows 10,000 rows to a thousand releases some 9,000.
+    const QSet<const QObject *> reached = reachedObjects();
+    QSet<const QObject *> seen;
+    seen.reserve(keptBefore.size() + rowsBefore.size());
+    QList<QSharedPointer<FriendCore>> released;
+    const auto consider = [&](const QSharedPointer<FriendCore> &contact) {
+        if (contact && !reached.contains(contact.data()) && !seen.contains(contact.data())) {
+            seen.insert(contact.data());
+            released << contact;
+        }
+    };
+    for (const auto &contact : keptBefore)
+        consider(contact);
+    for (const auto &item : rowsBefore)
+        consider(item.objectCast<FriendCore>());
+    releaseLater(released);
+}
+
 void MagicSearchList::releaseLater(const QList<QSharedPointer<FriendCore>> &contacts) {
     if (contacts.isEmpty())
         return;
@@ -539,6 +554,10 @@ void MagicSearchList::releaseLater(const QList<QSharedPointer<FriendCore>> &cont
 void MagicSearchList::releaseSlice() {
     m_releaseQueued = false;
     const qsizetype count = std::min<qsizetype>(kReleasesPerSlice, m_releasing.size());
+    // Released while still linked: until now a released contact's report may still reach the
+    // list, which holds no row of it (a removal finds no row, a star change filters again).
+    for (qsizetype i = m_releasing.size() - count; i < m_releasing.size(); ++i)
+        disconnect(m_releasing.at(i).data(), nullptr, this, nullptr);
     m_releasing.remove(m_releasing.size() - count, count);
     if (m_releasing.isEmpty())
         return;

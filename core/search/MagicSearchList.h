@@ -188,7 +188,11 @@ private:
     void finishAnswer();
     // The contact objects this list holds: kept for the next answers or shown.
     QSet<const QObject *> reachedObjects() const;
-    // Objects let go of are released a slice per pass: each release frees a contact's links.
+    // Hands the objects of a list's previous answer that it no longer reaches to releaseLater.
+    void releaseUnreached(const QHash<const FriendModel *, QSharedPointer<FriendCore>> &keptBefore,
+                          const QList<QSharedPointer<QObject>> &rowsBefore);
+    // Objects let go of are released a slice per pass: each release undoes the contact's links to
+    // this list and frees its own.
     void releaseLater(const QList<QSharedPointer<FriendCore>> &contacts);
     void releaseSlice();
     QSharedPointer<FriendCore> makeContact(const SearchRow &row);

@@ -792,6 +792,56 @@ private slots:
         QCOMPARE(list->findFriendByAddress(u"sip:bulk150@example.org"_s), bulk150);
     }
 
+    // The contacts an answer no longer holds are let go of after it, over passes of their own:
+    // the rows are the answer's at once, a contact let go of no longer reaches the list (its
+    // star changes filter nothing again) and, held by nothing else, it goes.
+    void contactsLetGoOfAfterTheAnswer() {
+        const int count = 300;
+        inSdk([&] {
+            for (int i = 0; i < count; ++i) {
+                auto contact = tavrel::Friend::create();
+                const std::string name = "Kept " + std::to_string(i);
+                contact->setName(name);
+                contact->createVcard(name);
+                contact->addAddress(m_core->interpretUrl("sip:kept" + std::to_string(i) + "@example.org", false));
+                ToolModel::getAppFriendList()->addFriend(contact);
+            }
+        });
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"kept"_s));
+        QCOMPARE(proxy.rowCount(), count);
+        QSharedPointer<FriendCore> held = list->findFriendByAddress(u"sip:kept250@example.org"_s);
+        QWeakPointer<FriendCore> dropped = list->findFriendByAddress(u"sip:kept251@example.org"_s).toWeakRef();
+        const auto stays = list->findFriendByAddress(u"sip:kept12@example.org"_s);
+        QVERIFY(held && !dropped.isNull() && stays);
+
+        QVERIFY(search(proxy, u"kept 1"_s));
+        QCOMPARE(proxy.rowCount(), 111);
+        QStringList expected;
+        for (int i = 0; i < count; ++i)
+            if (QString::number(i).startsWith(u'1'))
+                expected << u"Kept %1"_s.arg(i);
+        expected.sort();
+        QCOMPARE(rowNames(&proxy), expected);
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:kept250@example.org"_s), -1);
+        QCOMPARE(list->findFriendByAddress(u"sip:kept12@example.org"_s), stays);
+
+        QTRY_VERIFY(dropped.isNull());
+        QSignalSpy starred(list.data(), &MagicSearchList::friendStarredChanged);
+        emit stays->starredChanged();
+        QCOMPARE(starred.count(), 1);
+        QTRY_VERIFY([&] {
+            starred.clear();
+            emit held->starredChanged();
+            return starred.isEmpty();
+        }());
+        QCOMPARE(rowNames(&proxy), expected);
+    }
+
     // A list that goes while an answer, or the second reading of its new rows, is on its way
     // is not reached by either.
     void listGoneWhileAnswering_data() {

@@ -153,6 +153,20 @@ ListView {
         }
     }
 
+    // Rows that left are laid out of the view before rows go in: a search's answer removes the
+    // rows in view and brings others into the page in one pass, and the view, taking both at its
+    // next polish, made the new rows' items before it put the old ones in its pool. Laid out
+    // first, the rows that left wait in the pool and the rows that come are rebound from it.
+    // Nothing to lay out (no change waiting) costs nothing. A plain list (no model object) has
+    // no such signal.
+    Connections {
+        target: root.model && root.model.rowsAboutToBeInserted !== undefined ? root.model : null
+
+        function onRowsAboutToBeInserted(): void {
+            root.forceLayout()
+        }
+    }
+
     header: FocusScope {
         readonly property alias button: headerButton
 

@@ -111,7 +111,10 @@ Control.Button {
             id: contentLoader
             anchors.fill: parent
             // The same kind keeps the shown layout, which follows text and icon by binding.
-            sourceComponent: [iconTextLayout, textLayout, iconLayout, emptyLayout][root.contentKind]
+            // A text alone is the label itself, with no item around it, and nothing to show is
+            // no item at all: the software scene graph walks every shown item's node at each
+            // frame, the text cursor's blinks too.
+            sourceComponent: [iconTextLayout, textElement, iconLayout, null][root.contentKind]
         }
     }
 
@@ -120,6 +123,7 @@ Control.Button {
         Text {
             objectName: "label"
             property bool cut: implicitWidth > width + 0.5
+            readonly property bool textCut: cut
             // The loader's size, always: the module's text sizes itself to its text, and that
             // binding outlives the loader's resize, so a new text (Connect after "Connecting…")
             // shrank the label to its own width, cut it and drew it at the left.
@@ -171,19 +175,6 @@ Control.Button {
         }
     }
     Component {
-        id: textLayout
-        Item {
-            readonly property bool textCut: label.item ? label.item.cut : false
-            implicitWidth: label.item ? label.item.implicitWidth : 0
-            implicitHeight: label.item ? label.item.implicitHeight : 0
-            Loader {
-                id: label
-                anchors.fill: parent
-                sourceComponent: textElement
-            }
-        }
-    }
-    Component {
         id: iconLayout
         Item {
             readonly property bool textCut: false
@@ -207,12 +198,6 @@ Control.Button {
             }
         }
     }
-    Component {
-        id: emptyLayout
-        Item {
-            readonly property bool textCut: false
-        }
-    }
 
     // The veil over a disabled button whose resting background is not fully transparent.
     Rectangle {
@@ -227,9 +212,12 @@ Control.Button {
 
     // Each tooltip is made while the pointer is over the button and it has something to say,
     // not with every button: a list's rows hold many buttons, and a tooltip is a popup. A
-    // loader holds nothing while it is off (a tooltip is no item: an item carries it).
+    // loader holds nothing while it is off (a tooltip is no item: an item carries it), and is
+    // hidden then: a shown item, empty or not, is a node the software scene graph walks at
+    // every frame. The tooltip's parent is the button, so the loader's own visibility is not its.
     Loader {
         objectName: "toolTipMaker"
+        visible: active
         active: root.hovered && root.ToolTip.text !== ""
         sourceComponent: Item {
             readonly property alias tip: buttonToolTip
@@ -247,6 +235,7 @@ Control.Button {
     }
     Loader {
         objectName: "cutTextToolTipMaker"
+        visible: active
         active: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
         sourceComponent: Item {
             readonly property alias tip: cutTextToolTip

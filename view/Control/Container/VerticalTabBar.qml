@@ -17,6 +17,9 @@ Control.TabBar {
     readonly property real cornerRadius: 0
     property var defaultAccount: null
     property int visibleCount: 0
+    // Off where the bar lies on a ground of its own colour (the navigation rail): a fill over the
+    // same colour shows nothing and costs the software renderer a node at every frame.
+    property bool paintsFill: true
     readonly property real iconSize: Utils.getSizeWithScreenRatio(22)
     // What assistive technology was last told (Qt 6.4 has no announcement call: an alert item
     // carries the text instead).
@@ -74,6 +77,7 @@ Control.TabBar {
         Rectangle {
             objectName: "railFill"
             anchors.fill: parent
+            visible: root.paintsFill
             color: DefaultStyle.surfaceRail
             radius: root.cornerRadius
         }

@@ -55,6 +55,8 @@ Rectangle {
             readonly property var defaultCore: defaultAccount ? defaultAccount.core : null
 
             objectName: "mainTabBar"
+            // The rail itself is the bar's colour.
+            paintsFill: false
             defaultAccount: root.mainLayout.accountProxy.defaultAccount ?? null
             Layout.fillWidth: true
             Layout.fillHeight: true

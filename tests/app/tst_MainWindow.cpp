@@ -596,7 +596,12 @@ private slots:
         }
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
         QCOMPARE(pageName(), u"mainPage"_s);
-        // The wallboard's way in is a team lead's; the recordings entry needs recordings on.
+        // The wallboard's way in is a team lead's; the recordings entry needs recordings on. The
+        // program's own role proof fails here (no line secret is stored) and is tried again, and
+        // each failure shows an agent's role: it is ended, its queued starts served first, before
+        // the team lead's role is shown.
+        waitSdkIdle();
+        RoleForTests::roleClient()->endSession();
         QVERIFY(RoleForTests::showRole(u"team_lead"_s));
         m_app->getSettings()->setDisableCallRecordings(false);
         m_app->getSettings()->setIsSaved(true);

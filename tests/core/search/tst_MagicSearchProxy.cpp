@@ -115,6 +115,21 @@ private:
         });
     }
 
+    // Contacts "<name> 0" to "<name> count-1" in the application's own list, each with the
+    // address sip:<user>N@example.org.
+    void addNumberedContacts(const std::string &name, const std::string &user, int count) {
+        inSdk([&] {
+            for (int i = 0; i < count; ++i) {
+                auto contact = tavrel::Friend::create();
+                const std::string numbered = name + " " + std::to_string(i);
+                contact->setName(numbered);
+                contact->createVcard(numbered);
+                contact->addAddress(m_core->interpretUrl("sip:" + user + std::to_string(i) + "@example.org", false));
+                ToolModel::getAppFriendList()->addFriend(contact);
+            }
+        });
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(startCoreModel(u"rurumagicsearchproxy"_s,
@@ -748,16 +763,7 @@ private slots:
     // the SDK thread together only the latest is answered.
     void largeAnswerInSlices() {
         const int count = 300;
-        inSdk([&] {
-            for (int i = 0; i < count; ++i) {
-                auto contact = tavrel::Friend::create();
-                const std::string name = "Bulk " + std::to_string(i);
-                contact->setName(name);
-                contact->createVcard(name);
-                contact->addAddress(m_core->interpretUrl("sip:bulk" + std::to_string(i) + "@example.org", false));
-                ToolModel::getAppFriendList()->addFriend(contact);
-            }
-        });
+        addNumberedContacts("Bulk", "bulk", count);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
         proxy.setFilterType(MagicSearchProxy::App);
@@ -797,16 +803,7 @@ private slots:
     // star changes filter nothing again) and, held by nothing else, it goes.
     void contactsLetGoOfAfterTheAnswer() {
         const int count = 300;
-        inSdk([&] {
-            for (int i = 0; i < count; ++i) {
-                auto contact = tavrel::Friend::create();
-                const std::string name = "Kept " + std::to_string(i);
-                contact->setName(name);
-                contact->createVcard(name);
-                contact->addAddress(m_core->interpretUrl("sip:kept" + std::to_string(i) + "@example.org", false));
-                ToolModel::getAppFriendList()->addFriend(contact);
-            }
-        });
+        addNumberedContacts("Kept", "kept", count);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
         proxy.setFilterType(MagicSearchProxy::App);

@@ -422,7 +422,10 @@ private slots:
         });
         QVERIFY(!started);
         QCOMPARE(error, Retrying);
-        QCOMPARE(m_logs->count(QtWarningMsg, warning), before + 1);
+        // Seen once without the warning (refused on another road, not known which): the log's
+        // last lines say which.
+        QVERIFY2(m_logs->count(QtWarningMsg, warning) == before + 1,
+                 qPrintable(m_logs->lines().mid(std::max<qsizetype>(0, m_logs->lines().size() - 15)).join(u'\n')));
         QCOMPARE(identities(), QStringList{u"sip:older@"_s + m_domain});
     }
 };

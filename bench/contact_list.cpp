@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -127,14 +129,24 @@ public:
         auto *contactsSection = list->property("contactsList").value<QQuickItem *>();
         bool rowsShown = false;
         qint64 shownAt = -1;
+        // The wait for the first rows: an event loop that sleeps until something comes, as the
+        // application's does. QTest::qWaitFor sleeps 10 ms between its looks, and whatever came
+        // in that sleep (the answer from the SDK thread, the window's update) waited for it.
+        QEventLoop waitForRows;
         QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
             // Shown: rows in the section, and the list no longer hides them as loading.
-            if (!rowsShown && contactsSection->property("count").toInt() > 0 && !list->property("loading").toBool())
+            if (!rowsShown && contactsSection->property("count").toInt() > 0 && !list->property("loading").toBool()) {
                 rowsShown = true;
-            else if (rowsShown && shownAt < 0)
+            } else if (rowsShown && shownAt < 0) {
                 shownAt = clock.nsecsElapsed();
+                // The swap may come from the render thread: the loop is ended from its own.
+                QMetaObject::invokeMethod(&waitForRows, &QEventLoop::quit, Qt::QueuedConnection);
+            }
         }, Qt::DirectConnection);
-        if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 60000))
+        QTimer::singleShot(60000, &waitForRows, &QEventLoop::quit);
+        if (shownAt < 0)
+            waitForRows.exec();
+        if (shownAt < 0)
             return fail("no rows shown within a minute");
         figures->firstRowsMs = shownAt / 1e6;
         QObject::disconnect(swapped);

@@ -214,6 +214,11 @@ ListView {
         readonly property var modelData: model["$modelData"]
 
         width: root.width
+        // The row's height follows the section's state, not the row's own visibility: a
+        // section with no rows yet is hidden by its host, its first rows with it, and rows of
+        // no height while the view lays them out made the view make every row of the page at
+        // once (none filled the view), not the view's worth.
+        height: root.expanded ? implicitHeight : 0
         // Only the current row holds the section's focus: a row made as the list scrolls must
         // not take it (and the current index with it) from the row the user is on.
         // A pooled row's index is -1, as the current index is with no row current: such a row

@@ -1,7 +1,7 @@
 // The all-contacts list over 10,000 stored contacts, one in four with a picture, in a window of
 // its own under an X server (run it with xvfb-run): the time from the list's creation to the
-// frame that shows its first rows, and the frame times while it scrolls from the top to the
-// end, paging as it goes (median and 99th percentile), and the process's resident memory once
+// frame that shows its first rows, and each scroll step's time to the frame that shows it, from
+// the top to the end, paging as it goes (median and 99th percentile), and the process's resident memory once
 // it has scrolled there, with the allocator's bytes in use and freed but kept. Aim: scrolling
 // frames within 16.7 ms.
 #include "bench/SignedInBench.h"
@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <vector>
@@ -153,17 +154,31 @@ public:
         QTest::qWait(1000);
         figures->heapFirstRows = heapNow();
 
-        // Scrolling to the end, one step per frame; each end of scrolling pages in more rows.
+        // Scrolling to the end a step at a time, each step's time to the frame that shows it (one
+        // synchronised after the step: the GUI thread is blocked while the scene synchronises, so
+        // a frame already under way does not count), as the calls tab's bench times its steps.
+        // The wait is an event loop that sleeps until something comes, as the application's
+        // does; QTest::qWait sleeps 10 ms at a time and paced the steps. Each end of scrolling
+        // pages in more rows.
         auto *flick = list->property("flickable").value<QQuickItem *>();
         std::vector<double> frames;
-        qint64 last = -1;
         QElapsedTimer frameClock;
         frameClock.start();
+        std::atomic<qint64> changedAt{-1}, syncedAt{-1}, stepShownAt{-1};
+        QEventLoop *waitForStep = nullptr;
+        const QMetaObject::Connection synced = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+            if (changedAt >= 0 && syncedAt < 0)
+                syncedAt = frameClock.nsecsElapsed();
+        }, Qt::DirectConnection);
         swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            const qint64 now = frameClock.nsecsElapsed();
-            if (last >= 0)
-                frames.push_back((now - last) / 1e6);
-            last = now;
+            if (syncedAt >= 0 && stepShownAt < 0) {
+                stepShownAt = frameClock.nsecsElapsed();
+                // The swap may come from the render thread: the wait is ended from its own.
+                QMetaObject::invokeMethod(window, [&] {
+                    if (waitForStep && stepShownAt >= 0)
+                        waitForStep->quit();
+                }, Qt::QueuedConnection);
+            }
         }, Qt::DirectConnection);
         auto *proxy = contactsSection->property("model").value<QObject *>();
         // A list that slows down as it pages still gives its figures: the scroll stops after
@@ -179,10 +194,30 @@ public:
             }
             if (budget.elapsed() > ScrollBudgetMs)
                 break;
-            flick->setProperty("contentY", std::min(end, y + 60));
-            window->requestUpdate();
-            QTest::qWait(16);
+            const qreal next = std::min(end, y + 60);
+            if (next <= y) {
+                // At the end while the next page comes: nothing to draw, nothing to time.
+                QTest::qWait(16);
+                continue;
+            }
+            syncedAt = -1;
+            stepShownAt = -1;
+            changedAt = frameClock.nsecsElapsed();
+            flick->setProperty("contentY", next);
+            window->update();
+            if (stepShownAt < 0) {
+                QEventLoop loop;
+                waitForStep = &loop;
+                QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+                loop.exec();
+                waitForStep = nullptr;
+            }
+            if (stepShownAt < 0)
+                return fail("no frame showed a scroll step");
+            frames.push_back(double(stepShownAt - changedAt) / 1e6);
+            changedAt = -1;
         }
+        QObject::disconnect(synced);
         QObject::disconnect(swapped);
         figures->scrollMedianMs = percentileOf(frames, 0.5);
         figures->scrollP99Ms = percentileOf(frames, 0.99);

@@ -138,11 +138,7 @@ protected:
         // view) asks for none, which no frame would then show.
         m_window->update();
         if (m_shownAt < 0) {
-            QEventLoop loop;
-            m_waitForFrame = &loop;
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            loop.exec();
-            m_waitForFrame = nullptr;
+            GuiSlices::waitInSleepingLoop(m_waitForFrame, 10000);
         }
         if (m_shownAt < 0)
             return -1;

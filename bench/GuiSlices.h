@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -11,6 +12,17 @@
 #include <vector>
 
 namespace GuiSlices {
+
+// Serves events in a loop that sleeps until something comes, as the application's does, until a
+// frame's handler ends it through `current` or the time-out passes. QTest::qWait and qWaitFor
+// sleep 10 ms at a time, and whatever came meanwhile (the answer, the update, the swap) waited.
+inline void waitInSleepingLoop(QEventLoop *&current, int timeoutMs) {
+    QEventLoop loop;
+    current = &loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    current = nullptr;
+}
 
 // One frame at 60 Hz, the figures' yardstick.
 constexpr double kFrameMs = 16.0;

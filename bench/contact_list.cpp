@@ -4,6 +4,7 @@
 // the top to the end, paging as it goes (median and 99th percentile), and the process's resident memory once
 // it has scrolled there, with the allocator's bytes in use and freed but kept. Aim: scrolling
 // frames within 16.7 ms.
+#include "bench/GuiSlices.h"
 #include "bench/SignedInBench.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Friend.h"
@@ -206,11 +207,7 @@ public:
             flick->setProperty("contentY", next);
             window->update();
             if (stepShownAt < 0) {
-                QEventLoop loop;
-                waitForStep = &loop;
-                QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-                loop.exec();
-                waitForStep = nullptr;
+                GuiSlices::waitInSleepingLoop(waitForStep, 10000);
             }
             if (stepShownAt < 0)
                 return fail("no frame showed a scroll step");

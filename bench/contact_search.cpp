@@ -111,11 +111,7 @@ public:
                 list->setProperty("searchText", typed.left(length));
                 window->requestUpdate();
                 if (shownAt < 0) {
-                    QEventLoop loop;
-                    waitForFrame = &loop;
-                    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-                    loop.exec();
-                    waitForFrame = nullptr;
+                    GuiSlices::waitInSleepingLoop(waitForFrame, 600000);
                 }
                 if (shownAt < 0)
                     return stop("no frame showed a search's rows");

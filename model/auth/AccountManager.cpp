@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QWindow>
-#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -354,12 +353,13 @@ std::shared_ptr<tavrel::Account> AccountManager::createAccount(const QString &pr
     Thread::mustBeInTavrelThread(log().arg(Q_FUNC_INFO));
     const QString path = u"://data/assistant/"_s + presetName;
     qInfo().noquote() << log().arg(u"Set config on assistant: `%1`."_s.arg(path));
+    // Read from the resource itself, never through a copy on disk: the profile's storage refuses
+    // to read a plain file whose name looks like a database's, as a random temporary name may.
     QFile resource(path);
-    std::unique_ptr<QTemporaryFile> copy(QTemporaryFile::createNativeFile(resource));
     const auto core = sdkCore();
-    if (!copy || !core)
+    if (!core || !resource.open(QIODevice::ReadOnly))
         return nullptr;
-    const std::string failure = core->getConfig()->loadFromXmlFile(toCore(copy->fileName()));
+    const std::string failure = core->getConfig()->loadFromXmlString(resource.readAll().toStdString());
     if (!failure.empty()) {
         qWarning().noquote() << log().arg(u"Preset not loaded: %1"_s.arg(toApp(failure)));
         return nullptr;

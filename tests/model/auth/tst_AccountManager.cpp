@@ -221,6 +221,19 @@ private slots:
         finish(run);
     }
 
+    // A sign-in does not depend on the name of a temporary file: the profile's storage refuses to
+    // read a plain file whose name looks like a database's, and one in about 2,700 of Qt's
+    // random temporary names does (".db" right after the program's name).
+    void signInWhateverTheTemporaryNames() {
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(name + u".db"_s);
+        Run run = start({{u"ana"_s, u"secret-ana"_s}});
+        QCoreApplication::setApplicationName(name);
+        QVERIFY2(run.started, qPrintable(run.error));
+        QTRY_COMPARE(outcomeState(run), int(tavrel::RegistrationState::Ok));
+        finish(run);
+    }
+
     // Two lines, one refused: the refused line goes at once, the good one carries the attempt.
     void oneRefusedOneOk() {
         script("bad", tavrel::SimulatedNetwork::Answer::Forbidden);

@@ -144,15 +144,24 @@ FriendCore::FriendCore(const std::shared_ptr<tavrel::Friend> &contact, bool isSt
         // event posted in this thread, and a search builds thousands of contacts in a row.
         assign(readFields(m_model, isStored, sourceFlags));
     }
-    connect(this, &FriendCore::addressChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
-    connect(this, &FriendCore::phoneNumberChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
 }
 
 FriendCore::FriendCore(const Fields &fields, std::shared_ptr<FriendModel> model) : m_model(std::move(model)) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     assign(fields);
-    connect(this, &FriendCore::addressChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
-    connect(this, &FriendCore::phoneNumberChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
+}
+
+// Either list changing changes "all addresses": announced first, as the receiver connected
+// first (a connection of the object to itself, which cost every row object its own list of
+// connections) did.
+void FriendCore::announceAddressChange() {
+    emit allAddressesChanged();
+    emit addressChanged();
+}
+
+void FriendCore::announcePhoneNumberChange() {
+    emit allAddressesChanged();
+    emit phoneNumberChanged();
 }
 
 void FriendCore::assign(const Fields &fields) {
@@ -423,12 +432,12 @@ void FriendCore::refreshFields(const Fields &fields) {
     refreshStarred(fields.starred);
     if (fields.phoneNumbers != m_phoneNumbers) {
         m_phoneNumbers = fields.phoneNumbers;
-        emit phoneNumberChanged();
+        announcePhoneNumberChange();
         presentation = true;
     }
     if (fields.addresses != m_addresses) {
         m_addresses = fields.addresses;
-        emit addressChanged();
+        announceAddressChange();
     }
     if (fields.defaultAddress != m_defaultAddress) {
         m_defaultAddress = fields.defaultAddress;
@@ -633,12 +642,12 @@ void FriendCore::onStarredChanged(bool starred) {
 
 void FriendCore::resetAddresses(const QList<QVariant> &addresses) {
     m_addresses = addresses;
-    emit addressChanged();
+    announceAddressChange();
 }
 
 void FriendCore::resetPhoneNumbers(const QList<QVariant> &numbers) {
     m_phoneNumbers = numbers;
-    emit phoneNumberChanged();
+    announcePhoneNumberChange();
     emit presentationChanged();
 }
 
@@ -687,7 +696,7 @@ void FriendCore::appendAddress(const QString &addr) {
                 m_defaultFullAddress = full;
             if (m_defaultAddress.isEmpty())
                 m_defaultAddress = uri;
-            emit addressChanged();
+            announceAddressChange();
             setIsSaved(false);
         });
     });
@@ -717,7 +726,7 @@ void FriendCore::setAddressAt(int index, QString label, QString address) {
                 if (completed == oldAddress || index >= m_addresses.size())
                     return;
                 m_addresses[index] = Utils::createFriendAddressVariant(label, completed);
-                emit addressChanged();
+                announceAddressChange();
                 setIsSaved(false);
             });
         });
@@ -726,7 +735,7 @@ void FriendCore::setAddressAt(int index, QString label, QString address) {
     if (address == oldAddress)
         return;
     m_addresses[index] = Utils::createFriendAddressVariant(label, address);
-    emit addressChanged();
+    announceAddressChange();
     setIsSaved(false);
 }
 
@@ -739,13 +748,13 @@ void FriendCore::removeAddress(int index) {
     if (!m_defaultAddress.isEmpty() && m_defaultAddress == address)
         m_defaultAddress.clear();
     m_addresses.removeAt(index);
-    emit addressChanged();
+    announceAddressChange();
     setIsSaved(false);
 }
 
 void FriendCore::appendPhoneNumber(const QString &label, const QString &number) {
     m_phoneNumbers << Utils::createFriendAddressVariant(label, number);
-    emit phoneNumberChanged();
+    announcePhoneNumberChange();
     emit presentationChanged();
     setIsSaved(false);
 }
@@ -758,7 +767,7 @@ void FriendCore::setPhoneNumberAt(int index, QString label, const QString &phone
     if (label.isEmpty())
         label = entryLabel(m_phoneNumbers[index]);
     m_phoneNumbers[index] = Utils::createFriendAddressVariant(label, phoneNumber);
-    emit phoneNumberChanged();
+    announcePhoneNumberChange();
     emit presentationChanged();
     setIsSaved(false);
 }
@@ -766,7 +775,7 @@ void FriendCore::setPhoneNumberAt(int index, QString label, const QString &phone
 void FriendCore::removePhoneNumber(int index) {
     if (index >= 0 && index < m_phoneNumbers.size())
         m_phoneNumbers.removeAt(index);
-    emit phoneNumberChanged();
+    announcePhoneNumberChange();
     emit presentationChanged();
     setIsSaved(false);
 }

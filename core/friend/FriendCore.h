@@ -238,6 +238,8 @@ signals:
 
 private:
     void assign(const Fields &fields);
+    void announceAddressChange();
+    void announcePhoneNumberChange();
     // The model's reports into this object, and this object's requests to it; undone by unwire.
     void wire();
     void unwire();

@@ -31,7 +31,7 @@ ConferenceInfoModel::~ConferenceInfoModel() {
     if (m_conferenceSchedulerModel) {
         disconnect(m_stateConnection);
         disconnect(m_invitationsConnection);
-        emit m_conferenceSchedulerModel->removeListener();
+        m_conferenceSchedulerModel->removeListener();
     }
 }
 
@@ -43,7 +43,7 @@ void ConferenceInfoModel::setConferenceScheduler(const std::shared_ptr<Conferenc
         // The handler must never run for a scheduler replaced or detached.
         disconnect(m_stateConnection);
         disconnect(m_invitationsConnection);
-        emit m_conferenceSchedulerModel->removeListener();
+        m_conferenceSchedulerModel->removeListener();
     }
     m_conferenceSchedulerModel = model;
     if (!model) {

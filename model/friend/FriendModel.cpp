@@ -42,8 +42,6 @@ QString avatarFileName(const QString &uri) {
 FriendModel::FriendModel(const std::shared_ptr<tavrel::Friend> &contact, const QString &name, QObject *)
     : ::Listener<tavrel::Friend, tavrel::FriendListener>(contact) {
     Thread::mustBeInTavrelThread(getClassName());
-    connect(this, &FriendModel::addressesChanged, this, &FriendModel::keepDefaultAddress, Qt::DirectConnection);
-    connect(this, &FriendModel::defaultAddressChanged, this, &FriendModel::keepDefaultAddress, Qt::DirectConnection);
     if (contact) {
         if (!contact->getName().empty() || !name.isEmpty())
             contact->setName(!contact->getName().empty() ? contact->getName() : Utils::appStringToCoreString(name));
@@ -55,8 +53,6 @@ FriendModel::FriendModel(const std::shared_ptr<tavrel::Friend> &contact, const Q
         if (m_fullName.isEmpty())
             m_fullName = friendModelText(contact->getOrganization());
     }
-    connect(this, &FriendModel::givenNameChanged, this, &FriendModel::recomputeFullName, Qt::DirectConnection);
-    connect(this, &FriendModel::familyNameChanged, this, &FriendModel::recomputeFullName, Qt::DirectConnection);
     if (const auto coreModel = CoreModel::getInstance()) {
         connect(coreModel.get(), &CoreModel::friendUpdated, this, &FriendModel::onUpdated);
         connect(coreModel.get(), &CoreModel::friendRemoved, this, &FriendModel::onRemoved);
@@ -154,19 +150,20 @@ QString FriendModel::getVCardAsString() const {
 }
 
 // A changed value in the vCard marks the contact changed, so its list writes it.
-#define FRIEND_MODEL_VCARD_SETTER(Setter, VcardSetter, Signal)                                                         \
+#define FRIEND_MODEL_VCARD_SETTER(Setter, VcardSetter, Signal, FollowUp)                                               \
     void FriendModel::Setter(const QString &value) {                                                                   \
         const auto vcard = ensureVcard();                                                                              \
         if (!vcard)                                                                                                    \
             return;                                                                                                    \
         vcard->VcardSetter(Utils::appStringToCoreString(value));                                                      \
         m_monitor->setVcard(vcard);                                                                                    \
+        FollowUp;                                                                                                      \
         emit Signal(value);                                                                                            \
     }
-FRIEND_MODEL_VCARD_SETTER(setGivenName, setGivenName, givenNameChanged)
-FRIEND_MODEL_VCARD_SETTER(setFamilyName, setFamilyName, familyNameChanged)
-FRIEND_MODEL_VCARD_SETTER(setOrganization, setOrganization, organizationChanged)
-FRIEND_MODEL_VCARD_SETTER(setJob, setJobTitle, jobChanged)
+FRIEND_MODEL_VCARD_SETTER(setGivenName, setGivenName, givenNameChanged, recomputeFullName())
+FRIEND_MODEL_VCARD_SETTER(setFamilyName, setFamilyName, familyNameChanged, recomputeFullName())
+FRIEND_MODEL_VCARD_SETTER(setOrganization, setOrganization, organizationChanged, (void)0)
+FRIEND_MODEL_VCARD_SETTER(setJob, setJobTitle, jobChanged, (void)0)
 #undef FRIEND_MODEL_VCARD_SETTER
 
 QString FriendModel::getFullName() const {
@@ -225,7 +222,7 @@ void FriendModel::appendAddress(const std::shared_ptr<const tavrel::Address> &ad
     if (!m_monitor || !address)
         return;
     m_monitor->addAddress(address);
-    emit addressesChanged();
+    announceAddresses();
 }
 
 void FriendModel::appendAddresses(const std::list<std::shared_ptr<const tavrel::Address>> &addresses) {
@@ -234,21 +231,21 @@ void FriendModel::appendAddresses(const std::list<std::shared_ptr<const tavrel::
     for (const auto &address : addresses)
         if (address)
             m_monitor->addAddress(address);
-    emit addressesChanged();
+    announceAddresses();
 }
 
 void FriendModel::removeAddress(const std::shared_ptr<const tavrel::Address> &address) {
     if (!m_monitor || !address)
         return;
     m_monitor->removeAddress(address);
-    emit addressesChanged();
+    announceAddresses();
 }
 
 void FriendModel::setAddress(const std::shared_ptr<const tavrel::Address> &address) {
     if (!m_monitor || !address)
         return;
     m_monitor->setAddress(address);
-    emit defaultAddressChanged();
+    announceDefaultAddress();
 }
 
 void FriendModel::clearAddresses() {
@@ -256,7 +253,7 @@ void FriendModel::clearAddresses() {
         return;
     for (const auto &address : m_monitor->getAddresses())
         m_monitor->removeAddress(address);
-    emit addressesChanged();
+    announceAddresses();
 }
 
 void FriendModel::resetAddresses(const std::list<std::shared_ptr<const tavrel::Address>> &addresses) {
@@ -267,7 +264,20 @@ void FriendModel::resetAddresses(const std::list<std::shared_ptr<const tavrel::A
     for (const auto &address : addresses)
         if (address)
             m_monitor->addAddress(address);
+    announceAddresses();
+}
+
+// The model's own follow-up runs before the receivers hear of the change, as the receiver
+// connected first did when it was a connection of the model to itself (four of those cost every
+// contact of a long list its own list of connections).
+void FriendModel::announceAddresses() {
+    keepDefaultAddress();
     emit addressesChanged();
+}
+
+void FriendModel::announceDefaultAddress() {
+    keepDefaultAddress();
+    emit defaultAddressChanged();
 }
 
 void FriendModel::keepDefaultAddress() {
@@ -403,6 +413,7 @@ void FriendModel::onPresenceReceived(const std::shared_ptr<tavrel::Friend> &cont
 void FriendModel::onUpdated(const std::shared_ptr<tavrel::Friend> &contact) {
     if (!isThisFriend(contact))
         return;
+    recomputeFullName();
     emit givenNameChanged(getGivenName());
     emit familyNameChanged(getFamilyName());
     emit organizationChanged(getOrganization());

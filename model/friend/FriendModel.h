@@ -113,6 +113,8 @@ signals:
 private:
     // The contact's vCard, created from its name when it has none; null when that failed.
     std::shared_ptr<tavrel::Vcard> ensureVcard() const;
+    void announceAddresses();
+    void announceDefaultAddress();
     void keepDefaultAddress();
     void recomputeFullName();
 

@@ -1,7 +1,10 @@
 #include "tool/thread/ListenerPrivate.h"
 
 ListenerPrivate::ListenerPrivate() : QObject(nullptr) {
-    connect(this, &ListenerPrivate::removeListener, this, &ListenerPrivate::onRemoveListener, Qt::QueuedConnection);
 }
 
 ListenerPrivate::~ListenerPrivate() = default;
+
+void ListenerPrivate::removeListener() {
+    QMetaObject::invokeMethod(this, [this] { onRemoveListener(); }, Qt::QueuedConnection);
+}

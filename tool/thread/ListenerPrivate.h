@@ -7,14 +7,14 @@ class ListenerPrivate : public QObject {
     Q_OBJECT
 
 public:
-    // Connects removeListener to onRemoveListener queued: the removal always runs later, in
-    // the thread this object lives in, whichever thread emits.
     ListenerPrivate();
     ~ListenerPrivate() override;
 
     virtual void onRemoveListener() {}
 
-signals:
-    // May be emitted from any thread.
+    // Asks for onRemoveListener, which always runs later, in the thread this object lives in,
+    // whichever thread asks; not at all once the object is gone. A posted call rather than a
+    // signal connected to the object itself: a connection would cost every model (a long
+    // contact list has one per contact) its own list of connections.
     void removeListener();
 };

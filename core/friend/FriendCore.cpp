@@ -155,13 +155,35 @@ FriendCore::FriendCore(const Fields &fields, std::shared_ptr<FriendModel> model)
 // first (a connection of the object to itself, which cost every row object its own list of
 // connections) did.
 void FriendCore::announceAddressChange() {
+    if (auto *observer = rowObserver())
+        observer->rowAddressesChanged();
     emit allAddressesChanged();
     emit addressChanged();
 }
 
 void FriendCore::announcePhoneNumberChange() {
+    if (auto *observer = rowObserver())
+        observer->rowAddressesChanged();
     emit allAddressesChanged();
     emit phoneNumberChanged();
+}
+
+void FriendCore::announceStarredChange() {
+    if (auto *observer = rowObserver())
+        observer->rowStarredChanged();
+    emit starredChanged();
+}
+
+void FriendCore::setRowObserver(QObject *list, FriendRowObserver *observer) {
+    m_rowList = list;
+    m_rowObserver = observer;
+}
+
+void FriendCore::leaveRowObserver(const QObject *list) {
+    if (m_rowList != list)
+        return;
+    m_rowList = nullptr;
+    m_rowObserver = nullptr;
 }
 
 void FriendCore::assign(const Fields &fields) {
@@ -304,7 +326,7 @@ void FriendCore::wire() {
             emit friendUpdated();
         });
     });
-    link->connectFromModel(&FriendModel::removed, [this, link] { link->invokeToCore([this] { emit removed(this); }); });
+    link->connectFromModel(&FriendModel::removed, [this, link] { link->invokeToCore([this] { announceRemoved(); }); });
     link->connectFromModel(&FriendModel::presenceReceived,
                            [this, link, model](TavrelEnums::Presence presence, const QString &note) {
                                const auto devices = deviceEntries(model);
@@ -455,6 +477,8 @@ void FriendCore::refreshFields(const Fields &fields) {
 }
 
 void FriendCore::announceRemoved() {
+    if (auto *observer = rowObserver())
+        observer->rowRemoved(this);
     emit removed(this);
 }
 
@@ -631,13 +655,13 @@ void FriendCore::refreshStarred(bool starred) {
     if (starred == m_starred)
         return;
     m_starred = starred;
-    emit starredChanged();
+    announceStarredChange();
 }
 
 void FriendCore::onStarredChanged(bool starred) {
     // Only the star: edits not yet saved stay unsaved, and the editor stays open.
     m_starred = starred;
-    emit starredChanged();
+    announceStarredChange();
 }
 
 void FriendCore::resetAddresses(const QList<QVariant> &addresses) {

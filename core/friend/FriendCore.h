@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QUrl>
@@ -16,7 +17,21 @@
 #include <memory>
 
 class CoreModel;
+class FriendCore;
 class FriendModel;
+
+// The list a row object belongs to hears of the row's removal, star and addresses through one
+// pointer the row holds, before the row's signals: connections from each row would give every
+// row of a long list its own list of connections. GUI thread.
+class FriendRowObserver {
+public:
+    virtual void rowRemoved(FriendCore *row) = 0;
+    virtual void rowStarredChanged() = 0;
+    virtual void rowAddressesChanged() = 0;
+
+protected:
+    ~FriendRowObserver() = default;
+};
 
 // Edits change only this object and mark it unsaved; save writes the whole copy into the SDK
 // contact in the SDK thread (or creates that contact), undo reloads the copy from it. Changes
@@ -127,6 +142,10 @@ public:
     // elsewhere (the flags and the saved state stay), and the contact's removal.
     void refreshFields(const Fields &fields);
     void announceRemoved();
+    // The list whose row this object is, told while that object lives; one list at a time.
+    void setRowObserver(QObject *list, FriendRowObserver *observer);
+    // No longer told to that list (a list that let go of the row); another list's stays.
+    void leaveRowObserver(const QObject *list);
 
     QList<QVariant> getPhoneNumbers() const { return m_phoneNumbers; }
     QList<QVariant> getAddresses() const { return m_addresses; }
@@ -240,6 +259,8 @@ private:
     void assign(const Fields &fields);
     void announceAddressChange();
     void announcePhoneNumberChange();
+    void announceStarredChange();
+    FriendRowObserver *rowObserver() const { return m_rowList ? m_rowObserver : nullptr; }
     // The model's reports into this object, and this object's requests to it; undone by unwire.
     void wire();
     void unwire();
@@ -286,4 +307,6 @@ private:
     bool m_wiredWhenRead = false;
     bool m_wired = false;
     int m_readers = 0;
+    QPointer<QObject> m_rowList;
+    FriendRowObserver *m_rowObserver = nullptr;
 };

@@ -557,7 +557,7 @@ void MagicSearchList::releaseSlice() {
     // Released while still linked: until now a released contact's report may still reach the
     // list, which holds no row of it (a removal finds no row, a star change filters again).
     for (qsizetype i = m_releasing.size() - count; i < m_releasing.size(); ++i)
-        disconnect(m_releasing.at(i).data(), nullptr, this, nullptr);
+        m_releasing.at(i)->leaveRowObserver(this);
     m_releasing.remove(m_releasing.size() - count, count);
     if (m_releasing.isEmpty())
         return;
@@ -729,9 +729,19 @@ void MagicSearchList::add(QSharedPointer<FriendCore> contact) {
 }
 
 void MagicSearchList::connectContact(FriendCore *contact) {
-    connect(contact, &FriendCore::removed, this, qOverload<QObject *>(&MagicSearchList::remove));
-    connect(contact, &FriendCore::starredChanged, this, &MagicSearchList::friendStarredChanged);
-    connect(contact, &FriendCore::allAddressesChanged, this, [this] { m_addressIndexStale = true; });
+    contact->setRowObserver(this, this);
+}
+
+void MagicSearchList::rowRemoved(FriendCore *row) {
+    remove(static_cast<QObject *>(row));
+}
+
+void MagicSearchList::rowStarredChanged() {
+    emit friendStarredChanged();
+}
+
+void MagicSearchList::rowAddressesChanged() {
+    m_addressIndexStale = true;
 }
 
 void MagicSearchList::onFriendCreated(const QSharedPointer<FriendCore> &contact) {

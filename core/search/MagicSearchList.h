@@ -42,7 +42,7 @@ class MagicSearchModel;
 // objects of the latest answer it received (m_keptByModel), and answers arrive in the order
 // they were sent, so a model the SDK side reuses always has its object here. Only contacts new
 // to an answer get a model, their fields read, and an object made, in the GUI thread.
-class MagicSearchList : public ListProxy, public AbstractObject {
+class MagicSearchList : public ListProxy, public AbstractObject, private FriendRowObserver {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
 
@@ -90,6 +90,7 @@ public:
         return !m_leaving.isEmpty() && row >= 0 && row < m_list.size() && m_leaving.contains(m_list[row].data());
     }
     void add(QSharedPointer<FriendCore> contact);
+    // Makes this list the row's observer.
     void connectContact(FriendCore *contact);
     // The first row whose contact lists the address among allAddresses (exact comparison);
     // answered from an index made again after the rows or an address of theirs changed.
@@ -119,6 +120,10 @@ signals:
     void initialized();
 
 private:
+    void rowRemoved(FriendCore *row) override;
+    void rowStarredChanged() override;
+    void rowAddressesChanged() override;
+
     // One result as it crosses from the SDK thread: the contact's model and, for a model new to
     // this answer (fresh), the fields its object starts from. A bare address or number found by
     // a directory has a contact of its own, named here as the row shows it.

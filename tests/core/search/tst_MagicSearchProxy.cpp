@@ -829,11 +829,11 @@ private slots:
 
         QTRY_VERIFY(dropped.isNull());
         QSignalSpy starred(list.data(), &MagicSearchList::friendStarredChanged);
-        emit stays->starredChanged();
+        stays->onStarredChanged(!stays->getStarred());
         QCOMPARE(starred.count(), 1);
         QTRY_VERIFY([&] {
             starred.clear();
-            emit held->starredChanged();
+            held->onStarredChanged(!held->getStarred());
             return starred.isEmpty();
         }());
         QCOMPARE(rowNames(&proxy), expected);

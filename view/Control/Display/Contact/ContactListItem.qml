@@ -34,13 +34,17 @@ FocusScope {
     // one the hosting window's dispatch is used; a row never places a call by itself.
     property var dialer: null
 
+    // Read once for the row: each read of a singleton in a binding makes an object for the
+    // collector, and the bindings that mask a text run again whenever the row shows another
+    // contact.
+    readonly property bool privacyMode: SettingsCpp.privacyMode
     readonly property var contactCore: searchResultItem && searchResultItem.core ? searchResultItem.core : null
     property var displayName: contactCore ? contactCore.presentationName : ""
-    readonly property string maskedName: UtilsCpp.maskPhone(String(displayName ?? ""), SettingsCpp.privacyMode)
+    readonly property string maskedName: UtilsCpp.maskPhone(String(displayName ?? ""), root.privacyMode)
     // A suggestion that is only a number has it as its name: with the name line hidden, the
     // number line shows it, so that no row is left blank.
     readonly property string numberText: contactCore ? (contactCore.presentationNumber || (showDisplayName ? "" : String(displayName ?? ""))) : ""
-    readonly property string maskedNumber: UtilsCpp.maskPhone(numberText, SettingsCpp.privacyMode)
+    readonly property string maskedNumber: UtilsCpp.maskPhone(numberText, root.privacyMode)
     // A contact without SIP address acts on its first phone number.
     property string addressFromFilter: {
         if (!contactCore)
@@ -281,6 +285,7 @@ FocusScope {
                 Layout.leftMargin: Utils.getSizeWithScreenRatio(5)
                 contact: root.searchResultItem
                 shadowEnabled: false
+                friendSecurityLevelWanted: false
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -333,13 +338,19 @@ FocusScope {
                 Layout.rightMargin: Utils.getSizeWithScreenRatio(5)
                 spacing: visible ? Utils.getSizeWithScreenRatio(16) : 0
 
-                EffectImage {
-                    objectName: "contactSelectionTick"
-                    visible: root.isTicked
+                // Made while ticked only: a picker's rows, and no other list's.
+                Loader {
+                    active: root.isTicked
+                    visible: active
                     Layout.preferredWidth: Utils.getSizeWithScreenRatio(24)
                     Layout.preferredHeight: Utils.getSizeWithScreenRatio(24)
-                    imageSource: AppIcons.check
-                    colorizationColor: DefaultStyle.main2_900
+                    sourceComponent: Component {
+                        EffectImage {
+                            objectName: "contactSelectionTick"
+                            imageSource: AppIcons.check
+                            colorizationColor: DefaultStyle.main2_900
+                        }
+                    }
                 }
                 RowLayout {
                     visible: root.showActions
@@ -355,7 +366,7 @@ FocusScope {
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("call_with_contact_name_accessible_button"),
                                                                          "call_with_contact_name_accessible_button", "Call %1")
-                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
                         KeyNavigation.right: videoCallButton.visible ? videoCallButton : chatButton.visible ? chatButton : null
                         KeyNavigation.left: chatButton.visible ? chatButton : videoCallButton.visible ? videoCallButton : null
                         onClicked: {
@@ -372,7 +383,7 @@ FocusScope {
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("video_call_with_contact_name_accessible_button"),
                                                                          "video_call_with_contact_name_accessible_button", "Video call %1")
-                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
                         KeyNavigation.right: chatButton.visible ? chatButton : callButton
                         KeyNavigation.left: callButton
                         // The same guarded dial as the call button: gate, shared latch, question.
@@ -387,7 +398,7 @@ FocusScope {
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("message_with_contact_name_accessible_button"),
                                                                          "message_with_contact_name_accessible_button", "Message %1")
-                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
                         KeyNavigation.right: callButton
                         KeyNavigation.left: videoCallButton.visible ? videoCallButton : callButton
                         onClicked: {
@@ -443,7 +454,7 @@ FocusScope {
                             popup.x: 0
                             popup.padding: Utils.getSizeWithScreenRatio(10)
                             popUpTitle: UtilsCpp.maskPhone(Utils.textOr(qsTr("contact_options_accessible_name"), "contact_options_accessible_name",
-                                                                        "Options for %1").arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                                        "Options for %1").arg(String(root.displayName ?? "")), root.privacyMode)
                             popup.onAboutToHide: {
                                 const focused = root.Window.activeFocusItem
                                 menuHadFocus = !!focused && popup.contentItem !== null && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))

@@ -15,6 +15,11 @@ Quick.Text {
     property real scaleLettersFactor: 1.0
     property string identityText: ""
     property bool privacySensitive: false
+    // The width is the whole text's on one line, measured below. A host that gives the width
+    // itself (a filling layout, anchors, an explicit width) turns this off: the meter shaped
+    // every new text a second time, and the width it set was at once set back by the layout,
+    // each write another layout of the text (in every row of a list shown anew).
+    property bool widthFromText: true
 
     text: privacySensitive ? UtilsCpp.maskPhone(identityText, SettingsCpp.privacyMode) : identityText
     width: txtMeter.advanceWidth
@@ -35,7 +40,7 @@ Quick.Text {
 
     Quick.TextMetrics {
         id: txtMeter
-        text: root.text
+        text: root.widthFromText ? root.text : ""
         font: root.font
     }
 }

@@ -178,6 +178,7 @@ Loader {
                         Text {
                             objectName: "avatarInitials"
                             anchors.fill: parent
+                            widthFromText: false
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             wrapMode: Text.NoWrap

@@ -62,7 +62,6 @@ FocusScope {
         const letter = UtilsCpp.getInitials(maskedName, 1)
         return appLocale !== "" ? letter.toLocaleLowerCase(appLocale.replace("_", "-")) : letter.toLowerCase()
     }
-    readonly property var activeCallsObj: typeof AppCpp !== "undefined" && AppCpp ? (AppCpp.calls ?? null) : null
     // The list hands its window's dispatch in when its host gives none: a row binds nothing to
     // its window (each such binding is an object connected to the window, made and unmade with
     // every row).
@@ -70,7 +69,6 @@ FocusScope {
     readonly property var dialLatch: effectiveDialer ? (effectiveDialer.latch ?? null) : null
     // The shared latch: the key it holds (one per target, across rows and screens).
     readonly property string inFlightDialTarget: dialLatch ? dialLatch.target : ""
-    readonly property int dialLatchTimeoutMs: dialLatch ? dialLatch.timeoutMs : 5000
     readonly property bool callLatched: inFlightDialTarget !== "" && dialLatch.keyFor(addressFromFilter) === inFlightDialTarget
     readonly property bool isTicked: multiSelectionEnabled && (selectedContacts || []).indexOf(addressFromFilter) !== -1
     readonly property bool editable: contactCore !== null && contactCore.isStored && !contactCore.readOnly
@@ -100,22 +98,6 @@ FocusScope {
     signal contactDeletionRequested(var contact)
     signal containsMouseChanged(bool containsMouse)
 
-    // Whether the latched target is the call's party (same dial number, else same address).
-    function dialLatchMatchesCall(latched: string, call: var): bool {
-        if (latched === "" || !call || !call.core)
-            return false
-        const remote = String(call.core.remoteAddress ?? "")
-        const dial = UtilsCpp.getDialNumber(latched)
-        return dial !== "" ? dial === UtilsCpp.getDialNumber(remote) : latched === remote
-    }
-    function releaseDialLatchOnMatchingCall(): void {
-        if (dialLatch && activeCallsObj && activeCallsObj.currentCall && activeCallsObj.currentCall.core)
-            dialLatch.releaseIfCalling(activeCallsObj.currentCall.core.remoteAddress)
-    }
-    function clearDialLatchFor(target: string): void {
-        if (dialLatch)
-            dialLatch.releaseFailed(target)
-    }
     function dial(options: var): bool {
         const address = addressFromFilter
         if (address === "" || !effectiveDialer) {
@@ -124,27 +106,6 @@ FocusScope {
             return false
         }
         return effectiveDialer.dial(address, options)
-    }
-    function shareContact(): void {
-        if (!contactCore)
-            return
-        const vcard = contactCore.getVCard()
-        const path = UtilsCpp.createVCardFile((contactCore.givenName || "") + (contactCore.familyName || ""), vcard)
-        if (path === "") {
-            UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
-                                          Utils.textOr(qsTr("information_popup_vcard_creation_error"), "information_popup_vcard_creation_error",
-                                                       "VCard creation failed"), false)
-        } else {
-            const w = root.Window.window
-            const title = Utils.textOr(qsTr("information_popup_vcard_creation_title"), "information_popup_vcard_creation_title", "VCard created")
-            const text = Utils.textOr(qsTr("information_popup_vcard_creation_success"), "information_popup_vcard_creation_success",
-                                      "VCard has been saved in %1").arg(path)
-            if (w && typeof w.showInformationPopup === "function")
-                w.showInformationPopup(title, text, true)
-            else
-                UtilsCpp.showInformationPopup(title, text, true)
-        }
-        UtilsCpp.shareByEmail(Utils.textOr(qsTr("contact_sharing_email_title"), "contact_sharing_email_title", "Share contact"), vcard, path)
     }
     // Space, Enter and Return activate the row; the Menu key, Right and Shift+F10 open the menu
     // while it is shown. Other keys pass on to the list.
@@ -262,6 +223,7 @@ FocusScope {
                 id: initialText
 
                 objectName: "contactInitial"
+                widthFromText: false
                 width: parent.width
                 visible: root.previousInitial !== root.initial
                 textFormat: Text.PlainText
@@ -297,6 +259,7 @@ FocusScope {
                     id: displayNameText
 
                     objectName: "contactPresentationName"
+                    widthFromText: false
                     visible: root.showDisplayName
                     Layout.fillWidth: true
                     maximumLineCount: 1
@@ -312,6 +275,7 @@ FocusScope {
                 }
                 Text {
                     objectName: "contactPresentationNumber"
+                    widthFromText: false
                     visible: root.showDefaultAddress && root.numberText !== ""
                     Layout.fillWidth: true
                     Layout.topMargin: Utils.getSizeWithScreenRatio(2)
@@ -449,6 +413,29 @@ FocusScope {
                             property bool menuHadFocus: false
                             property bool keyboardDroveMenu: false
 
+                            // The menu's Share entry: made with the menu, not with every row.
+                            function shareContact(): void {
+                                if (!root.contactCore)
+                                    return
+                                const vcard = root.contactCore.getVCard()
+                                const path = UtilsCpp.createVCardFile((root.contactCore.givenName || "") + (root.contactCore.familyName || ""), vcard)
+                                if (path === "") {
+                                    UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
+                                                                  Utils.textOr(qsTr("information_popup_vcard_creation_error"), "information_popup_vcard_creation_error",
+                                                                               "VCard creation failed"), false)
+                                } else {
+                                    const w = root.Window.window
+                                    const title = Utils.textOr(qsTr("information_popup_vcard_creation_title"), "information_popup_vcard_creation_title", "VCard created")
+                                    const text = Utils.textOr(qsTr("information_popup_vcard_creation_success"), "information_popup_vcard_creation_success",
+                                                              "VCard has been saved in %1").arg(path)
+                                    if (w && typeof w.showInformationPopup === "function")
+                                        w.showInformationPopup(title, text, true)
+                                    else
+                                        UtilsCpp.showInformationPopup(title, text, true)
+                                }
+                                UtilsCpp.shareByEmail(Utils.textOr(qsTr("contact_sharing_email_title"), "contact_sharing_email_title", "Share contact"), vcard, path)
+                            }
+
                             objectName: "contactMenuButton"
                             activeFocusOnTab: false
                             popup.x: 0
@@ -499,7 +486,7 @@ FocusScope {
                                     text: Utils.textOr(qsTr("Share"), "Share", "Share")
                                     textColor: DefaultStyle.main2_500_main
                                     Accessible.name: text
-                                    onClicked: root.shareContact()
+                                    onClicked: friendPopup.shareContact()
                                 }
                                 IconLabelButton {
                                     objectName: "contactMenuDelete"

@@ -227,6 +227,14 @@ FriendGui *MagicSearchProxy::findFriendByAddress(const QString &address) {
     return contact ? new FriendGui(contact) : nullptr;
 }
 
+FriendCore *MagicSearchProxy::getCoreAt(int index) const {
+    const SortFilterList *sorted = stage();
+    if (!m_list || !sorted || index < 0 || index >= rowCount())
+        return nullptr;
+    const QModelIndex inStage = mapToSource(this->index(index, 0));
+    return m_list->contactAt(sorted->mapToSource(inStage).row());
+}
+
 int MagicSearchProxy::loadUntil(const QString &address) {
     const int row = findFriendIndexByAddress(address);
     if (row != -1 && m_maxDisplayItems != -1 && m_maxDisplayItems <= row)

@@ -76,6 +76,11 @@ public:
     Q_INVOKABLE FriendGui *findFriendByAddress(const QString &address);
     // As findFriendIndexByAddress, and raises the display limit to reach the row.
     Q_INVOKABLE int loadUntil(const QString &address);
+    // The contact object of a shown row, null outside the rows: to read a neighbour's fields (a
+    // row's index letter looks at the row above) without a handle. A handle (getAt) is a new
+    // object for the collector, and wires its contact to its model while it lives; the object
+    // is the list's (C++ ownership), so QML must not keep it past the row's binding.
+    Q_INVOKABLE FriendCore *getCoreAt(int index) const;
 
 signals:
     void searchTextChanged();

@@ -550,6 +550,35 @@ private slots:
         QCOMPARE(rowNames(&proxy), QStringList{u"Mark Ode"_s});
     }
 
+    // A shown row's contact object, read without a handle (the index letter reads the row
+    // above): in the view's sorted, filtered and paged order, null outside the shown rows, and
+    // the object stays unwired (no handle, no model reports).
+    void coreOfAShownRow() {
+        makeFriend("Carl Core", "sip:carl@example.org", true, true);
+        makeFriend("Anna Core", "sip:anna@example.org", true);
+        makeFriend("Bert Core", "sip:bert@example.org", true);
+        MagicSearchProxy proxy;
+        proxy.setFilterType(MagicSearchProxy::App);
+        proxy.setMaxDisplayItems(2);
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(search(proxy, u"core"_s));
+        QCOMPARE(rowNames(&proxy), (QStringList{u"Anna Core"_s, u"Bert Core"_s}));
+        for (int row : {-1, 2, 3})
+            QVERIFY2(!proxy.getCoreAt(row), qPrintable(u"row %1"_s.arg(row)));
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            FriendCore *core = proxy.getCoreAt(row);
+            QVERIFY(core);
+            QVERIFY(!core->isWired());
+            QCOMPARE(core->getFullName(), rowNames(&proxy).at(row));
+        }
+        // Another filter: the favourites alone, Carl first.
+        proxy.setFilterType(MagicSearchProxy::Favorites);
+        QTRY_COMPARE(rowNames(&proxy), QStringList{u"Carl Core"_s});
+        QVERIFY(proxy.getCoreAt(0));
+        QCOMPARE(proxy.getCoreAt(0)->getFullName(), u"Carl Core"_s);
+        QVERIFY(!proxy.getCoreAt(1));
+    }
+
     // The collector deletes a handle it let go of later, from the event loop: a row read in
     // between (a view's row made again as it scrolls back) must get a handle that stays.
     void handleLetGoOfIsNotHandedOutAgain() {

@@ -15,9 +15,16 @@ Quick.Text {
     property real scaleLettersFactor: 1.0
     property string identityText: ""
     property bool privacySensitive: false
+    // The width is the whole text's on one line, measured below. A host that gives the width
+    // itself (a filling layout, anchors, an explicit width) turns this off: the meter shaped
+    // every new text a second time (in every row of a list shown anew or rebound).
+    property bool widthFromText: true
 
     text: privacySensitive ? UtilsCpp.maskPhone(identityText, SettingsCpp.privacyMode) : identityText
-    width: txtMeter.advanceWidth
+    // Without the meter, the text's own natural width until its host sizes it: a width of
+    // nothing elided a row's name to its ellipsis, and the ellipsis's line (another font's, in
+    // a name with a direction override) then stood for the text's height.
+    width: widthFromText ? txtMeter.advanceWidth : implicitWidth
     font.family: DefaultStyle.defaultFont
     font.pixelSize: Utils.getSizeWithScreenRatio(10)
     font.weight: Typography.p1.weight
@@ -35,7 +42,7 @@ Quick.Text {
 
     Quick.TextMetrics {
         id: txtMeter
-        text: root.text
+        text: root.widthFromText ? root.text : ""
         font: root.font
     }
 }

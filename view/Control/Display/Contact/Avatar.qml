@@ -46,9 +46,13 @@ Loader {
     readonly property string pictureSource: UtilsCpp.avatarPictureSource(offeredPictureUri)
     property bool haveAvatar: pictureSource !== ""
 
+    // Whether a host reads friendSecurityLevel (a participant's verified ring): the avatar itself
+    // draws only the address's level. A host that does not (a contact list's rows) asks the
+    // engine for one level, not two, each time a row is made or rebound.
+    property bool friendSecurityLevelWanted: true
     // A party without an address (a history row, a name alone) has no device to trust: no
     // request to the engine for it, two per row in a long list otherwise.
-    property var friendSecurityLevelObj: _address !== "" ? UtilsCpp.getFriendSecurityLevel(_address) : null
+    property var friendSecurityLevelObj: friendSecurityLevelWanted && _address !== "" ? UtilsCpp.getFriendSecurityLevel(_address) : null
     property var friendSecurityLevel: friendSecurityLevelObj ? friendSecurityLevelObj.value : TavrelEnums.SecurityLevel.None
     property var securityLevelObj: _address !== "" ? UtilsCpp.getFriendAddressSecurityLevel(_address) : null
     property var securityLevel: securityLevelObj ? securityLevelObj.value : TavrelEnums.SecurityLevel.None
@@ -174,6 +178,7 @@ Loader {
                         Text {
                             objectName: "avatarInitials"
                             anchors.fill: parent
+                            widthFromText: false
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             wrapMode: Text.NoWrap
@@ -185,14 +190,21 @@ Loader {
                             font.weight: Typography.h4.weight
                             font.capitalization: Font.AllUppercase
                         }
-                        EffectImage {
+                        // The glyph is made only while it shows: most parties have letters,
+                        // and its icon is a handful of objects in every row of a list.
+                        Loader {
                             objectName: "avatarGlyph"
                             anchors.centerIn: parent
                             width: stack.width / 2
                             height: width
-                            visible: initialsPage.initials === "" || initialsPage.initials.startsWith("+")
-                            imageSource: root.isConference ? AppIcons.videoconference : AppIcons.profile
-                            colorizationColor: DefaultStyle.main2_600
+                            active: initialsPage.initials === "" || initialsPage.initials.startsWith("+")
+                            visible: active
+                            sourceComponent: Component {
+                                EffectImage {
+                                    imageSource: root.isConference ? AppIcons.videoconference : AppIcons.profile
+                                    colorizationColor: DefaultStyle.main2_600
+                                }
+                            }
                         }
                     }
                     Connections {

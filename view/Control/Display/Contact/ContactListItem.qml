@@ -34,13 +34,17 @@ FocusScope {
     // one the hosting window's dispatch is used; a row never places a call by itself.
     property var dialer: null
 
+    // Read once for the row: each read of a singleton in a binding makes an object for the
+    // collector, and the bindings that mask a text run again whenever the row shows another
+    // contact.
+    readonly property bool privacyMode: SettingsCpp.privacyMode
     readonly property var contactCore: searchResultItem && searchResultItem.core ? searchResultItem.core : null
     property var displayName: contactCore ? contactCore.presentationName : ""
-    readonly property string maskedName: UtilsCpp.maskPhone(String(displayName ?? ""), SettingsCpp.privacyMode)
+    readonly property string maskedName: UtilsCpp.maskPhone(String(displayName ?? ""), root.privacyMode)
     // A suggestion that is only a number has it as its name: with the name line hidden, the
     // number line shows it, so that no row is left blank.
     readonly property string numberText: contactCore ? (contactCore.presentationNumber || (showDisplayName ? "" : String(displayName ?? ""))) : ""
-    readonly property string maskedNumber: UtilsCpp.maskPhone(numberText, SettingsCpp.privacyMode)
+    readonly property string maskedNumber: UtilsCpp.maskPhone(numberText, root.privacyMode)
     // A contact without SIP address acts on its first phone number.
     property string addressFromFilter: {
         if (!contactCore)
@@ -58,7 +62,6 @@ FocusScope {
         const letter = UtilsCpp.getInitials(maskedName, 1)
         return appLocale !== "" ? letter.toLocaleLowerCase(appLocale.replace("_", "-")) : letter.toLowerCase()
     }
-    readonly property var activeCallsObj: typeof AppCpp !== "undefined" && AppCpp ? (AppCpp.calls ?? null) : null
     // The list hands its window's dispatch in when its host gives none: a row binds nothing to
     // its window (each such binding is an object connected to the window, made and unmade with
     // every row).
@@ -66,7 +69,6 @@ FocusScope {
     readonly property var dialLatch: effectiveDialer ? (effectiveDialer.latch ?? null) : null
     // The shared latch: the key it holds (one per target, across rows and screens).
     readonly property string inFlightDialTarget: dialLatch ? dialLatch.target : ""
-    readonly property int dialLatchTimeoutMs: dialLatch ? dialLatch.timeoutMs : 5000
     readonly property bool callLatched: inFlightDialTarget !== "" && dialLatch.keyFor(addressFromFilter) === inFlightDialTarget
     readonly property bool isTicked: multiSelectionEnabled && (selectedContacts || []).indexOf(addressFromFilter) !== -1
     readonly property bool editable: contactCore !== null && contactCore.isStored && !contactCore.readOnly
@@ -96,22 +98,6 @@ FocusScope {
     signal contactDeletionRequested(var contact)
     signal containsMouseChanged(bool containsMouse)
 
-    // Whether the latched target is the call's party (same dial number, else same address).
-    function dialLatchMatchesCall(latched: string, call: var): bool {
-        if (latched === "" || !call || !call.core)
-            return false
-        const remote = String(call.core.remoteAddress ?? "")
-        const dial = UtilsCpp.getDialNumber(latched)
-        return dial !== "" ? dial === UtilsCpp.getDialNumber(remote) : latched === remote
-    }
-    function releaseDialLatchOnMatchingCall(): void {
-        if (dialLatch && activeCallsObj && activeCallsObj.currentCall && activeCallsObj.currentCall.core)
-            dialLatch.releaseIfCalling(activeCallsObj.currentCall.core.remoteAddress)
-    }
-    function clearDialLatchFor(target: string): void {
-        if (dialLatch)
-            dialLatch.releaseFailed(target)
-    }
     function dial(options: var): bool {
         const address = addressFromFilter
         if (address === "" || !effectiveDialer) {
@@ -120,27 +106,6 @@ FocusScope {
             return false
         }
         return effectiveDialer.dial(address, options)
-    }
-    function shareContact(): void {
-        if (!contactCore)
-            return
-        const vcard = contactCore.getVCard()
-        const path = UtilsCpp.createVCardFile((contactCore.givenName || "") + (contactCore.familyName || ""), vcard)
-        if (path === "") {
-            UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
-                                          Utils.textOr(qsTr("information_popup_vcard_creation_error"), "information_popup_vcard_creation_error",
-                                                       "VCard creation failed"), false)
-        } else {
-            const w = root.Window.window
-            const title = Utils.textOr(qsTr("information_popup_vcard_creation_title"), "information_popup_vcard_creation_title", "VCard created")
-            const text = Utils.textOr(qsTr("information_popup_vcard_creation_success"), "information_popup_vcard_creation_success",
-                                      "VCard has been saved in %1").arg(path)
-            if (w && typeof w.showInformationPopup === "function")
-                w.showInformationPopup(title, text, true)
-            else
-                UtilsCpp.showInformationPopup(title, text, true)
-        }
-        UtilsCpp.shareByEmail(Utils.textOr(qsTr("contact_sharing_email_title"), "contact_sharing_email_title", "Share contact"), vcard, path)
     }
     // Space, Enter and Return activate the row; the Menu key, Right and Shift+F10 open the menu
     // while it is shown. Other keys pass on to the list.
@@ -258,6 +223,7 @@ FocusScope {
                 id: initialText
 
                 objectName: "contactInitial"
+                widthFromText: false
                 width: parent.width
                 visible: root.previousInitial !== root.initial
                 textFormat: Text.PlainText
@@ -281,6 +247,7 @@ FocusScope {
                 Layout.leftMargin: Utils.getSizeWithScreenRatio(5)
                 contact: root.searchResultItem
                 shadowEnabled: false
+                friendSecurityLevelWanted: false
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -292,6 +259,7 @@ FocusScope {
                     id: displayNameText
 
                     objectName: "contactPresentationName"
+                    widthFromText: false
                     visible: root.showDisplayName
                     Layout.fillWidth: true
                     maximumLineCount: 1
@@ -307,6 +275,7 @@ FocusScope {
                 }
                 Text {
                     objectName: "contactPresentationNumber"
+                    widthFromText: false
                     visible: root.showDefaultAddress && root.numberText !== ""
                     Layout.fillWidth: true
                     Layout.topMargin: Utils.getSizeWithScreenRatio(2)
@@ -333,13 +302,19 @@ FocusScope {
                 Layout.rightMargin: Utils.getSizeWithScreenRatio(5)
                 spacing: visible ? Utils.getSizeWithScreenRatio(16) : 0
 
-                EffectImage {
-                    objectName: "contactSelectionTick"
-                    visible: root.isTicked
+                // Made while ticked only: a picker's rows, and no other list's.
+                Loader {
+                    active: root.isTicked
+                    visible: active
                     Layout.preferredWidth: Utils.getSizeWithScreenRatio(24)
                     Layout.preferredHeight: Utils.getSizeWithScreenRatio(24)
-                    imageSource: AppIcons.check
-                    colorizationColor: DefaultStyle.main2_900
+                    sourceComponent: Component {
+                        EffectImage {
+                            objectName: "contactSelectionTick"
+                            imageSource: AppIcons.check
+                            colorizationColor: DefaultStyle.main2_900
+                        }
+                    }
                 }
                 RowLayout {
                     visible: root.showActions
@@ -355,7 +330,7 @@ FocusScope {
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("call_with_contact_name_accessible_button"),
                                                                          "call_with_contact_name_accessible_button", "Call %1")
-                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
                         KeyNavigation.right: videoCallButton.visible ? videoCallButton : chatButton.visible ? chatButton : null
                         KeyNavigation.left: chatButton.visible ? chatButton : videoCallButton.visible ? videoCallButton : null
                         onClicked: {
@@ -372,7 +347,7 @@ FocusScope {
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("video_call_with_contact_name_accessible_button"),
                                                                          "video_call_with_contact_name_accessible_button", "Video call %1")
-                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
                         KeyNavigation.right: chatButton.visible ? chatButton : callButton
                         KeyNavigation.left: callButton
                         // The same guarded dial as the call button: gate, shared latch, question.
@@ -387,7 +362,7 @@ FocusScope {
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("message_with_contact_name_accessible_button"),
                                                                          "message_with_contact_name_accessible_button", "Message %1")
-                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
                         KeyNavigation.right: callButton
                         KeyNavigation.left: videoCallButton.visible ? videoCallButton : callButton
                         onClicked: {
@@ -438,12 +413,35 @@ FocusScope {
                             property bool menuHadFocus: false
                             property bool keyboardDroveMenu: false
 
+                            // The menu's Share entry: made with the menu, not with every row.
+                            function shareContact(): void {
+                                if (!root.contactCore)
+                                    return
+                                const vcard = root.contactCore.getVCard()
+                                const path = UtilsCpp.createVCardFile((root.contactCore.givenName || "") + (root.contactCore.familyName || ""), vcard)
+                                if (path === "") {
+                                    UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
+                                                                  Utils.textOr(qsTr("information_popup_vcard_creation_error"), "information_popup_vcard_creation_error",
+                                                                               "VCard creation failed"), false)
+                                } else {
+                                    const w = root.Window.window
+                                    const title = Utils.textOr(qsTr("information_popup_vcard_creation_title"), "information_popup_vcard_creation_title", "VCard created")
+                                    const text = Utils.textOr(qsTr("information_popup_vcard_creation_success"), "information_popup_vcard_creation_success",
+                                                              "VCard has been saved in %1").arg(path)
+                                    if (w && typeof w.showInformationPopup === "function")
+                                        w.showInformationPopup(title, text, true)
+                                    else
+                                        UtilsCpp.showInformationPopup(title, text, true)
+                                }
+                                UtilsCpp.shareByEmail(Utils.textOr(qsTr("contact_sharing_email_title"), "contact_sharing_email_title", "Share contact"), vcard, path)
+                            }
+
                             objectName: "contactMenuButton"
                             activeFocusOnTab: false
                             popup.x: 0
                             popup.padding: Utils.getSizeWithScreenRatio(10)
                             popUpTitle: UtilsCpp.maskPhone(Utils.textOr(qsTr("contact_options_accessible_name"), "contact_options_accessible_name",
-                                                                        "Options for %1").arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                                                                        "Options for %1").arg(String(root.displayName ?? "")), root.privacyMode)
                             popup.onAboutToHide: {
                                 const focused = root.Window.activeFocusItem
                                 menuHadFocus = !!focused && popup.contentItem !== null && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
@@ -488,7 +486,7 @@ FocusScope {
                                     text: Utils.textOr(qsTr("Share"), "Share", "Share")
                                     textColor: DefaultStyle.main2_500_main
                                     Accessible.name: text
-                                    onClicked: root.shareContact()
+                                    onClicked: friendPopup.shareContact()
                                 }
                                 IconLabelButton {
                                     objectName: "contactMenuDelete"

@@ -36,6 +36,9 @@ ListView {
     // The host's guarded dial, handed to the rows.
     property var dialer: null
     readonly property Item headerButton: headerItem ? headerItem.button : null
+    // Read once for the list's index letters, not by each row's (see initialAt).
+    readonly property bool privacyMode: SettingsCpp.privacyMode
+    readonly property string appLocale: typeof AppCpp !== "undefined" && AppCpp && AppCpp.localeAsString ? AppCpp.localeAsString : ""
     // The hosting window's guarded dial, for the rows when the host hands none: taken here once
     // for the list, not by each row (a row that asks its window makes an object connected to the
     // window, and the window's connections grow with every row made).
@@ -54,16 +57,20 @@ ListView {
     signal rowWanted(int index)
 
     // The index letter of the row at that index, as the row makes it (for the row below it).
+    // Read from the row's contact object, not a handle (getAt): a handle per row made, kept by
+    // the collector until its next pass and wiring its contact meanwhile, was half of the
+    // handles a scroll or a search made.
     function initialAt(index: int): var {
-        const contact = model && typeof model.getAt === "function" ? model.getAt(index) : null
-        if (!contact || !contact.core)
+        const core = !model ? null
+                   : typeof model.getCoreAt === "function" ? model.getCoreAt(index)
+                   : typeof model.getAt === "function" ? (model.getAt(index)?.core ?? null) : null
+        if (!core)
             return undefined
-        const name = UtilsCpp.maskPhone(String(contact.core.presentationName ?? ""), SettingsCpp.privacyMode)
+        const name = UtilsCpp.maskPhone(String(core.presentationName ?? ""), root.privacyMode)
         if (name === "")
             return ""
         const letter = UtilsCpp.getInitials(name, 1)
-        const locale = typeof AppCpp !== "undefined" && AppCpp && AppCpp.localeAsString ? AppCpp.localeAsString : ""
-        return locale !== "" ? letter.toLocaleLowerCase(locale.replace("_", "-")) : letter.toLowerCase()
+        return root.appLocale !== "" ? letter.toLocaleLowerCase(root.appLocale.replace("_", "-")) : letter.toLowerCase()
     }
     function selectIndex(index: int, focusReason: var): void {
         const reason = focusReason === undefined ? Qt.OtherFocusReason : focusReason

@@ -9,12 +9,19 @@ var SCHEME_REGEX = new RegExp("^[^:]+:")
 
 // ---------------------------------------------------------------- Sizes and geometry
 
+// The style singleton, looked up once for this engine (a library's instance is the engine's):
+// each lookup through the module's namespace made two objects for the collector, and a row
+// of a list asks for some thirty sizes as it is made.
+var style = null
+
 // A design size scaled by the screen ratio, rounded half upwards; a non-zero size never
 // vanishes nor changes sign. Reads the ratio at every call, so bindings follow it.
 function getSizeWithScreenRatio(size) {
     if (size == 0)
         return 0
-    var scaled = Math.round(size * Tavrel.DefaultStyle.dp)
+    if (style === null)
+        style = Tavrel.DefaultStyle
+    var scaled = Math.round(size * style.dp)
     return size > 0 ? Math.max(scaled, 1) : Math.min(scaled, -1)
 }
 

@@ -339,6 +339,7 @@ Item {
         NumberAnimation {
             id: scrollAnimation
 
+            objectName: "contactsScrollAnimation"
             target: flick
             property: "contentY"
             duration: 500

@@ -21,6 +21,7 @@
 #include "tool/paths/Paths.h"
 
 #include <QAccessible>
+#include <QtQuickTest/quicktest.h>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -124,10 +125,18 @@ protected:
         window->requestActivate();
         return QTest::qWaitForWindowActive(window);
     }
+    // Clicks the item where the window draws it: once the window's layouts have run. A section
+    // makes an answer's rows at once, as they go in, while the scrolling area around them takes
+    // its new height (and so the scroll its new bounds) only at the window's next polish: under
+    // load that came after the look-up, and a click on a row just shown, the area scrolled down
+    // before, landed above the window.
     void clickItem(QQuickWindow *window, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
         QVERIFY(target);
         QTRY_VERIFY(target->isVisible());
+        QVERIFY(QQuickTest::qWaitForPolish(window));
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QVERIFY2(window->contentItem()->contains(centre),
+                 qPrintable(u"the item's centre (%1, %2) is outside the window"_s.arg(centre.x()).arg(centre.y())));
         QTest::mouseClick(window, button, {}, centre);
     }
     // Clicks a row of the picker's list until one click lands: a list still laying itself out
@@ -154,6 +163,14 @@ protected:
         QTRY_COMPARE(picker()->property("searchedText").toString(), searched);
         QTRY_VERIFY(!picker()->property("loading").toBool());
         passThroughSdkThread();
+        waitForScrollToRest();
+    }
+    // The area's own scroll (to a selected row, to an answer's top: half a second, eased) ended:
+    // a scroll the test then sets is not undone by it, and a row is clicked where it rests.
+    void waitForScrollToRest() {
+        QObject *animation = picker()->findChild<QObject *>(u"contactsScrollAnimation"_s);
+        QVERIFY(animation);
+        QTRY_VERIFY(!animation->property("running").toBool());
     }
     static void passThroughSdkThread() {
         auto back = std::make_shared<bool>(false);
@@ -248,9 +265,16 @@ protected:
         QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index), Q_ARG(QString, address));
         if (index < 0)
             return nullptr;
+        // A row not made yet is scrolled to, and selected a pass after it is made (its section
+        // tries again 100 ms later): until then a scroll the test sets is undone by the
+        // selection's own.
         QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = row(section(u"contactsList"_s), index)) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] {
+                found = row(section(u"contactsList"_s), index);
+                return found && found->property("isSelected").toBool();
+            }, 5000))
             return nullptr;
+        waitForScrollToRest();
         return found;
     }
     // Every text and accessible name drawn under the item.

@@ -385,10 +385,12 @@ QSharedPointer<FriendCore> MagicSearchList::makeContact(const SearchRow &row) {
 
 namespace {
 // New objects made, rows inserted and objects released, per pass of the event loop: a few
-// milliseconds each.
+// milliseconds each. A release slice's objects are destroyed in the next pass (about 8 us each,
+// half of it their models' two crossings to the SDK thread), which is often the one that brings
+// the next answer or draws its frame: a slice's share of that pass stays about a millisecond.
 constexpr int kContactsPerSlice = 128;
 constexpr qsizetype kRowsPerSlice = 1000;
-constexpr int kReleasesPerSlice = 512;
+constexpr int kReleasesPerSlice = 128;
 } // namespace
 
 void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer, bool firstOnly) {

@@ -44,20 +44,36 @@ bool Utils::codepointIsEmoji(uint code) {
 QString Utils::getInitials(const QString &username, int letterCount) {
     if (username.isEmpty())
         return QString();
-    static const QRegularExpression separators(u"[\\s\\.]+"_s);
-    QStringList initials;
-    for (const QString &part : username.split(separators, Qt::KeepEmptyParts)) {
-        if (part.isEmpty())
-            continue;
-        const bool pair = part.size() > 1 && part.at(0).isHighSurrogate() && part.at(1).isLowSurrogate();
-        initials << part.left(pair ? 2 : 1);
-    }
-    if (initials.isEmpty())
-        return QString();
-    if (codepointIsEmoji(username.toUcs4().constFirst()))
-        return initials.constFirst();
+    // The first letter (or surrogate pair) of each of the first words, the words parted by runs
+    // of blanks (as \s has them without Unicode properties) and dots. A scan rather than a split
+    // by an expression: every contact row asks this three times each time it shows a contact.
+    const auto isSeparator = [](QChar c) {
+        const char16_t code = c.unicode();
+        return code == u' ' || code == u'\t' || code == u'\n' || code == 0x0B || code == u'\f' || code == u'\r' ||
+               code == u'.';
+    };
     const int wanted = std::clamp(letterCount, 1, 2);
-    return QLocale().toUpper(QStringList(initials.mid(0, wanted)).join(QString()));
+    QString initials;
+    int found = 0;
+    qsizetype firstLength = 0;
+    for (qsizetype i = 0; i < username.size() && found < wanted; ++i) {
+        if (isSeparator(username.at(i)) || (i > 0 && !isSeparator(username.at(i - 1))))
+            continue;
+        const bool pair = i + 1 < username.size() && username.at(i).isHighSurrogate() && username.at(i + 1).isLowSurrogate();
+        initials += QStringView(username).mid(i, pair ? 2 : 1);
+        if (++found == 1)
+            firstLength = initials.size();
+    }
+    if (found == 0)
+        return QString();
+    // The first code point as toUcs4 reads it (a lone surrogate is U+FFFD, no emoji).
+    const QChar lead = username.at(0);
+    const uint first = lead.isHighSurrogate() && username.size() > 1 && username.at(1).isLowSurrogate()
+                           ? QChar::surrogateToUcs4(lead, username.at(1))
+                           : lead.unicode();
+    if (codepointIsEmoji(first))
+        return initials.left(firstLength);
+    return QLocale().toUpper(initials);
 }
 
 QString Utils::getGivenNameFromFullName(const QString &fullName) {

@@ -385,10 +385,12 @@ QSharedPointer<FriendCore> MagicSearchList::makeContact(const SearchRow &row) {
 
 namespace {
 // New objects made, rows inserted and objects released, per pass of the event loop: a few
-// milliseconds each.
+// milliseconds each. A release slice's objects are destroyed in the next pass (about 8 us each,
+// half of it their models' two crossings to the SDK thread), which is often the one that brings
+// the next answer or draws its frame: a slice's share of that pass stays about a millisecond.
 constexpr int kContactsPerSlice = 128;
 constexpr qsizetype kRowsPerSlice = 1000;
-constexpr int kReleasesPerSlice = 512;
+constexpr int kReleasesPerSlice = 128;
 } // namespace
 
 void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer, bool firstOnly) {
@@ -624,27 +626,36 @@ void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contac
     QSet<const QObject *> kept;
     kept.reserve(m_list.size());
     qsizetype lastKept = -1;
-    for (const auto &item : std::as_const(m_list)) {
-        const auto found = wanted.constFind(item.data());
-        if (found != wanted.cend() && *found > lastKept && !kept.contains(item.data())) {
-            kept.insert(item.data());
+    // By row, not by object: each view asks about each of its rows as it filters (three views
+    // over 10,000 rows at the keystroke that narrows them), and a flag is read without hashing.
+    QList<bool> leaving(m_list.size(), false);
+    bool anyLeaving = false;
+    for (qsizetype row = 0; row < m_list.size(); ++row) {
+        const QObject *item = m_list[row].data();
+        const auto found = wanted.constFind(item);
+        if (found != wanted.cend() && *found > lastKept && !kept.contains(item)) {
+            kept.insert(item);
             lastKept = *found;
         } else {
-            m_leaving.insert(item.data());
+            leaving[row] = true;
+            anyLeaving = true;
         }
     }
-    if (!m_leaving.isEmpty()) {
+    if (anyLeaving) {
+        m_leaving = std::move(leaving);
         emit rowsLeaving();
         for (qsizetype row = m_list.size() - 1; row >= 0;) {
-            if (!m_leaving.contains(m_list[row].data())) {
+            if (!m_leaving[row]) {
                 --row;
                 continue;
             }
             qsizetype first = row;
-            while (first > 0 && m_leaving.contains(m_list[first - 1].data()))
+            while (first > 0 && m_leaving[first - 1])
                 --first;
             beginRemoveRows(QModelIndex(), int(first), int(row));
             m_list.remove(first, row - first + 1);
+            // In step with the rows: a view that asks during the removal finds its row's flag.
+            m_leaving.remove(first, row - first + 1);
             endRemoveRows();
             row = first - 1;
         }

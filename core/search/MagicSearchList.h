@@ -87,7 +87,7 @@ public:
     // A row on its way out: the views filter it out (rowsLeaving) before it is removed, so
     // that they drop all such rows at once, in as few runs as their own order allows.
     bool isLeaving(int row) const {
-        return !m_leaving.isEmpty() && row >= 0 && row < m_list.size() && m_leaving.contains(m_list[row].data());
+        return row >= 0 && row < m_leaving.size() && m_leaving[row];
     }
     void add(QSharedPointer<FriendCore> contact);
     // Makes this list the row's observer.
@@ -239,7 +239,8 @@ private:
         bool announce = false;
     };
     std::unique_ptr<Install> m_installing;
-    QSet<const QObject *> m_leaving;
+    // While rows leave (setResults): one flag per row, in step with m_list; empty otherwise.
+    QList<bool> m_leaving;
     int m_installNumber = 0;
     bool m_insertingFirstRows = false;
     mutable HandedOutHandles<FriendGui> m_handles;

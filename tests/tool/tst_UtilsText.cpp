@@ -21,6 +21,11 @@ void TestUtils::initials_data() {
     QTest::newRow("emoji first, alone") << grin + u" anna"_s << 2 << grin;
     QTest::newRow("non-BMP letter counts as one") << u"\U00010400x y"_s << 2 << u"\U00010400Y"_s;
     QTest::newRow("combining mark dropped") << u"e\u0301mile zola"_s << 2 << u"EZ"_s;
+    QTest::newRow("tab, vertical tab, form feed separate") << u"ann\tbo\u000Bcy\fdi"_s << 2 << u"AB"_s;
+    QTest::newRow("mixed run of blanks and dots") << u" .\r\n. ann \t. bo"_s << 2 << u"AB"_s;
+    QTest::newRow("no-break space is no separator") << u"ann\u00A0bo cy"_s << 2 << u"AC"_s;
+    QTest::newRow("emoji after a blank is a letter") << u" "_s + grin + u" anna"_s << 2 << grin + u"A"_s;
+    QTest::newRow("lone surrogate is a letter") << u"\xD800 bo"_s << 2 << u"\xD800" u"B"_s;
 }
 
 void TestUtils::initials() {

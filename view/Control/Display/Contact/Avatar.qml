@@ -32,10 +32,12 @@ Loader {
     // list of contacts starts none. A contact being made has no full name until it is saved:
     // the names typed so far stand in. No address, no look-up: its answer would be the
     // withheld caller's "Private number".
-    readonly property string contactTypedName: contactCore ? [contactCore.givenName || "", contactCore.familyName || ""]
-                                                             .join(" ").trim() : ""
+    // The typed names are joined only for a contact without a full name: the join is an array
+    // made in every row otherwise, again for each contact the row shows.
     readonly property string ownName: (accountCore && accountCore.displayName)
-                                      || (contactCore && (contactCore.fullName || contactTypedName)) || ""
+                                      || (contactCore && (contactCore.fullName
+                                                          || [contactCore.givenName || "", contactCore.familyName || ""].join(" ").trim()))
+                                      || ""
     property var displayNameObj: ownName === "" && _address !== "" ? UtilsCpp.getDisplayName(_address) : null
     property string displayNameVal: ownName || (displayNameObj && displayNameObj.value ? String(displayNameObj.value) : "")
     property var avatarObj: accountCore || contactCore ? null : UtilsCpp.findAvatarByAddress(_address)
@@ -83,7 +85,8 @@ Loader {
         if (isConference || /^[+0-9() .\-\/*#•●xX]+$/.test(text)
                 || text === qsTranslate("RemotePartyFormatter", "Private number"))
             return ""
-        return UtilsCpp.getInitials(UtilsCpp.maskPhone(text, maskIdentity))
+        // Out of privacy mode the mask gives the text back: no call for it in every row.
+        return UtilsCpp.getInitials(maskIdentity ? UtilsCpp.maskPhone(text, true) : text)
     }
 
     // The software scene graph draws no shader effect: there the shadows are left out and the

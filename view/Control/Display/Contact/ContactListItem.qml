@@ -40,11 +40,22 @@ FocusScope {
     readonly property bool privacyMode: SettingsCpp.privacyMode
     readonly property var contactCore: searchResultItem && searchResultItem.core ? searchResultItem.core : null
     property var displayName: contactCore ? contactCore.presentationName : ""
-    readonly property string maskedName: UtilsCpp.maskPhone(String(displayName ?? ""), root.privacyMode)
+    // Masked only in privacy mode: out of it the mask gives the text back, and each call into
+    // C++ from these bindings is made again for every contact the row shows.
+    readonly property string maskedName: root.privacyMode ? UtilsCpp.maskPhone(String(displayName ?? ""), true)
+                                                          : String(displayName ?? "")
     // A suggestion that is only a number has it as its name: with the name line hidden, the
     // number line shows it, so that no row is left blank.
     readonly property string numberText: contactCore ? (contactCore.presentationNumber || (showDisplayName ? "" : String(displayName ?? ""))) : ""
-    readonly property string maskedNumber: UtilsCpp.maskPhone(numberText, root.privacyMode)
+    readonly property string maskedNumber: root.privacyMode ? UtilsCpp.maskPhone(numberText, true) : numberText
+    // The actions' names around the contact's, translated once for the row rather than again for
+    // each contact it shows; masked as a whole, as a number may begin in the translated text.
+    readonly property string callNameFormat: Utils.textOr(qsTr("call_with_contact_name_accessible_button"),
+                                                          "call_with_contact_name_accessible_button", "Call %1")
+    readonly property string videoCallNameFormat: Utils.textOr(qsTr("video_call_with_contact_name_accessible_button"),
+                                                               "video_call_with_contact_name_accessible_button", "Video call %1")
+    readonly property string chatNameFormat: Utils.textOr(qsTr("message_with_contact_name_accessible_button"),
+                                                          "message_with_contact_name_accessible_button", "Message %1")
     // A contact without SIP address acts on its first phone number.
     property string addressFromFilter: {
         if (!contactCore)
@@ -328,9 +339,8 @@ FocusScope {
                         focus: root.showActions
                         enabled: !root.callLatched
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                        Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("call_with_contact_name_accessible_button"),
-                                                                         "call_with_contact_name_accessible_button", "Call %1")
-                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
+                        Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.callNameFormat.arg(String(root.displayName ?? "")), true)
+                                                          : root.callNameFormat.arg(String(root.displayName ?? ""))
                         KeyNavigation.right: videoCallButton.visible ? videoCallButton : chatButton.visible ? chatButton : null
                         KeyNavigation.left: chatButton.visible ? chatButton : videoCallButton.visible ? videoCallButton : null
                         onClicked: {
@@ -345,9 +355,8 @@ FocusScope {
                         visible: SettingsCpp.videoEnabled
                         icon.source: AppIcons.videoCamera
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                        Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("video_call_with_contact_name_accessible_button"),
-                                                                         "video_call_with_contact_name_accessible_button", "Video call %1")
-                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
+                        Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.videoCallNameFormat.arg(String(root.displayName ?? "")), true)
+                                                          : root.videoCallNameFormat.arg(String(root.displayName ?? ""))
                         KeyNavigation.right: chatButton.visible ? chatButton : callButton
                         KeyNavigation.left: callButton
                         // The same guarded dial as the call button: gate, shared latch, question.
@@ -360,9 +369,8 @@ FocusScope {
                         visible: !SettingsCpp.disableChatFeature
                         icon.source: AppIcons.chatTeardropText
                         keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                        Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("message_with_contact_name_accessible_button"),
-                                                                         "message_with_contact_name_accessible_button", "Message %1")
-                                                            .arg(String(root.displayName ?? "")), root.privacyMode)
+                        Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.chatNameFormat.arg(String(root.displayName ?? "")), true)
+                                                          : root.chatNameFormat.arg(String(root.displayName ?? ""))
                         KeyNavigation.right: callButton
                         KeyNavigation.left: videoCallButton.visible ? videoCallButton : callButton
                         onClicked: {

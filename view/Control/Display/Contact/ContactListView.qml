@@ -66,7 +66,7 @@ ListView {
                    : typeof model.getAt === "function" ? (model.getAt(index)?.core ?? null) : null
         if (!core)
             return undefined
-        const name = UtilsCpp.maskPhone(String(core.presentationName ?? ""), root.privacyMode)
+        const name = root.privacyMode ? UtilsCpp.maskPhone(String(core.presentationName ?? ""), true) : String(core.presentationName ?? "")
         if (name === "")
             return ""
         const letter = UtilsCpp.getInitials(name, 1)

@@ -2,8 +2,8 @@
 // its own under an X server (run it with xvfb-run): the time from the list's creation to the
 // frame that shows its first rows, and each scroll step's time to the frame that shows it, from
 // the top to the end, paging as it goes (median and 99th percentile), and the process's resident memory once
-// it has scrolled there, with the allocator's bytes in use and freed but kept. Aim: scrolling
-// frames within 16.7 ms.
+// it has scrolled there, with the allocator's bytes in use and freed but kept, and before the list
+// was made (the contacts stored). Aim: scrolling frames within 16.7 ms.
 #include "bench/GuiSlices.h"
 #include "bench/SignedInBench.h"
 #include "model/tool/ToolModel.h"
@@ -68,6 +68,9 @@ struct ListFigures {
     bool reachedEnd = false;
     int frames = 0;
     double residentMb = 0;
+    // Once the contacts are stored and before the list is made: what the contacts themselves
+    // hold, without a row of any list.
+    double residentBeforeListMb = 0;
     // Before the list is made (the contacts stored, the application idle), once its first rows
     // show and the whole answer is in (a contact object for every contact, a QML handle for the
     // rows in view), and once scrolled (a handle for every contact reached).
@@ -114,6 +117,7 @@ public:
             mainWindow->hide();
         QTest::qWait(1000);
         figures->heapBeforeList = heapNow();
+        figures->residentBeforeListMb = residentMb();
 
         QElapsedTimer clock;
         clock.start();
@@ -243,6 +247,7 @@ void BM_ContactListFrames(benchmark::State &state) {
         state.counters["reached_end"] = figures.reachedEnd ? 1 : 0;
         state.counters["frames"] = figures.frames;
         state.counters["resident_mb"] = figures.residentMb;
+        state.counters["resident_before_list_mb"] = figures.residentBeforeListMb;
         state.counters["heap_in_use_before_list_mb"] = figures.heapBeforeList.inUseMb;
         state.counters["heap_in_use_first_rows_mb"] = figures.heapFirstRows.inUseMb;
         state.counters["heap_in_use_mb"] = figures.heap.inUseMb;

@@ -1,3 +1,4 @@
+#include "app/App.h"
 #include "core/search/FramePacer.h"
 
 #include <QQuickWindow>
@@ -113,5 +114,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFramePacer)
+// The application object chooses the scene graph as the program does (the software one under
+// the test's X server), and its windows' render loop is the program's.
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestFramePacer test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_FramePacer.moc"

@@ -13,7 +13,10 @@ void FramePacer::setWindow(QQuickWindow *window) {
     disconnect(m_swapped);
     m_window = window;
     if (window)
-        m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &FramePacer::onFrameSwapped, Qt::DirectConnection);
+        // Heard at once where the GUI thread draws the frames (the software scene graph's
+        // loop); from a render thread, queued to this object's thread, which also keeps the
+        // handler from running while this object goes.
+        m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &FramePacer::onFrameSwapped);
 }
 
 void FramePacer::afterNextFrame(std::function<void()> step) {
@@ -30,7 +33,7 @@ void FramePacer::afterNextFrame(std::function<void()> step) {
 }
 
 void FramePacer::onFrameSwapped() {
-    // Any thread: served by this object's thread in a pass of its own, after the one that drew
+    // This object's thread: the step is served in a pass of its own, after the one that drew
     // the frame.
     const int asked = m_waitingFor;
     if (!asked)

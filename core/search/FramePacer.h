@@ -6,7 +6,6 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 
 // A step that changes what a window shows (an answer's rows replacing a page of rows) is
@@ -42,10 +41,9 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_swapped;
     std::function<void()> m_waiting;
-    // The steps asked, and the one waiting (0: none). The swap is heard on the render thread in
-    // a threaded render loop, so the waiting step runs from a queued call, which skips a step
-    // that ran meanwhile.
+    // The steps asked, and the one waiting (0: none): the waiting step runs from a queued call,
+    // which skips a step that ran meanwhile.
     int m_asked = 0;
-    std::atomic<int> m_waitingFor{0};
+    int m_waitingFor = 0;
     QTimer m_longestWait;
 };

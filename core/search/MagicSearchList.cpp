@@ -414,6 +414,8 @@ void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer, bo
     }
     if (m_pending)
         continueAnswer(true);
+    // An answer's rows waiting for a frame go in before a later answer's are taken over.
+    m_pacer.runWaiting();
     m_pending = std::make_unique<PendingAnswer>();
     m_pending->rows = rows;
     m_pending->answer = answer;
@@ -491,18 +493,28 @@ void MagicSearchList::finishAnswer() {
     // longer reaches are sorted out from it in a pass of their own (releaseUnreached), not in
     // the one that changes the rows, which the views' work on the rows lengthens.
     const QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore = m_keptByModel;
-    const QList<QSharedPointer<QObject>> rowsBefore = m_list;
     m_keptByModel = pending->kept;
-    if (latest) {
-        setResults(pending->contacts);
-        // Announced once its last row is in (at once when it needed no slice).
-        if (m_installing)
-            m_installing->announce = true;
-        else
-            emit resultsProcessed();
-    }
-    QMetaObject::invokeMethod(
-        this, [this, keptBefore, rowsBefore] { releaseUnreached(keptBefore, rowsBefore); }, Qt::QueuedConnection);
+    const auto install = [this, keptBefore, contacts = pending->contacts, answer = pending->answer] {
+        // The rows before, taken as the rows change: an answer's install may wait for a frame.
+        const QList<QSharedPointer<QObject>> rowsBefore = m_list;
+        if (answer == m_searchesAsked) {
+            setResults(contacts);
+            // Announced once its last row is in (at once when it needed no slice).
+            if (m_installing)
+                m_installing->announce = true;
+            else
+                emit resultsProcessed();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, keptBefore, rowsBefore] { releaseUnreached(keptBefore, rowsBefore); }, Qt::QueuedConnection);
+    };
+    // Rows shown are replaced in a pass of their own right after a frame, not in this one, which
+    // took the answer over: the frame that rebinds them follows the change at once (see
+    // FramePacer). Rows that hold nothing yet go in at once: nothing shown waits for them.
+    if (latest && !m_list.isEmpty())
+        m_pacer.afterNextFrame(install);
+    else
+        install();
     if (pending->made.isEmpty() || !m_searchLink)
         return;
     // A contact's presence or devices may have changed between the reading of its fields and

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/friend/FriendCore.h"
+#include "core/search/FramePacer.h"
 #include "core/friend/FriendGui.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/list/HandedOutHandles.h"
@@ -61,6 +62,10 @@ public:
 
     QString getSearch() const { return m_searchText; }
     const QString &getSearchRef() const { return m_searchText; }
+    // The window that shows the rows: an answer that replaces rows shown goes in right after one
+    // of its frames (FramePacer). Null: at once.
+    void setFrameWindow(QQuickWindow *window) { m_pacer.setWindow(window); }
+    QQuickWindow *getFrameWindow() const { return m_pacer.window(); }
     // Searches for the text; an empty text only empties the rows.
     void setSearch(const QString &search);
     int getSourceFlags() const { return m_sourceFlags; }
@@ -252,4 +257,6 @@ private:
     std::shared_ptr<MagicSearchModel> m_searchModel;
     QSharedPointer<SafeConnection<MagicSearchList, MagicSearchModel>> m_searchLink;
     QSharedPointer<SafeConnection<MagicSearchList, CoreModel>> m_coreLink;
+    // Last: a step waiting for a frame goes before the members it reads.
+    FramePacer m_pacer;
 };

@@ -189,6 +189,13 @@ void MagicSearchProxy::setParentProxy(MagicSearchProxy *proxy) {
     emit parentProxyChanged();
 }
 
+void MagicSearchProxy::setFrameWindow(QQuickWindow *window) {
+    if (!m_list || window == m_list->getFrameWindow())
+        return;
+    m_list->setFrameWindow(window);
+    emit frameWindowChanged();
+}
+
 MagicSearchProxy *MagicSearchProxy::getHideListProxy() const {
     SortFilterList *current = stage();
     return current ? current->m_hideListProxy : nullptr;

@@ -24,6 +24,8 @@ class MagicSearchProxy : public LimitProxy {
     Q_PROPERTY(TavrelEnums::MagicSearchAggregation aggregationFlag READ getAggregationFlag WRITE setAggregationFlag
                    NOTIFY aggregationFlagChanged)
     Q_PROPERTY(MagicSearchProxy *parentProxy READ getParentProxy WRITE setParentProxy NOTIFY parentProxyChanged)
+    // The window that shows the rows, for the list's answers to replace them right after a frame.
+    Q_PROPERTY(QQuickWindow *frameWindow READ getFrameWindow WRITE setFrameWindow NOTIFY frameWindowChanged)
     Q_PROPERTY(MagicSearchProxy *hideListProxy READ getHideListProxy WRITE setHideListProxy NOTIFY hideListProxyChanged)
 
 public:
@@ -68,6 +70,8 @@ public:
     MagicSearchProxy *getHideListProxy() const;
     void setHideListProxy(MagicSearchProxy *proxy);
     QSharedPointer<MagicSearchList> getList() const { return m_list; }
+    QQuickWindow *getFrameWindow() const { return m_list ? m_list->getFrameWindow() : nullptr; }
+    void setFrameWindow(QQuickWindow *window);
 
     // The row in this view's sorted and filtered stage (before the display limit), or -1.
     Q_INVOKABLE int findFriendIndexByAddress(const QString &address);
@@ -92,6 +96,7 @@ signals:
     void localFriendCreated(int index);
     void parentProxyChanged();
     void hideListProxyChanged();
+    void frameWindowChanged();
     void initialized();
     void resultsProcessed();
     // The latest answer's first rows are in while the rest is still built (a large answer).

@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <algorithm>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -830,7 +831,15 @@ private slots:
     // The contacts an answer no longer holds are let go of after it, over passes of their own:
     // the rows are the answer's at once, a contact let go of no longer reaches the list (its
     // star changes filter nothing again) and, held by nothing else, it goes.
+    // With a window shown, the answer that replaces the rows shown goes in after one of its
+    // frames, and what it lets go of is released all the same.
+    void contactsLetGoOfAfterTheAnswer_data() {
+        QTest::addColumn<bool>("withWindow");
+        QTest::newRow("no window") << false;
+        QTest::newRow("rows shown in a window") << true;
+    }
     void contactsLetGoOfAfterTheAnswer() {
+        QFETCH(bool, withWindow);
         const int count = 300;
         addNumberedContacts("Kept", "kept", count);
         MagicSearchProxy proxy;
@@ -838,6 +847,15 @@ private slots:
         proxy.setFilterType(MagicSearchProxy::App);
         const auto list = proxy.getList();
         QTRY_VERIFY(list->isInitialized());
+        QQuickWindow window;
+        int swaps = 0;
+        if (withWindow) {
+            window.resize(200, 120);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            connect(&window, &QQuickWindow::frameSwapped, this, [&] { ++swaps; }, Qt::DirectConnection);
+            proxy.setFrameWindow(&window);
+        }
         QVERIFY(search(proxy, u"kept"_s));
         QCOMPARE(proxy.rowCount(), count);
         QSharedPointer<FriendCore> held = list->findFriendByAddress(u"sip:kept250@example.org"_s);
@@ -845,7 +863,17 @@ private slots:
         const auto stays = list->findFriendByAddress(u"sip:kept12@example.org"_s);
         QVERIFY(held && !dropped.isNull() && stays);
 
+        int swapsAtAnswer = -1;
+        int rowsAtAnswer = -1;
+        connect(list.data(), &MagicSearchList::resultsProcessed, this, [&] {
+            swapsAtAnswer = swaps;
+            rowsAtAnswer = proxy.rowCount();
+        });
+        const int swapsBefore = swaps;
         QVERIFY(search(proxy, u"kept 1"_s));
+        QCOMPARE(rowsAtAnswer, 111);
+        if (withWindow)
+            QVERIFY2(swapsAtAnswer > swapsBefore, "the rows went in before a frame");
         QCOMPARE(proxy.rowCount(), 111);
         QStringList expected;
         for (int i = 0; i < count; ++i)

@@ -230,6 +230,9 @@ Item {
         id: allContactsProxy
 
         searchText: root.searchText
+        // An answer replaces the rows shown right after a frame: the frame that rebinds them is
+        // then served after input, not in the same pass as the answer.
+        frameWindow: root.Window.window
         aggregationFlag: TavrelEnums.MagicSearchAggregation.Friend
         sourceFlags: root.sourceFlags
         // A large answer's first rows show while the rest goes in: the list is at its top then,

@@ -5,6 +5,7 @@
 #include "tests/view/Page/Main/Contact/ContactPageDriver.h"
 
 #include <QDesktopServices>
+#include <QTemporaryDir>
 
 // Receives the mail links the desktop would open.
 class MailSink : public QObject {
@@ -433,7 +434,11 @@ private slots:
         click(u"contactDetailEditButton"_s);
         QTRY_COMPARE(rightPanel(), u"contactEdition"_s);
         FriendCore *core = editedCore();
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        // A folder of the run's own: copies of this program run at once share the system's
+        // temporary folder, and one copy's picture was read while another wrote it anew (empty).
+        const QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString folder = scratch.path();
         const QString png = folder + u"/contact-picture.png"_s;
         QImage image(32, 32, QImage::Format_RGB32);
         image.fill(Qt::red);

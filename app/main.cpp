@@ -4,6 +4,7 @@
 #include "app/EarlyAnswer.h"
 #include "app/SceneGraphChoice.h"
 #include "sdk/Factory.h"
+#include "sdk/ThreadResources.h"
 #include "tool/logger/StartupTrace.h"
 
 #include <QSurfaceFormat>
@@ -16,6 +17,8 @@ int main(int argc, char *argv[]) {
     // Help, version and a missing display are answered before anything starts.
     if (const std::optional<int> answered = EarlyAnswer::answer(argc, argv))
         return *answered;
+    // Before anything uses OpenSSL: Qt's network threads may still end while the process exits.
+    tavrel::keepThreadCleanupThroughExit();
     StartupTrace::start();
     // Everything up to the application object is process-wide and must precede any Qt object.
     qDebug().noquote() << "[Main] Setting ShareOpenGLContexts";

@@ -12,4 +12,13 @@ namespace tavrel {
 // makes them anew.
 void releaseThreadResources();
 
+// Keeps the libraries' end-of-thread clean-up in force for as long as the process runs: OpenSSL
+// otherwise cleans itself up as the process exits, and from then on no longer frees what it keeps
+// for a thread that ends later, nor stays usable for one still using it. Threads of others can
+// end then: Qt's network thread of an access manager, which the manager's destruction lets go of
+// before its own end (and waits five seconds for at most). What the library keeps for the process
+// goes back with the process. Effective only before anything else uses OpenSSL (its first
+// initialisation decides): the first step of a program's main, or a static initialiser.
+void keepThreadCleanupThroughExit();
+
 } // namespace tavrel

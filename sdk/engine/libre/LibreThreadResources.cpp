@@ -8,4 +8,8 @@ void releaseThreadResources() {
     OPENSSL_thread_stop();
 }
 
+void keepThreadCleanupThroughExit() {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+}
+
 } // namespace tavrel

@@ -161,6 +161,21 @@ class TestMainWindow : public QObject, private CoreModelFixture {
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
+    // Clicks the items in turn, each once it shows: true once the page named shows after them.
+    bool clicksReach(const QStringList &names, const QString &page) {
+        for (const QString &name : names) {
+            if (!QTest::qWaitFor([&] { return anywhere(name) && anywhere(name)->isVisible(); }))
+                return false;
+            clickAnywhere(name);
+        }
+        return QTest::qWaitFor([&] { return innerPage() == page; });
+    }
+    // The options menu, the account list and the contextual menu closed.
+    void closeMenus() {
+        for (const QString &popupButton : {u"mainOptionsButton"_s, u"avatarButton"_s})
+            QMetaObject::invokeMethod(anywhere(popupButton), "close");
+        inWindow(u"mainWindow.mainPage().closeContextualMenuComponent()"_s);
+    }
     // The sign-in object the window's documents use.
     LoginPage *signIn() const {
         QQmlComponent component(qmlEngine(window()));
@@ -599,14 +614,23 @@ private slots:
         // The wallboard's way in is a team lead's; the recordings entry needs recordings on. The
         // program's own role proof fails here (no line secret is stored) and is tried again, and
         // each failure shows an agent's role: it is ended, its queued starts served first, before
-        // the team lead's role is shown.
-        waitSdkIdle();
-        RoleForTests::roleClient()->endSession();
-        QVERIFY(RoleForTests::showRole(u"team_lead"_s));
+        // the team lead's role is shown. The program proves the role again at each registration
+        // of the line it hears of (a refresh among them), which takes the wallboard away again;
+        // when a proof started meanwhile, and only then, the role is shown and the clicks made
+        // once more.
         m_app->getSettings()->setDisableCallRecordings(false);
         m_app->getSettings()->setIsSaved(true);
-        for (const QString &name : clicks)
-            clickAnywhere(name);
+        QSignalSpy proofs(RoleForTests::roleClient(), &quillet::platform::PhoneRoleClient::detectingChanged);
+        for (int attempt = 1;; ++attempt) {
+            waitSdkIdle();
+            RoleForTests::roleClient()->endSession();
+            QVERIFY(RoleForTests::showRole(u"team_lead"_s));
+            proofs.clear();
+            if (clicksReach(clicks, page) || proofs.isEmpty() || attempt == 3)
+                break;
+            qInfo().noquote() << "the program proved the line's role again during the clicks; once more";
+            closeMenus();
+        }
         QTRY_COMPARE(innerPage(), page);
         // The toasts of the earlier tests go first: the window is not active here, so they wait.
         inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
@@ -635,9 +659,7 @@ private slots:
             QVERIFY(!title->property("text").toString().isEmpty());
         render(u"screen_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         // Back to the calls tab, nothing left open.
-        for (const QString &popupButton : {u"mainOptionsButton"_s, u"avatarButton"_s})
-            QMetaObject::invokeMethod(anywhere(popupButton), "close");
-        inWindow(u"mainWindow.mainPage().closeContextualMenuComponent()"_s);
+        closeMenus();
         clickAnywhere(u"mainTab0"_s);
         QTRY_COMPARE(innerPage(), u"callsPage"_s);
         QVERIFY(RoleForTests::showRole(u"agent"_s));

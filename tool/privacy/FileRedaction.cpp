@@ -1,6 +1,7 @@
 #include "tool/privacy/FileRedaction.h"
 
 #include "tool/privacy/AsciiMatch.h"
+#include "tool/privacy/CharSearch.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
@@ -498,9 +499,9 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
         return false;
     if (i < text.size() && text.at(i) == u'"')
         return false;
-    qsizetype end = i;
-    while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r' && text.at(end) != u'}')
-        ++end;
+    qsizetype end = indexOfAny(text, i, u'\n', u'\r', u'}');
+    if (end < 0)
+        end = text.size();
     m.set(1, start, nameEnd);
     if (end < text.size() && text.at(end) == u'}') {
         m.set(0, start, end + 1);
@@ -517,9 +518,6 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
     return true;
 }
 
-// Up to this many colons on a line, the display-name gate finds them with Qt's search.
-constexpr int MaxColonsForSearch = 3;
-
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
 // name or a run holding a digit that a "<" ends ("From: <sip:..." has none). Read by hand for
 // an ASCII text, at each colon; any other text is left to the expression.
@@ -530,18 +528,8 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
                                           u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    // Each colon is looked at in turn. On a line of a few colons Qt's search finds the next one
-    // (vectorised, at the cost of its set-up per call); on one with a colon every few words the
-    // walk costs less. Both give the next colon: the probe's count only chooses the way.
-    const bool fewColons = probe.colons() <= MaxColonsForSearch;
-    const auto nextColon = [&view, fewColons](qsizetype from) {
-        if (fewColons)
-            return view.indexOf(QChar(u':'), from);
-        for (qsizetype i = from; i < view.size(); ++i)
-            if (view.at(i) == u':')
-                return i;
-        return qsizetype(-1);
-    };
+    // Each colon is looked at in turn.
+    const auto nextColon = [&view](qsizetype from) { return indexOfChar(view, from, u':'); };
     for (qsizetype colon = nextColon(0); colon >= 0; colon = nextColon(colon + 1)) {
         qsizetype nameEnd = colon;
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
@@ -583,7 +571,7 @@ bool holdsFrom(const QString &text, QStringView part, qsizetype from) {
     const qsizetype size = text.size();
     const char16_t first = part.front().unicode();
     if (part.size() == 1)
-        return std::find(chars + std::max<qsizetype>(from, 0), chars + size, first) != chars + size;
+        return indexOfChar(text, from, first) >= 0;
     for (qsizetype i = std::max<qsizetype>(from, 0); i + part.size() <= size; ++i)
         if (chars[i] == first && QStringView(chars + i, part.size()) == part)
             return true;

@@ -4,14 +4,15 @@
 
 #include "tool/privacy/LineProbe.h"
 
-#include <QList>
 #include <QPair>
 #include <QString>
+#include <QVarLengthArray>
 
 namespace Redaction {
 
 using Span = QPair<qint64, qint64>;
-using SpanList = QList<Span>;
+// A line holds few such numbers: their spans are kept without an allocation.
+using SpanList = QVarLengthArray<Span, 8>;
 
 // Where such numbers stand in a text whose probe is given: in the order of the shapes, then of
 // the matches; not sorted or merged.

@@ -795,8 +795,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
             // A user masked already ("******5678", "[user]") masks to itself and stays. Read in
             // place: a copy is made only of what is masked.
             const QStringView user = m.capturedView(2);
-            const QString masked = maskIdentity(user);
-            if (masked == user)
+            const QString masked = maskedIdentityIfChanged(user);
+            if (masked.isNull())
                 return keepMatch();
             for (const QChar c : user) {
                 digitsTaken += (c >= u'0' && c <= u'9') ? 1 : 0;
@@ -833,9 +833,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QStringView number = m.capturedView(1);
             if (number.contains(QChar(u'@')))
                 return keepMatch();
-            const QString masked = maskIdentity(number);
-            if (masked == number && m.capturedView().startsWith(u"tel:"))
-                return keepMatch();
+            const QString masked = maskedIdentityIfChanged(number);
+            if (masked.isNull())
+                return m.capturedView().startsWith(u"tel:") ? keepMatch() : joined({u"tel:", number});
             return joined({u"tel:", masked});
         }, 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace Redaction {
@@ -109,6 +110,42 @@ void runAsciiPass(QString &text, LineProbe &probe, const QRegularExpression &re,
     if (next.constData() != text.constData()) {
         text = std::move(next);
         probe.reset(text);
+    }
+}
+
+// runAsciiPass for a rule whose replacements write none but the characters of `written`, in place
+// of what they replace, and join no word of the probe's with what stands beside them (no word
+// holds a bracket, a quote or a "*", and none stands inside "[redacted]" or "[user]"), nor bring
+// two colons closer than six characters: the probe of an ASCII text is handed on
+// (LineProbe::tookSpans) with the digits and colons the matches gave up, instead of being read
+// again. A word or character only the replaced texts held still answers "maybe".
+template <typename Find, typename F, typename MayFollow = AnyPosition>
+void runAsciiPassHandingOn(QString &text, LineProbe &probe, const QRegularExpression &re, Find &&find, F &&f,
+                           std::string_view written, qsizetype start = 0, MayFollow &&mayFollow = {}) {
+    if (!probe.onlyAscii()) {
+        runPass(text, probe, re, std::forward<F>(f), start, std::forward<MayFollow>(mayFollow));
+        return;
+    }
+    int digitsTaken = 0;
+    int colonsTaken = 0;
+    const auto counting = [&f, &digitsTaken, &colonsTaken](const AsciiMatch &m) {
+        QString replacement = f(m);
+        if (!replacement.isNull()) {
+            const auto count = [&digitsTaken, &colonsTaken](QStringView part, int sign) {
+                for (const QChar c : part) {
+                    digitsTaken += (c >= u'0' && c <= u'9') ? sign : 0;
+                    colonsTaken += c == u':' ? sign : 0;
+                }
+            };
+            count(m.capturedView(), 1);
+            count(replacement, -1);
+        }
+        return replacement;
+    };
+    QString next = mapAsciiMatches(text, std::forward<Find>(find), counting, start, mayFollow);
+    if (next.constData() != text.constData()) {
+        text = std::move(next);
+        probe.tookSpans(digitsTaken, colonsTaken, written);
     }
 }
 

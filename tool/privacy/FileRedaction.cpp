@@ -764,7 +764,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (probe.maybeDigit() && probe.colons() > 0
         && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
         && mayHoldDisplayName(text, probe))
-        runAsciiPass(text, probe, displayName, findDisplayName, [](const auto &m) {
+        // A name becomes "[redacted]", quoted or not, or has its digits turned into "*"; a
+        // quoted one's colons go with it, and the marker leaves those around it ten apart.
+        runAsciiPassHandingOn(text, probe, displayName, findDisplayName, [](const auto &m) {
             // Read in place: a copy is made only of what is masked.
             const QStringView name = m.capturedView(3);
             // What this rule wrote for a short quoted name, found again by the pass after a
@@ -778,14 +780,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (name.startsWith(u'"') && digitCount(name) < 7)
                 return joined({m.capturedView(1), m.capturedView(2), u"\"[redacted]\""});
             return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(name)});
-        }, 0, holds(u":"));
+        }, "\"[redacted]*", 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
-        runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
+        // As the display names.
+        runAsciiPassHandingOn(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
             const QStringView name = m.capturedView(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return keepMatch();
             return joined({u"\"", maskNameWithDigits(name), u"\""});
-        }, 0, holds(u"<"));
+        }, "\"[redacted]*", 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0) {
         // What the users replaced took with them, for the probe handed on below.
         int digitsTaken = 0;
@@ -827,7 +830,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }
     }
     if (probe.word(Word::Tel))
-        runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
+        // "tel:" stays where it stood, in lower case; the number becomes "[user]", which leaves
+        // the colons around it seven apart, or has its digits turned into "*".
+        runAsciiPassHandingOn(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the
             // endpoint pass; masking its digits here would leave part of an address behind.
             const QStringView number = m.capturedView(1);
@@ -837,7 +842,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (masked.isNull())
                 return m.capturedView().startsWith(u"tel:") ? keepMatch() : joined({u"tel:", number});
             return joined({u"tel:", masked});
-        }, 0, holdsWord(u"tel:"));
+        }, "tel:[user]*", 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
         runAsciiPass(text, probe, origin, findOriginUser, [](const auto &m) {
             static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);

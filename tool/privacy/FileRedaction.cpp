@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace Redaction {
@@ -342,20 +343,38 @@ bool knownPlainCallId(QStringView text, qsizetype start, qsizetype nameEnd, Asci
 // known(text, start, end, m) sets m to the match from that start and is true when it can tell it
 // by hand (false: the expression reads it, from that start on, as leftmost search). f takes
 // either kind of match. Any other text is searched as by runPass.
+// handedOn: the characters every replacement writes, for a rule whose replacements, as those of
+// runAsciiPassHandingOn, let the probe be handed on; without, the probe reads the output again.
 template <typename F, typename MayFollow, typename NextStart, typename Known>
 void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow,
-                           NextStart &&nextStart, Known &&known) {
+                           NextStart &&nextStart, Known &&known, std::optional<std::string_view> handedOn = std::nullopt) {
     if (!probe.onlyAscii()) {
         runPass(text, probe, re, std::forward<F>(f), 0, std::forward<MayFollow>(mayFollow));
         return;
     }
     CopyOnChange out(text);
     AsciiMatch hand(text);
+    int digitsTaken = 0;
+    int colonsTaken = 0;
+    const auto replace = [&](const auto &m) {
+        QString replacement = f(m);
+        if (handedOn && !replacement.isNull()) {
+            const auto count = [&digitsTaken, &colonsTaken](QStringView part, int sign) {
+                for (const QChar c : part) {
+                    digitsTaken += (c >= u'0' && c <= u'9') ? sign : 0;
+                    colonsTaken += c == u':' ? sign : 0;
+                }
+            };
+            count(m.capturedView(), 1);
+            count(replacement, -1);
+        }
+        out.replace(m.capturedStart(), m.capturedEnd(), replacement, m.capturedView());
+    };
     qsizetype last = 0; // where the last complete match ended
     for (auto start = nextStart(QStringView(text), 0); start.first >= 0; start = nextStart(QStringView(text), last)) {
         hand.clear();
         if (known(QStringView(text), start.first, start.second, hand)) {
-            out.replace(hand.capturedStart(), hand.capturedEnd(), f(hand), hand.capturedView());
+            replace(hand);
             last = hand.capturedEnd();
             continue;
         }
@@ -369,13 +388,16 @@ void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpres
         }
         if (!m.hasMatch())
             break;
-        out.replace(m.capturedStart(), m.capturedEnd(), f(m), m.capturedView());
+        replace(m);
         last = m.capturedEnd();
     }
     QString next = out.finish();
     if (next.constData() != text.constData()) {
         text = std::move(next);
-        probe.reset(text);
+        if (handedOn)
+            probe.tookSpans(digitsTaken, colonsTaken, *handedOn);
+        else
+            probe.reset(text);
     }
 }
 
@@ -729,7 +751,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
                             || probe.mayHoldWordFrom(text, from, u"opaque"));
                 }, nextDigestKey, [](QStringView line, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
                     return knownRedactedDigestValue(line, start, keyEnd, m) || knownQuotedDigestValue(line, start, keyEnd, m);
-                });
+                },
+                // A match is its key and value, and becomes the key and "=[redacted]": no word ends
+                // the keys with an "=" ("o=" needs an "o"), and a colon the value held leaves the
+                // others at least sixteen apart.
+                "=[redacted]");
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));

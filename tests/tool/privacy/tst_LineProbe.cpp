@@ -165,6 +165,8 @@ private slots:
         QTest::newRow("display names with colons, words and long numbers")
             << u"From: \"a:1\" <sip:x@h>, To: 12 <sip:y@h> Contact: \"ha1 phone 0612345678\" <sip:z@h> to:\"1:\":<x>"_s;
         QTest::newRow("quoted names before addresses") << u"x \"token 7:\" <sip:a@h> \"+33 6 12 34 56 78\" <tel:+1> y"_s;
+        QTest::newRow("digest values") << u"Digest realm=\"a\", nonce=\"W7xT4Q2jD0uP1nL8fHk3\", opaque = \"a:b:9\" ,response=x1:2:3 "
+                                           u"cnonce=tokenphone nonce=mypassword=\"y:1\" o"_s;
         QTest::newRow("tel numbers") << u"P-Asserted-Identity: <TEL:+4930123456789> tel:alice:b tel:12;x=1:2 Tel:+49 7"_s;
     }
     void probeHandedOnHoldsTheOutput() {

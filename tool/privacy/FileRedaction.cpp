@@ -898,6 +898,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (phoneRun >= 0) {
         // The protected spans are found only when a number would really be masked; they are
         // always taken from the text as it stands before this pass.
+        std::optional<SpanList> sdpSpans;
         std::optional<SpanList> spans;
         const QString &before = text;
         runAsciiPass(text, probe, freeNumber, findFreeNumber, [&](const auto &m) {
@@ -914,13 +915,21 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 threshold = 8;
             if (digits < threshold || isIpv4(g) || (localShaped && digits > 15))
                 return keepMatch();
-            if (!spans)
-                spans = protectedNumberSpans(before, probe);
             const qint64 start = m.capturedStart();
             const qint64 end = m.capturedEnd();
-            for (const Span &span : *spans)
-                if (start >= span.first && end <= span.second)
-                    return keepMatch();
+            const auto within = [start, end](const SpanList &list) {
+                return std::any_of(list.begin(), list.end(),
+                                   [start, end](const Span &span) { return start >= span.first && end <= span.second; });
+            };
+            // The SDP fields first, read without the scan of every shape's words.
+            if (!sdpSpans)
+                sdpSpans = sdpProtectedNumberSpans(before, probe);
+            if (within(*sdpSpans))
+                return keepMatch();
+            if (!spans)
+                spans = protectedNumberSpans(before, probe);
+            if (within(*spans))
+                return keepMatch();
             return maskDigits(g.toString(), 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;

@@ -242,4 +242,25 @@ SpanList protectedNumberSpans(const QString &text, const LineProbe &probe) {
     return spans;
 }
 
+SpanList sdpProtectedNumberSpans(const QString &text, const LineProbe &probe) {
+    SpanList spans;
+    if (!probe.onlyAscii())
+        return spans;
+    // Each reader finds its line only where protectedNumberSpans finds its word, and then finds
+    // the same spans: these are some of its spans.
+    const auto read = [&text, &spans](bool (*reader)(QStringView, qsizetype, AsciiMatch &)) {
+        AsciiMatch m(text);
+        for (qsizetype from = 0; reader(text, from, m);) {
+            spans.append({m.capturedStart(1), m.capturedEnd(1)});
+            from = m.capturedEnd();
+            m.clear();
+        }
+    };
+    if (probe.word(Word::Origin))
+        read(findOriginSession);
+    if (probe.has('=') && probe.has(':'))
+        read(findCandidatePriority);
+    return spans;
+}
+
 } // namespace Redaction

@@ -17,5 +17,9 @@ using SpanList = QVarLengthArray<Span, 8>;
 // Where such numbers stand in a text whose probe is given: in the order of the shapes, then of
 // the matches; not sorted or merged.
 SpanList protectedNumberSpans(const QString &text, const LineProbe &probe);
+// Some of those spans, read without the scan the others need: an SDP origin line's session and
+// a candidate line's priority in an ASCII text, the numbers most SIP lines keep. What they hold
+// is kept whatever the other shapes say.
+SpanList sdpProtectedNumberSpans(const QString &text, const LineProbe &probe);
 
 } // namespace Redaction

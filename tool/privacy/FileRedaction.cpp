@@ -427,11 +427,9 @@ qsizetype indexOfAsciiWord(QStringView text, QStringView word, qsizetype from) {
 std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
     static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
     const char16_t *const chars = text.utf16();
-    for (qsizetype at = from; at < text.size(); ++at) {
-        // With the 0x20 bit set, a character is "r", "c", "n" or "o" only when it is one of
-        // those letters in either case.
-        const char16_t first = chars[at] | 0x20;
-        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(chars[at - 1])))
+    for (qsizetype at = indexOfAnyLetter(text, from, u'r', u'c', u'n', u'o'); at >= 0;
+         at = indexOfAnyLetter(text, at + 1, u'r', u'c', u'n', u'o')) {
+        if (at > 0 && isWordChar(chars[at - 1]))
             continue;
         for (const QStringView key : keys)
             if (asciiWordAt(text, at, key))

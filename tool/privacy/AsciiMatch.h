@@ -113,6 +113,25 @@ void runAsciiPass(QString &text, LineProbe &probe, const QRegularExpression &re,
     }
 }
 
+// The digits and colons replacements took from a text, for its probe handed on: those of the
+// texts replaced less those of what replaced them.
+struct TakenCounts {
+    int digits = 0;
+    int colons = 0;
+    void replaced(QStringView matched, QStringView replacement) {
+        count(matched, 1);
+        count(replacement, -1);
+    }
+
+private:
+    void count(QStringView part, int sign) {
+        for (const QChar c : part) {
+            digits += (c >= u'0' && c <= u'9') ? sign : 0;
+            colons += c == u':' ? sign : 0;
+        }
+    }
+};
+
 // runAsciiPass for a rule whose replacements write none but the characters of `written`, in place
 // of what they replace, and join no word of the probe's with what stands beside them (no word
 // holds a bracket, a quote or a "*", and none stands inside "[redacted]" or "[user]"), nor bring
@@ -126,26 +145,17 @@ void runAsciiPassHandingOn(QString &text, LineProbe &probe, const QRegularExpres
         runPass(text, probe, re, std::forward<F>(f), start, std::forward<MayFollow>(mayFollow));
         return;
     }
-    int digitsTaken = 0;
-    int colonsTaken = 0;
-    const auto counting = [&f, &digitsTaken, &colonsTaken](const AsciiMatch &m) {
+    TakenCounts taken;
+    const auto counting = [&f, &taken](const AsciiMatch &m) {
         QString replacement = f(m);
-        if (!replacement.isNull()) {
-            const auto count = [&digitsTaken, &colonsTaken](QStringView part, int sign) {
-                for (const QChar c : part) {
-                    digitsTaken += (c >= u'0' && c <= u'9') ? sign : 0;
-                    colonsTaken += c == u':' ? sign : 0;
-                }
-            };
-            count(m.capturedView(), 1);
-            count(replacement, -1);
-        }
+        if (!replacement.isNull())
+            taken.replaced(m.capturedView(), replacement);
         return replacement;
     };
     QString next = mapAsciiMatches(text, std::forward<Find>(find), counting, start, mayFollow);
     if (next.constData() != text.constData()) {
         text = std::move(next);
-        probe.tookSpans(digitsTaken, colonsTaken, written);
+        probe.tookSpans(taken.digits, taken.colons, written);
     }
 }
 

@@ -354,20 +354,11 @@ void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpres
     }
     CopyOnChange out(text);
     AsciiMatch hand(text);
-    int digitsTaken = 0;
-    int colonsTaken = 0;
+    TakenCounts taken;
     const auto replace = [&](const auto &m) {
         QString replacement = f(m);
-        if (handedOn && !replacement.isNull()) {
-            const auto count = [&digitsTaken, &colonsTaken](QStringView part, int sign) {
-                for (const QChar c : part) {
-                    digitsTaken += (c >= u'0' && c <= u'9') ? sign : 0;
-                    colonsTaken += c == u':' ? sign : 0;
-                }
-            };
-            count(m.capturedView(), 1);
-            count(replacement, -1);
-        }
+        if (handedOn && !replacement.isNull())
+            taken.replaced(m.capturedView(), replacement);
         out.replace(m.capturedStart(), m.capturedEnd(), replacement, m.capturedView());
     };
     qsizetype last = 0; // where the last complete match ended
@@ -395,7 +386,7 @@ void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpres
     if (next.constData() != text.constData()) {
         text = std::move(next);
         if (handedOn)
-            probe.tookSpans(digitsTaken, colonsTaken, *handedOn);
+            probe.tookSpans(taken.digits, taken.colons, *handedOn);
         else
             probe.reset(text);
     }

@@ -1,5 +1,6 @@
 #include "tool/privacy/AsciiMatch.h"
 
+#include "tool/privacy/CharSearch.h"
 #include "tool/privacy/PercentEscape.h"
 #include "tool/privacy/RedactedValues.h"
 
@@ -236,23 +237,39 @@ qsizetype unquotedNameWithDigitEnd(QStringView text, qsizetype s) {
     return e;
 }
 
+// Where the header name that ends at `end` starts, at `from` or after it, or -1. No name ends
+// another, so at most one ends there; its last letter picks the names to compare.
+qsizetype displayNameHeaderStart(QStringView text, qsizetype from, qsizetype end) {
+    static constexpr QStringView headers[] = {u"from", u"to", u"contact", u"remote-party-id", u"p-asserted-identity",
+                                              u"p-preferred-identity", u"diversion", u"referred-by"};
+    if (end <= from)
+        return -1;
+    const char16_t last = lower(text.at(end - 1).unicode());
+    for (const QStringView header : headers) {
+        const qsizetype p = end - header.size();
+        if (header.back() == last && p >= from && displayNameHeaderEnd(text, p) == end)
+            return p;
+    }
+    return -1;
+}
+
 } // namespace
 
 // The blanks after the colon are taken whole: given back, a blank would start an unquoted name
 // that holds what the longer reading's did, so it could not match where that one did not.
+// Every match has a colon after its header name and blanks, so the colons are looked at in
+// turn, each with the one name that can end before its blanks: a name and its blanks hold no
+// colon, so the matches' starts come in the order of their colons, and the first colon that
+// gives one gives the leftmost.
 bool findDisplayName(QStringView text, qsizetype from, AsciiMatch &m) {
-    for (qsizetype p = from; p < text.size(); ++p) {
-        if (p > 0 && isWord(text.at(p - 1).unicode()))
+    for (qsizetype colon = indexOfChar(text, from, u':'); colon >= 0; colon = indexOfChar(text, colon + 1, u':')) {
+        qsizetype nameEnd = colon;
+        while (nameEnd > from && isBlank(text.at(nameEnd - 1).unicode()))
+            --nameEnd;
+        const qsizetype p = displayNameHeaderStart(text, from, nameEnd);
+        if (p < 0 || (p > 0 && isWord(text.at(p - 1).unicode())))
             continue;
-        const qsizetype nameEnd = displayNameHeaderEnd(text, p);
-        if (nameEnd < 0)
-            continue;
-        qsizetype s = nameEnd;
-        while (isBlank(at(text, s)))
-            ++s;
-        if (at(text, s) != ':')
-            continue;
-        ++s;
+        qsizetype s = colon + 1;
         while (isBlank(at(text, s)))
             ++s;
         const qsizetype end = at(text, s) == '"' ? quotedNameWithDigitEnd(text, s) : unquotedNameWithDigitEnd(text, s);

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace Redaction {
@@ -109,6 +110,52 @@ void runAsciiPass(QString &text, LineProbe &probe, const QRegularExpression &re,
     if (next.constData() != text.constData()) {
         text = std::move(next);
         probe.reset(text);
+    }
+}
+
+// The digits and colons replacements took from a text, for its probe handed on: those of the
+// texts replaced less those of what replaced them.
+struct TakenCounts {
+    int digits = 0;
+    int colons = 0;
+    void replaced(QStringView matched, QStringView replacement) {
+        count(matched, 1);
+        count(replacement, -1);
+    }
+
+private:
+    void count(QStringView part, int sign) {
+        for (const QChar c : part) {
+            digits += (c >= u'0' && c <= u'9') ? sign : 0;
+            colons += c == u':' ? sign : 0;
+        }
+    }
+};
+
+// runAsciiPass for a rule whose replacements write none but the characters of `written`, in place
+// of what they replace, and join no word of the probe's with what stands beside them (no word
+// holds a bracket, a quote or a "*", and none stands inside "[redacted]" or "[user]"), nor bring
+// two colons closer than six characters: the probe of an ASCII text is handed on
+// (LineProbe::tookSpans) with the digits and colons the matches gave up, instead of being read
+// again. A word or character only the replaced texts held still answers "maybe".
+template <typename Find, typename F, typename MayFollow = AnyPosition>
+void runAsciiPassHandingOn(QString &text, LineProbe &probe, const QRegularExpression &re, Find &&find, F &&f,
+                           std::string_view written, qsizetype start = 0, MayFollow &&mayFollow = {}) {
+    if (!probe.onlyAscii()) {
+        runPass(text, probe, re, std::forward<F>(f), start, std::forward<MayFollow>(mayFollow));
+        return;
+    }
+    TakenCounts taken;
+    const auto counting = [&f, &taken](const AsciiMatch &m) {
+        QString replacement = f(m);
+        if (!replacement.isNull())
+            taken.replaced(m.capturedView(), replacement);
+        return replacement;
+    };
+    QString next = mapAsciiMatches(text, std::forward<Find>(find), counting, start, mayFollow);
+    if (next.constData() != text.constData()) {
+        text = std::move(next);
+        probe.tookSpans(taken.digits, taken.colons, written);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tool/privacy/EndpointRedaction.h"
 
 #include "tool/privacy/AsciiMatch.h"
+#include "tool/privacy/CharSearch.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
 #include "tool/privacy/PercentEscape.h"
@@ -203,15 +204,13 @@ bool hasDottedQuad(QStringView text) {
 // digitsTaken: the ASCII digits of the names replaced, added to.
 QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback, bool onlyDottedRuns,
                         int &digitsTaken) {
-    QString out;
-    qsizetype copied = 0;
+    static const QString marker = u"[endpoint]"_s;
+    CopyOnChange out(text);
     qsizetype i = 0;
     while (i < text.size()) {
         if (onlyDottedRuns) {
-            qsizetype dot = i;
-            while (dot < text.size() && text.at(dot) != u'.')
-                ++dot;
-            if (dot == text.size())
+            const qsizetype dot = indexOfChar(text, i, u'.');
+            if (dot < 0)
                 break;
             // Back to the start of the dot's run; the character at i ends the run before it.
             const qsizetype runFloor = i;
@@ -245,17 +244,10 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
         if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\' || text.at(start - 1) == u'\r')
             && isSourceFileName(run))
             continue;
-        if (out.isNull())
-            out.reserve(text.size() + 16); // one allocation for a line with a few names
-        out.append(QStringView(text).mid(copied, start - copied));
-        out.append(u"[endpoint]"_s);
-        copied = end;
+        out.replace(start, end, marker, run);
         digitsTaken += int(std::count_if(run.begin(), run.end(), [](QChar c) { return isAsciiDigit(c.unicode()); }));
     }
-    if (copied == 0)
-        return text;
-    out.append(QStringView(text).mid(copied));
-    return out;
+    return out.finish();
 }
 
 } // namespace
@@ -303,7 +295,7 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
                 if (found.contains(u"::"_s) || found.count(u':') >= 7)
                     return u"[endpoint]"_s;
                 return found; // clock times such as 12:30:45
-            }, 0, [&text](qsizetype from) { return text.indexOf(u':', from) >= 0; });
+            }, 0, [&text](qsizetype from) { return indexOfChar(text, from, u':') >= 0; });
         }
         // An ASCII text is read once by hand, which finds no address where there is none; the
         // engine searches any other only where four dotted digit groups stand.

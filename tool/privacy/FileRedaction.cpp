@@ -1,6 +1,7 @@
 #include "tool/privacy/FileRedaction.h"
 
 #include "tool/privacy/AsciiMatch.h"
+#include "tool/privacy/CharSearch.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
@@ -13,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace Redaction {
@@ -341,20 +343,29 @@ bool knownPlainCallId(QStringView text, qsizetype start, qsizetype nameEnd, Asci
 // known(text, start, end, m) sets m to the match from that start and is true when it can tell it
 // by hand (false: the expression reads it, from that start on, as leftmost search). f takes
 // either kind of match. Any other text is searched as by runPass.
+// handedOn: the characters every replacement writes, for a rule whose replacements, as those of
+// runAsciiPassHandingOn, let the probe be handed on; without, the probe reads the output again.
 template <typename F, typename MayFollow, typename NextStart, typename Known>
 void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow,
-                           NextStart &&nextStart, Known &&known) {
+                           NextStart &&nextStart, Known &&known, std::optional<std::string_view> handedOn = std::nullopt) {
     if (!probe.onlyAscii()) {
         runPass(text, probe, re, std::forward<F>(f), 0, std::forward<MayFollow>(mayFollow));
         return;
     }
     CopyOnChange out(text);
     AsciiMatch hand(text);
+    TakenCounts taken;
+    const auto replace = [&](const auto &m) {
+        QString replacement = f(m);
+        if (handedOn && !replacement.isNull())
+            taken.replaced(m.capturedView(), replacement);
+        out.replace(m.capturedStart(), m.capturedEnd(), replacement, m.capturedView());
+    };
     qsizetype last = 0; // where the last complete match ended
     for (auto start = nextStart(QStringView(text), 0); start.first >= 0; start = nextStart(QStringView(text), last)) {
         hand.clear();
         if (known(QStringView(text), start.first, start.second, hand)) {
-            out.replace(hand.capturedStart(), hand.capturedEnd(), f(hand), hand.capturedView());
+            replace(hand);
             last = hand.capturedEnd();
             continue;
         }
@@ -368,13 +379,16 @@ void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpres
         }
         if (!m.hasMatch())
             break;
-        out.replace(m.capturedStart(), m.capturedEnd(), f(m), m.capturedView());
+        replace(m);
         last = m.capturedEnd();
     }
     QString next = out.finish();
     if (next.constData() != text.constData()) {
         text = std::move(next);
-        probe.reset(text);
+        if (handedOn)
+            probe.tookSpans(taken.digits, taken.colons, *handedOn);
+        else
+            probe.reset(text);
     }
 }
 
@@ -404,11 +418,9 @@ qsizetype indexOfAsciiWord(QStringView text, QStringView word, qsizetype from) {
 std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
     static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
     const char16_t *const chars = text.utf16();
-    for (qsizetype at = from; at < text.size(); ++at) {
-        // With the 0x20 bit set, a character is "r", "c", "n" or "o" only when it is one of
-        // those letters in either case.
-        const char16_t first = chars[at] | 0x20;
-        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(chars[at - 1])))
+    for (qsizetype at = indexOfAnyLetter(text, from, u'r', u'c', u'n', u'o'); at >= 0;
+         at = indexOfAnyLetter(text, at + 1, u'r', u'c', u'n', u'o')) {
+        if (at > 0 && isWordChar(chars[at - 1]))
             continue;
         for (const QStringView key : keys)
             if (asciiWordAt(text, at, key))
@@ -498,9 +510,9 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
         return false;
     if (i < text.size() && text.at(i) == u'"')
         return false;
-    qsizetype end = i;
-    while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r' && text.at(end) != u'}')
-        ++end;
+    qsizetype end = indexOfAny(text, i, u'\n', u'\r', u'}');
+    if (end < 0)
+        end = text.size();
     m.set(1, start, nameEnd);
     if (end < text.size() && text.at(end) == u'}') {
         m.set(0, start, end + 1);
@@ -517,9 +529,6 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
     return true;
 }
 
-// Up to this many colons on a line, the display-name gate finds them with Qt's search.
-constexpr int MaxColonsForSearch = 3;
-
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
 // name or a run holding a digit that a "<" ends ("From: <sip:..." has none). Read by hand for
 // an ASCII text, at each colon; any other text is left to the expression.
@@ -530,18 +539,8 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
                                           u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    // Each colon is looked at in turn. On a line of a few colons Qt's search finds the next one
-    // (vectorised, at the cost of its set-up per call); on one with a colon every few words the
-    // walk costs less. Both give the next colon: the probe's count only chooses the way.
-    const bool fewColons = probe.colons() <= MaxColonsForSearch;
-    const auto nextColon = [&view, fewColons](qsizetype from) {
-        if (fewColons)
-            return view.indexOf(QChar(u':'), from);
-        for (qsizetype i = from; i < view.size(); ++i)
-            if (view.at(i) == u':')
-                return i;
-        return qsizetype(-1);
-    };
+    // Each colon is looked at in turn.
+    const auto nextColon = [&view](qsizetype from) { return indexOfChar(view, from, u':'); };
     for (qsizetype colon = nextColon(0); colon >= 0; colon = nextColon(colon + 1)) {
         qsizetype nameEnd = colon;
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
@@ -583,7 +582,7 @@ bool holdsFrom(const QString &text, QStringView part, qsizetype from) {
     const qsizetype size = text.size();
     const char16_t first = part.front().unicode();
     if (part.size() == 1)
-        return std::find(chars + std::max<qsizetype>(from, 0), chars + size, first) != chars + size;
+        return indexOfChar(text, from, first) >= 0;
     for (qsizetype i = std::max<qsizetype>(from, 0); i + part.size() <= size; ++i)
         if (chars[i] == first && QStringView(chars + i, part.size()) == part)
             return true;
@@ -741,7 +740,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
                             || probe.mayHoldWordFrom(text, from, u"opaque"));
                 }, nextDigestKey, [](QStringView line, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
                     return knownRedactedDigestValue(line, start, keyEnd, m) || knownQuotedDigestValue(line, start, keyEnd, m);
-                });
+                },
+                // A match is its key and value, and becomes the key and "=[redacted]": no word ends
+                // the keys with an "=" ("o=" needs an "o"), and a colon the value held leaves the
+                // others at least sixteen apart.
+                "=[redacted]");
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));
@@ -776,7 +779,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (probe.maybeDigit() && probe.colons() > 0
         && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
         && mayHoldDisplayName(text, probe))
-        runAsciiPass(text, probe, displayName, findDisplayName, [](const auto &m) {
+        // A name becomes "[redacted]", quoted or not, or has its digits turned into "*"; a
+        // quoted one's colons go with it, and the marker leaves those around it ten apart.
+        runAsciiPassHandingOn(text, probe, displayName, findDisplayName, [](const auto &m) {
             // Read in place: a copy is made only of what is masked.
             const QStringView name = m.capturedView(3);
             // What this rule wrote for a short quoted name, found again by the pass after a
@@ -790,14 +795,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (name.startsWith(u'"') && digitCount(name) < 7)
                 return joined({m.capturedView(1), m.capturedView(2), u"\"[redacted]\""});
             return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(name)});
-        }, 0, holds(u":"));
+        }, "\"[redacted]*", 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
-        runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
+        // As the display names.
+        runAsciiPassHandingOn(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
             const QStringView name = m.capturedView(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return keepMatch();
             return joined({u"\"", maskNameWithDigits(name), u"\""});
-        }, 0, holds(u"<"));
+        }, "\"[redacted]*", 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0) {
         // What the users replaced took with them, for the probe handed on below.
         int digitsTaken = 0;
@@ -807,8 +813,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
             // A user masked already ("******5678", "[user]") masks to itself and stays. Read in
             // place: a copy is made only of what is masked.
             const QStringView user = m.capturedView(2);
-            const QString masked = maskIdentity(user);
-            if (masked == user)
+            const QString masked = maskedIdentityIfChanged(user);
+            if (masked.isNull())
                 return keepMatch();
             for (const QChar c : user) {
                 digitsTaken += (c >= u'0' && c <= u'9') ? 1 : 0;
@@ -839,17 +845,19 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }
     }
     if (probe.word(Word::Tel))
-        runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
+        // "tel:" stays where it stood, in lower case; the number becomes "[user]", which leaves
+        // the colons around it seven apart, or has its digits turned into "*".
+        runAsciiPassHandingOn(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the
             // endpoint pass; masking its digits here would leave part of an address behind.
             const QStringView number = m.capturedView(1);
             if (number.contains(QChar(u'@')))
                 return keepMatch();
-            const QString masked = maskIdentity(number);
-            if (masked == number && m.capturedView().startsWith(u"tel:"))
-                return keepMatch();
+            const QString masked = maskedIdentityIfChanged(number);
+            if (masked.isNull())
+                return m.capturedView().startsWith(u"tel:") ? keepMatch() : joined({u"tel:", number});
             return joined({u"tel:", masked});
-        }, 0, holdsWord(u"tel:"));
+        }, "tel:[user]*", 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
         runAsciiPass(text, probe, origin, findOriginUser, [](const auto &m) {
             static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
@@ -879,6 +887,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (phoneRun >= 0) {
         // The protected spans are found only when a number would really be masked; they are
         // always taken from the text as it stands before this pass.
+        std::optional<SpanList> sdpSpans;
         std::optional<SpanList> spans;
         const QString &before = text;
         runAsciiPass(text, probe, freeNumber, findFreeNumber, [&](const auto &m) {
@@ -895,13 +904,21 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 threshold = 8;
             if (digits < threshold || isIpv4(g) || (localShaped && digits > 15))
                 return keepMatch();
-            if (!spans)
-                spans = protectedNumberSpans(before, probe);
             const qint64 start = m.capturedStart();
             const qint64 end = m.capturedEnd();
-            for (const Span &span : *spans)
-                if (start >= span.first && end <= span.second)
-                    return keepMatch();
+            const auto within = [start, end](const SpanList &list) {
+                return std::any_of(list.begin(), list.end(),
+                                   [start, end](const Span &span) { return start >= span.first && end <= span.second; });
+            };
+            // The SDP fields first, read without the scan of every shape's words.
+            if (!sdpSpans)
+                sdpSpans = sdpProtectedNumberSpans(before, probe);
+            if (within(*sdpSpans))
+                return keepMatch();
+            if (!spans)
+                spans = protectedNumberSpans(before, probe);
+            if (within(*spans))
+                return keepMatch();
             return maskDigits(g.toString(), 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;

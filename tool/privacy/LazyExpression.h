@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -73,27 +74,40 @@ public:
         if (replacement.isNull() || replacement == matched)
             return;
         if (m_out.isNull())
-            m_out.reserve(m_text.size() + 16);
-        m_out.append(QStringView(m_text).mid(m_copied, start - m_copied));
-        m_out.append(replacement);
+            m_out.resize(m_text.size() + 16); // a line with a few replacements fits
+        put(QStringView(m_text).mid(m_copied, start - m_copied));
+        put(replacement);
         m_copied = end;
     }
     // What could not be searched from `from` on, never passed through.
     QString redactedFrom(qsizetype from) {
-        m_out.append(QStringView(m_text).mid(m_copied, from - m_copied));
-        m_out.append(u"[redacted]"_s);
+        put(QStringView(m_text).mid(m_copied, from - m_copied));
+        put(u"[redacted]");
+        m_out.truncate(m_size);
         return m_out;
     }
     QString finish() {
         if (m_out.isNull())
             return m_text;
-        m_out.append(QStringView(m_text).mid(m_copied));
+        put(QStringView(m_text).mid(m_copied));
+        m_out.truncate(m_size);
         return m_out;
     }
 
 private:
+    // The parts are copied into room made ahead (twice as much when that is not enough), and the
+    // text is cut to what was written at the end: QString::append checks and grows its room at
+    // each part.
+    void put(QStringView part) {
+        if (m_size + part.size() > m_out.size())
+            m_out.resize(std::max(m_size + part.size(), 2 * m_out.size()));
+        std::copy(part.begin(), part.end(), m_out.data() + m_size);
+        m_size += part.size();
+    }
+
     const QString &m_text;
-    QString m_out;
+    QString m_out;          // the output so far: m_size characters, then room not written yet
+    qsizetype m_size = 0;
     qsizetype m_copied = 0; // the text before this is in m_out, or unchanged while m_out is null
 };
 

@@ -1,6 +1,7 @@
 // Cheap checks on one log line that let a redaction pass be skipped; pure, any thread.
 #pragma once
 
+#include "tool/privacy/CharSearch.h"
 #include "tool/privacy/LazyExpression.h"
 
 #include <QString>
@@ -207,7 +208,7 @@ public:
     void recheck(char c, const QString &text) {
         if (m_unprobed)
             return;
-        m_seen[uchar(c)] = text.contains(QLatin1Char(c)) ? 1 : 0;
+        m_seen[uchar(c)] = indexOfChar(text, 0, char16_t(c)) >= 0 ? 1 : 0;
     }
 
     bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }

@@ -18,32 +18,6 @@ namespace Redaction {
 
 namespace {
 
-// Where ten ASCII digits in a row could start a timestamp: their first is 1 or 2 (every shape
-// below starts so), or 1 alone; and whether such ten are followed by a fraction.
-struct TimestampDigits {
-    bool any = false;
-    bool startingWithOne = false;
-    bool withFraction = false;
-};
-TimestampDigits timestampDigits(QStringView text) {
-    TimestampDigits found;
-    int run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        run = (c >= '0' && c <= '9') ? run + 1 : 0;
-        if (run < 10)
-            continue;
-        const char16_t first = text.at(i - 9).unicode();
-        if (first != '1' && first != '2')
-            continue;
-        found.any = true;
-        found.startingWithOne = found.startingWithOne || first == '1';
-        found.withFraction = found.withFraction
-            || (i + 2 < text.size() && text.at(i + 1) == u'.' && text.at(i + 2) >= u'0' && text.at(i + 2) <= u'9');
-    }
-    return found;
-}
-
 // Does a "[" stand before a "1" or "2", as in a bracketed timestamp? Read by hand: two searches
 // of the text for "[1" and "[2" cost more than the scan.
 bool bracketBeforeOneOrTwo(QStringView text) {
@@ -110,18 +84,30 @@ constexpr std::array<std::array<bool, 128>, 128> shapeWordPairs() {
 }
 constexpr std::array<std::array<bool, 128>, 128> ShapeWordPairs = shapeWordPairs();
 
+// Where ten ASCII digits in a row could start a timestamp: their first is 1 or 2 (every shape
+// below starts so), or 1 alone; and whether such ten are followed by a fraction.
+struct TimestampDigits {
+    bool any = false;
+    bool startingWithOne = false;
+    bool withFraction = false;
+};
+
+// The shapes' words and the timestamps' digits of an ASCII text, in one scan.
 class ShapeWords {
 public:
     // text: ASCII only. A word is compared only where its first two characters stand (each word
-    // has two at least).
-    explicit ShapeWords(QStringView text) {
+    // has two at least). Runs of ten digits are looked at only when the text holds ten digits.
+    ShapeWords(QStringView text, bool tenDigits) {
         if (text.isEmpty())
             return;
-        const bool *pairs = ShapeWordPairs[text.front().unicode() & 127].data();
-        for (qsizetype i = 1; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode() & 127;
+        const char16_t *const chars = text.utf16();
+        const qsizetype size = text.size();
+        const bool *pairs = ShapeWordPairs[chars[0] & 127].data();
+        int run = isDigit(chars[0]) ? 1 : 0;
+        for (qsizetype i = 1; i < size; ++i) {
+            const char16_t c = chars[i] & 127;
             if (pairs[c]) [[unlikely]] {
-                const std::uint64_t starting = shapeWordsStartingWith(text.at(i - 1).unicode() & 127, c);
+                const std::uint64_t starting = shapeWordsStartingWith(chars[i - 1] & 127, c);
                 for (std::uint64_t candidates = starting & ~m_found; candidates != 0; candidates &= candidates - 1) {
                     const unsigned w = unsigned(std::countr_zero(candidates));
                     if (startsAt(text, i - 1, ShapeWordTexts[w]))
@@ -129,6 +115,9 @@ public:
                 }
             }
             pairs = ShapeWordPairs[c].data();
+            run = isDigit(chars[i]) ? run + 1 : 0;
+            if (run >= 10 && tenDigits) [[unlikely]]
+                noteTimestampEndingAt(text, i);
         }
     }
     bool any(std::initializer_list<ShapeWord> words) const {
@@ -137,6 +126,7 @@ public:
                 return true;
         return false;
     }
+    const TimestampDigits &timestamps() const { return m_timestamps; }
 
 private:
     static bool startsAt(QStringView text, qsizetype at, const ShapeWordText &word) {
@@ -151,7 +141,19 @@ private:
         }
         return true;
     }
+    static bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
+    // Ten digits end at i.
+    void noteTimestampEndingAt(QStringView text, qsizetype i) {
+        const char16_t first = text.at(i - 9).unicode();
+        if (first != '1' && first != '2')
+            return;
+        m_timestamps.any = true;
+        m_timestamps.startingWithOne = m_timestamps.startingWithOne || first == '1';
+        m_timestamps.withFraction = m_timestamps.withFraction
+            || (i + 2 < text.size() && text.at(i + 1) == u'.' && isDigit(text.at(i + 2).unicode()));
+    }
     std::uint64_t m_found = 0;
+    TimestampDigits m_timestamps;
 };
 
 // Which of the protected shapes below can occur in a text, from what none of them can do
@@ -166,9 +168,9 @@ struct DiagnosticShapes {
         }
         using enum ShapeWord;
         const QStringView view(text);
-        const ShapeWords words(view);
+        const ShapeWords words(view, probe.asciiDigits() >= 10);
         const bool keyed = probe.has(':') || probe.has('=');
-        const TimestampDigits digits = probe.asciiDigits() >= 10 ? timestampDigits(view) : TimestampDigits{};
+        const TimestampDigits &digits = words.timestamps();
         qsizetype first = 0;
         while (first < view.size() && (view.at(first) == u' ' || view.at(first) == u'\t'))
             ++first;
@@ -237,6 +239,27 @@ SpanList protectedNumberSpans(const QString &text, const LineProbe &probe) {
             spans.append({m.capturedStart(group), m.capturedEnd(group)});
         }
     }
+    return spans;
+}
+
+SpanList sdpProtectedNumberSpans(const QString &text, const LineProbe &probe) {
+    SpanList spans;
+    if (!probe.onlyAscii())
+        return spans;
+    // Each reader finds its line only where protectedNumberSpans finds its word, and then finds
+    // the same spans: these are some of its spans.
+    const auto read = [&text, &spans](bool (*reader)(QStringView, qsizetype, AsciiMatch &)) {
+        AsciiMatch m(text);
+        for (qsizetype from = 0; reader(text, from, m);) {
+            spans.append({m.capturedStart(1), m.capturedEnd(1)});
+            from = m.capturedEnd();
+            m.clear();
+        }
+    };
+    if (probe.word(Word::Origin))
+        read(findOriginSession);
+    if (probe.has('=') && probe.has(':'))
+        read(findCandidatePriority);
     return spans;
 }
 

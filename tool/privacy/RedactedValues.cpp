@@ -310,7 +310,10 @@ bool isNumberUser(QStringView number, bool masked) {
 // token's digits are no number's, which the general reading sorts out). Each step gives what
 // the general one does: "[user]" with a ":", the user itself when it looks masked, the number
 // masked when it holds more than six digits, "[user]" for a name (and for every user without a
-// digit, "[user]" as the pass after a changed line finds it among them).
+// digit, "[user]" as the pass after a changed line finds it among them). A user that looks
+// masked is handed back as a null text, which the caller reads as the user itself: the pass
+// after a changed line finds every masked number again, and a copy of it would only be compared
+// and thrown away.
 std::optional<QString> maskPlainAsciiIdentity(QStringView user) {
     qsizetype semicolon = -1;
     bool colon = false;
@@ -337,7 +340,7 @@ std::optional<QString> maskPlainAsciiIdentity(QStringView user) {
         return u"[user]"_s;
     const QStringView number = user.left(semicolon);
     if (digits == 4 && starsBeforeFirst >= 3 && isNumberUser(number, true))
-        return user.toString();
+        return QString();
     if (digits > 6 && isNumberUser(number, false)) {
         QString masked = user.toString();
         int left = digits - 4;
@@ -355,6 +358,11 @@ std::optional<QString> maskPlainAsciiIdentity(QStringView user) {
 } // namespace
 
 QString maskIdentity(QStringView user) {
+    QString masked = maskedIdentityIfChanged(user);
+    return masked.isNull() ? user.toString() : masked;
+}
+
+QString maskedIdentityIfChanged(QStringView user) {
     // What the masking leaves of a number: digits, "*", the visual separators, and escapes
     // whose digits were masked ("%*B*********6789" was "%2B4930123456789").
     static const LazyExpression maskedNumber =
@@ -364,8 +372,8 @@ QString maskIdentity(QStringView user) {
     // digits masked one by one would leave a word a second pass reads as a key.
     static const LazyExpression numberUser =
         compile(uR"re(\A\+?(?:[\p{Nd} \t().#*-]|%[0-9A-Fa-f]{2})*\z)re"_s);
-    if (const std::optional<QString> plain = maskPlainAsciiIdentity(user))
-        return *plain;
+    if (std::optional<QString> plain = maskPlainAsciiIdentity(user))
+        return *plain == user ? QString() : *std::move(plain);
     if (!user.isEmpty() && user.contains(QChar(u':')))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
@@ -375,10 +383,11 @@ QString maskIdentity(QStringView user) {
     // blanks are the expressions' to judge.
     const bool ascii = isAscii(number);
     if (isAlreadyMasked(user) && (ascii ? isNumberUser(number, true) : maskedNumber.get().match(number).hasMatch()))
-        return user.toString();
-    if (digitCount(user) > 6 && (ascii ? isNumberUser(number, false) : numberUser.get().match(number).hasMatch()))
-        return maskDigits(user.toString(), 4);
-    return u"[user]"_s;
+        return QString();
+    QString masked = digitCount(user) > 6 && (ascii ? isNumberUser(number, false) : numberUser.get().match(number).hasMatch())
+        ? maskDigits(user.toString(), 4)
+        : u"[user]"_s;
+    return masked == user ? QString() : masked;
 }
 
 // A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers

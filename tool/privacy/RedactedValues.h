@@ -41,6 +41,8 @@ QString maskDigits(QString text, int keep);
 QString maskKeepLastFour(const QString &text);
 // The user part of an address: a number keeps its last four digits, a name becomes "[user]".
 QString maskIdentity(QStringView user);
+// The same, or a null text when the user masks to itself.
+QString maskedIdentityIfChanged(QStringView user);
 // A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
 // keep their last four.
 QString maskNameWithDigits(QStringView value);

@@ -72,6 +72,7 @@ const QStringList &texts() {
         u"referred-by: \"a\\\"1\" remote-party-id: \"1\r\" <x> from: \"1 to: 2 <x>"_s,
         u"to: \"\\\r1\" to:\"a\\"_s,
         u"to: 1 2 3   <x to:1\n<x from: 9\t<"_s,
+        u"to:: 1 <x> :to: 2 <y> to:to: 3 <z> from\t\t: \"4\" <a> x:referred-by : 5 <b> :p-preferred-identity:6<c> to:"_s,
         u"o=agent204 3829102931 3829102932 IN IP4 192.168.1.20"_s,
         u"xo=a 1 2 o= 1 2 o=a 1 o=a\t1\t2 o=a 1 2o=b 3 4 o=c\n1 2 o=d  12  34 o=e 1 x"_s,
         u"t=3829102931 3829102932 t=1 x t=1\t 2 at=1 2 t= 1 2 T=1 2"_s,

@@ -162,6 +162,12 @@ private slots:
         QTest::newRow("users with colons and parameters") << u"sip:a:b:c@h:1 sip:+33612345678;x=1:2@h sips:x::y@z"_s;
         QTest::newRow("users with words, dots and escapes") << u"sip:token.phone%2Bx@h tel:alice.ha1@pbx.example.com"_s;
         QTest::newRow("user named and masked") << u"To: \"Agent 204\" <sip:agent204@pbx.example.com> <sip:+4930123456789@h>"_s;
+        QTest::newRow("display names with colons, words and long numbers")
+            << u"From: \"a:1\" <sip:x@h>, To: 12 <sip:y@h> Contact: \"ha1 phone 0612345678\" <sip:z@h> to:\"1:\":<x>"_s;
+        QTest::newRow("quoted names before addresses") << u"x \"token 7:\" <sip:a@h> \"+33 6 12 34 56 78\" <tel:+1> y"_s;
+        QTest::newRow("digest values") << u"Digest realm=\"a\", nonce=\"W7xT4Q2jD0uP1nL8fHk3\", opaque = \"a:b:9\" ,response=x1:2:3 "
+                                           u"cnonce=tokenphone nonce=mypassword=\"y:1\" o"_s;
+        QTest::newRow("tel numbers") << u"P-Asserted-Identity: <TEL:+4930123456789> tel:alice:b tel:12;x=1:2 Tel:+49 7"_s;
     }
     void probeHandedOnHoldsTheOutput() {
         QFETCH(QString, text);

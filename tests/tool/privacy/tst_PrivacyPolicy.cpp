@@ -637,6 +637,9 @@ private slots:
             u"contacts 1700000000 ts=1700000000 _ts=1700000000 hits: 1700000000 TS 1700000000"_s,
             u"cat 1700000000 at 1700000000 AT\t1700000000 (at 1700000000 flat 1700000000 call at 1700000000"_s,
             u"exp=1700000000 xexp=1700000000 iat:1700000000 aiat:1700000000 nbf=2700000000 NBF=2700000000"_s,
+            // The SDP fields read before the other shapes, and numbers beside them they do not hold.
+            u"O=x 3829102931 3829102932 IN o=y 3829102933 3829102934 ts=1700000000 3829102935 O=z"_s,
+            u"a=candidate:1 1 UDP 2130706431 10.0.0.1 0612345678 typ host a=candidate:x 1 u 2130706432 at 1700000000"_s,
             // Where the free-number search starts: every kind of character a number's run holds,
             // and what may and may not stand before its start.
             u"call +33 (0)6.12-34*56#78 x1234567 _1234567 .1234567 :1234567 a-1234567 (1234567) +1 234 567 8901"_s,

@@ -122,9 +122,11 @@ const QString &notACredentialKey() {
 // The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
 // credential after it would stay ("token: Bearer x"). A scheme word repeated with a value of its
 // own is no credential of the first ("nonce= basic basic x"): taken as one, the value after it
-// would stay.
+// would stay. Nor is a credential key with a value of its own ("token: basic api-key: x"): its
+// own rule takes that value, which taken as the scheme's credential would stay.
 const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s
-    + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]]))(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+    + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s + notACredentialKey()
+    + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
 // The value after glued keys, which may itself be a run glued to a Basic or Bearer scheme with a
 // value of its own ("nonce= username=bob1&Bearer x"): the scheme goes with that value, and with

@@ -184,6 +184,7 @@ QList<RedactCase> fileCases() {
         {"scheme after a digest parameter in a scheme's value", u"Bearer opaque = Bearer ZqSECRET e"_s, u"Bearer [redacted] e"_s},
         {"scheme as a glued digest parameter's value", u"nonce=x-opaque = Bearer ZqSECRET"_s, u"nonce=[redacted]"_s},
         {"scheme as a glued key's value", u"password: mypassword: Basic ZqSECRET"_s, u"password: [redacted]"_s},
+        {"key as a scheme's credential", u"token: basic api-key: Zq7KxWvMpQrT"_s, u"token: [redacted] api-key: [redacted]"_s},
         {"no-break spaces around a scheme's separator", u"Bearer \u00A0=\u00A0\u00A0ZqSECRET"_s,
          u"Bearer \u00A0=\u00A0\u00A0[redacted]"_s},
 

@@ -1,4 +1,5 @@
 #include "MagicSearchList.h"
+#include "SearchAnswerOrder.h"
 
 #include "model/core/CoreModel.h"
 #include "model/friend/FriendModel.h"
@@ -11,7 +12,6 @@
 #include "sdk/Account.h"
 #include "sdk/AccountParams.h"
 #include "sdk/Friend.h"
-#include "sdk/Vcard.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -156,16 +156,16 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                     const int answer = m_requestInSdk;
                     qInfo().noquote() << log().arg(u"Search result received : Safe Connection = %1 this = %2"_s.arg(
                         quintptr(searchLink.data()), 0, 16).arg(quintptr(this), 0, 16));
-                    const Results ordered = inViewOrder(results, m_searchInSdk);
+                    SearchAnswerOrder order(results, m_searchInSdk);
                     ModelMap models;
                     // A large answer's first rows cross first, to be shown while the rest is
-                    // built; the whole answer follows them at once, so that nothing crosses in
-                    // between.
-                    if (const Results first = firstResults(ordered); !first.empty()) {
+                    // sorted and built; the whole answer follows them at once, so that nothing
+                    // crosses in between.
+                    if (const Results first = order.firstResults(); !first.empty()) {
                         const auto rows = buildRows(first, m_showMeInSdk, models);
                         searchLink->invokeToCore([this, rows, answer] { installAnswer(rows, answer, true); });
                     }
-                    const auto rows = buildRows(ordered, m_showMeInSdk, models);
+                    const auto rows = buildRows(order.all(), m_showMeInSdk, models);
                     m_modelsInSdk = std::move(models);
                     // One crossing for the whole answer; an answer to a search that a later one
                     // replaced still hands its objects over, to keep both sides' memory of
@@ -176,89 +176,6 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
             emit initialized();
         });
     });
-}
-
-namespace {
-// Answers of more results than this show their first rows before the rest is built: a smaller
-// one is built in a few tens of milliseconds, and its first rows came no sooner for being sent
-// ahead (1,000 contacts), its rest going in while the first rows' items were being made.
-constexpr size_t kAnswerShownEarly = 2000;
-// The first rows of such an answer: more than a tall window's page.
-constexpr size_t kFirstRows = 100;
-
-// The lower-case full name a contact's object will sort by, read from the SDK's contact as its
-// model reads it: the card's full name, else the name, else the organisation, else given and
-// family names.
-QString sortNameOf(const tavrel::Friend &contact) {
-    const auto vcard = contact.getVcard();
-    std::string name = vcard ? vcard->getFullName() : std::string();
-    if (name.empty())
-        name = contact.getName();
-    if (name.empty())
-        name = contact.getOrganization();
-    if (name.empty() && vcard)
-        name = vcard->getGivenName() + " " + vcard->getFamilyName();
-    return Utils::coreStringToAppString(name).toLower();
-}
-} // namespace
-
-MagicSearchList::Results MagicSearchList::inViewOrder(const std::list<std::shared_ptr<tavrel::SearchResult>> &results,
-                                                      const QString &search) const {
-    struct Keyed {
-        bool first;
-        QString name;
-        std::shared_ptr<tavrel::SearchResult> result;
-    };
-    const int directoryBits =
-        int(TavrelEnums::MagicSearchSource::LdapServers) | int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
-    std::vector<Keyed> keyed;
-    keyed.reserve(results.size());
-    for (const auto &result : results) {
-        if (!result)
-            continue;
-        Keyed entry{(result->getSourceFlags() & directoryBits) != 0, QString(), result};
-        if (const auto contact = result->getFriend()) {
-            // Stored, or else in the directory's list: first either way.
-            entry.first = true;
-            entry.name = sortNameOf(*contact);
-        }
-        keyed.push_back(std::move(entry));
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [&search](const Keyed &a, const Keyed &b) {
-        if (a.first != b.first)
-            return a.first;
-        const bool aIsSearch = a.name == search;
-        if (aIsSearch != (b.name == search))
-            return aIsSearch;
-        return a.name < b.name;
-    });
-    Results ordered;
-    ordered.reserve(keyed.size());
-    for (auto &entry : keyed)
-        ordered.push_back(std::move(entry.result));
-    return ordered;
-}
-
-MagicSearchList::Results MagicSearchList::firstResults(const Results &ordered) {
-    Results first;
-    if (ordered.size() <= kAnswerShownEarly)
-        return first;
-    // Contacts only: a bare address or number gets a new contact at each building, and the
-    // whole answer would then hold another object for it.
-    size_t starred = 0;
-    for (const auto &result : ordered) {
-        const auto contact = result->getFriend();
-        if (!contact)
-            continue;
-        if (first.size() < kFirstRows) {
-            first.push_back(result);
-        } else if (contact->getStarred()) {
-            first.push_back(result);
-            if (++starred == kFirstRows)
-                break;
-        }
-    }
-    return first;
 }
 
 QList<MagicSearchList::SearchRow> MagicSearchList::buildRows(const Results &results, bool showMe, ModelMap &models) {

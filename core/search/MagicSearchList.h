@@ -160,15 +160,6 @@ private:
                         const std::function<void(const std::shared_ptr<FriendModel> &, int)> &apply) const;
 
     using Results = std::vector<std::shared_ptr<tavrel::SearchResult>>;
-    // SDK thread: the results in the order the views sort them in (stored and directory contacts
-    // first, then by lower-case full name, a name equal to the search text first), so that the
-    // first rows built are the first rows shown, and the rows of successive answers keep one
-    // order among themselves.
-    Results inViewOrder(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, const QString &search) const;
-    // SDK thread: the first contacts of an ordered answer large enough to be worth showing
-    // before the rest is built, and the starred ones among the others (the favourites' section
-    // shows them all), in their order; empty for a small answer.
-    static Results firstResults(const Results &ordered);
     // SDK thread: the rows of these results, in their order. Models are taken from `models` (the
     // answer's so far) or the latest answer sent, and new ones go into `models`.
     QList<SearchRow> buildRows(const Results &results, bool showMe, ModelMap &models);
@@ -181,8 +172,8 @@ private:
         QHash<const FriendModel *, QSharedPointer<FriendCore>> kept;
         QList<QSharedPointer<FriendCore>> contacts;
         QList<QPair<QWeakPointer<FriendCore>, std::shared_ptr<FriendModel>>> made;
-        // The rows are the answer's first ones (firstResults); the whole answer follows and
-        // takes over the objects made for them.
+        // The rows are the answer's first ones (SearchAnswerOrder::firstResults); the whole
+        // answer follows and takes over the objects made for them.
         bool firstOnly = false;
     };
     // GUI thread: takes the objects of an answer, and shows them when it still answers the latest

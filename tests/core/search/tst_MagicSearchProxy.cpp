@@ -708,20 +708,31 @@ private slots:
     // shown once the whole answer is in, no row goes out or comes twice meanwhile, and the whole
     // answer holds every contact found, once. A small answer goes in whole. The contacts are
     // stored in an order other than the sorted one, with favourites spread over the alphabet.
+    // The first rows hold the first hundred contacts and, of the favourites after them, the
+    // first hundred: with more, the favourites' section shows those first and the rest with the
+    // whole answer.
     void firstRowsBeforeTheRest_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("found");
         QTest::addColumn<bool>("early");
-        QTest::newRow("everyone") << u"*"_s << 4000 << true;
-        QTest::newRow("three names in five") << u"o"_s << 2400 << true;
-        QTest::newRow("two names in five") << u"er"_s << 1600 << false;
-        QTest::newRow("one contact") << u"hero 0007"_s << 1 << false;
+        QTest::addColumn<int>("starEvery");
+        QTest::addColumn<QStringList>("words");
+        const QStringList words{u"Tower"_s, u"Early"_s, u"Hero"_s, u"Lunar"_s, u"Moon"_s};
+        // Upper and lower case outside ASCII, sorting after every ASCII letter or between them.
+        const QStringList accented{u"\u00C9lan"_s, u"Zo\u00EB"_s, u"\u00C5ngstr\u00F6m"_s, u"eve"_s, u"\u0130stanbul"_s};
+        QTest::newRow("everyone") << u"*"_s << 4000 << true << 101 << words;
+        QTest::newRow("three names in five") << u"o"_s << 2400 << true << 101 << words;
+        QTest::newRow("more favourites than the first rows take") << u"*"_s << 4000 << true << 13 << words;
+        QTest::newRow("names with letters outside ASCII") << u"*"_s << 4000 << true << 101 << accented;
+        QTest::newRow("two names in five") << u"er"_s << 1600 << false << 101 << words;
+        QTest::newRow("one contact") << u"hero 0007"_s << 1 << false << 101 << words;
     }
     void firstRowsBeforeTheRest() {
         QFETCH(QString, text);
         QFETCH(int, found);
         QFETCH(bool, early);
-        const QStringList words{u"Tower"_s, u"Early"_s, u"Hero"_s, u"Lunar"_s, u"Moon"_s};
+        QFETCH(int, starEvery);
+        QFETCH(QStringList, words);
         const int count = 4000;
         QStringList expected;
         for (int i = 0; i < count; ++i) {
@@ -743,13 +754,21 @@ private slots:
                 contact->setName(name);
                 contact->createVcard(name);
                 contact->addAddress(m_core->interpretUrl("sip:" + std::to_string(i) + "@ab.cd", false));
-                contact->setStarred(i % 101 == 0);
+                contact->setStarred(i % starEvery == 0);
                 ToolModel::getAppFriendList()->addFriend(contact);
             }
         });
-        for (const QString &name : std::as_const(expected))
-            if (name.mid(name.indexOf(u' ') + 1).toInt() % 101 == 0)
-                favourites << name;
+        // Those the first rows hold: the favourites among the first hundred contacts, and the
+        // first hundred after them.
+        QStringList favouritesFirst;
+        int favouritesAfterFirstRows = 0;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            if (expected[i].mid(expected[i].indexOf(u' ') + 1).toInt() % starEvery != 0)
+                continue;
+            favourites << expected[i];
+            if (i < 100 || favouritesAfterFirstRows++ < 100)
+                favouritesFirst << expected[i];
+        }
 
         MagicSearchProxy page;
         QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -784,7 +803,7 @@ private slots:
         if (early) {
             QVERIFY2(pageThen.size() == 20, qPrintable(pageThen.join(u", "_s)));
             QCOMPARE(pageThen, rowNames(&page));
-            QCOMPARE(starredThen, favourites);
+            QCOMPARE(starredThen, favouritesFirst);
         }
     }
 

@@ -4,6 +4,8 @@
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
 #include "model/friend/FriendsManager.h"
+#include "tests/core/search/MagicSearchProxyStopCases.h"
+#include "tests/core/search/SearchRows.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/StopCases.h"
 #include "tests/support/SdkGate.h"
@@ -26,60 +28,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// Names of the rows a view shows, in its order. Each handle read is deleted, as a reader may:
-// one left would keep its row's object wired until the list goes.
-QStringList rowNames(QAbstractItemModel *model) {
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        std::unique_ptr<FriendGui> gui(model->data(model->index(row, 0)).value<FriendGui *>());
-        out << (gui ? gui->getCore()->getFullName() : u"?"_s);
-    }
-    return out;
-}
-
-// A handle of the row that shows this object, to be held as a view's row holds it: the object
-// follows its model (presence, requests such as a star) only while read. Null when no row
-// shows it.
-std::unique_ptr<FriendGui> readerOf(QAbstractItemModel *model, const FriendCore *object) {
-    for (int row = 0; row < model->rowCount(); ++row) {
-        std::unique_ptr<FriendGui> gui(model->data(model->index(row, 0)).value<FriendGui *>());
-        if (gui && gui->getCore() == object)
-            return gui;
-    }
-    return nullptr;
-}
-
-// The keystrokes of one search typed in a row, and the rows the last one answers (the earlier
-// ones also find Mark Ode).
-const QStringList kKeystrokes{u"m"_s, u"ma"_s, u"mart"_s};
-const QStringList kLastAnswer{u"Marta Kowal"_s};
-
-// Forgets that the contact was found, so that answeredWithout can tell the next answer.
-void forgetFound(QObject *inSdkThread, const QString &uri) {
-    QMetaObject::invokeMethod(
-        inSdkThread, [&] { FriendsManager::getInstance()->removeUnknownFriend(uri); }, Qt::BlockingQueuedConnection);
-}
-
-// Waits until a search answer that finds the contact has been handed on to the GUI thread (the
-// search model files the contacts found right after), without serving this thread's events:
-// the answer is then still waiting here. False after 20 s.
-bool answerHandedOn(QObject *inSdkThread, const QString &uri) {
-    QDeadlineTimer deadline(20000);
-    for (;;) {
-        bool filed = false;
-        QMetaObject::invokeMethod(
-            inSdkThread, [&] { filed = FriendsManager::getInstance()->isInUnknownFriends(uri); },
-            Qt::BlockingQueuedConnection);
-        if (filed)
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5); // the SDK's next iterate delivers; nothing here can wake on it
-    }
-}
-} // namespace
 
 // The contact search list and its views over the real core owner and the simulated SDK search.
 // The contacts of each case are in "app_friends" (stored) or given by a directory (suggestions).
@@ -976,93 +924,6 @@ private slots:
             QCOMPARE(processed.count(), 0);
             QCOMPARE(proxy.rowCount(), 0);
         }
-    }
-};
-
-// A search typed key by key while the core stops, as it does when the application quits; the
-// view either stays (a window still open) or goes first (the application closes its windows
-// before it stops the core). Each case runs a core owner of its own in a thread of its own.
-// What the user relies on: no crash, the rows shown answer the latest keystroke or are empty,
-// and nothing in flight keeps the stopped core owner, the list or its SDK search alive.
-class TestMagicSearchProxyStop : public QObject, private CoreModelFixture {
-    Q_OBJECT
-
-private slots:
-    void init() {
-        QVERIFY(startOwnSdkThread(u"rurusearchstop"_s));
-        inSdk([&] {
-            for (const auto &[name, uri] : {std::pair{"Marta Kowal", "sip:marta@example.org"},
-                                            std::pair{"Mark Ode", "sip:mark@example.org"}}) {
-                auto contact = tavrel::Friend::create();
-                contact->setName(name);
-                contact->addAddress(m_core->interpretUrl(uri, false));
-                ToolModel::getAppFriendList()->addFriend(contact);
-            }
-        });
-    }
-    void cleanup() { QVERIFY(endOwnSdkThread()); }
-
-    void searchRacingTheStop_data() {
-        QTest::addColumn<StopMoment>("moment");
-        QTest::addColumn<bool>("viewStays");
-        for (const bool stays : {true, false}) {
-            const char *view = stays ? "view stays" : "view goes first";
-            QTest::addRow("queued behind a busy SDK thread, %s", view) << StopMoment::QueuedBehindBusySdk << stays;
-            QTest::addRow("answer waiting on the GUI thread, %s", view) << StopMoment::AnswerWaitingOnGui << stays;
-            QTest::addRow("typed after the stop, %s", view) << StopMoment::AfterTheStop << stays;
-        }
-    }
-    void searchRacingTheStop() {
-        QFETCH(StopMoment, moment);
-        QFETCH(bool, viewStays);
-        auto proxy = std::make_unique<MagicSearchProxy>();
-        QAbstractItemModelTester tester(proxy.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy->setFilterType(MagicSearchProxy::App);
-        QTRY_VERIFY(proxy->getList()->isInitialized());
-        const QWeakPointer<MagicSearchList> list = proxy->getList();
-        QSignalSpy processed(proxy.get(), &MagicSearchProxy::resultsProcessed);
-        const auto type = [&] {
-            for (const QString &text : kKeystrokes)
-                proxy->setSearchText(text);
-            if (!viewStays)
-                proxy.reset();
-        };
-        switch (moment) {
-        case StopMoment::QueuedBehindBusySdk: {
-            SdkGate busy(m_ownModel.lock().get());
-            type();
-            m_ownThread->quit();
-            busy.open();
-            break;
-        }
-        case StopMoment::AnswerWaitingOnGui: {
-            QObject *sdk = m_ownModel.lock().get();
-            forgetFound(sdk, u"sip:marta@example.org"_s);
-            type();
-            QVERIFY(answerHandedOn(sdk, u"sip:marta@example.org"_s));
-            break;
-        }
-        case StopMoment::AfterTheStop:
-            QVERIFY(stopOwnThread());
-            type();
-            break;
-        }
-        QVERIFY(stopOwnThread());
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (proxy) {
-            // The latest keystroke's answer, or none at all; never an earlier keystroke's.
-            const QStringList shown = rowNames(proxy.get());
-            QVERIFY2(shown.isEmpty() || shown == kLastAnswer, qPrintable(shown.join(u", "_s)));
-            if (!shown.isEmpty())
-                QTRY_COMPARE(processed.count(), 1); // the view hears of it queued
-            QCoreApplication::processEvents();
-            QCOMPARE(processed.count(), shown.isEmpty() ? 0 : 1);
-            proxy.reset();
-        }
-        QTRY_VERIFY(list.isNull());
-        QTRY_VERIFY(m_ownModel.expired());
-        QVERIFY(!CoreModel::getInstance());
     }
 };
 

@@ -808,8 +808,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, "\"[redacted]*", 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0) {
         // What the users replaced took with them, for the probe handed on below.
-        int digitsTaken = 0;
-        int colonsTaken = 0;
+        TakenCounts taken;
         bool tookDotOrPercent = false;
         const auto maskUser = [&](const auto &m) {
             // A user masked already ("******5678", "[user]") masks to itself and stays. Read in
@@ -818,15 +817,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString masked = maskedIdentityIfChanged(user);
             if (masked.isNull())
                 return keepMatch();
-            for (const QChar c : user) {
-                digitsTaken += (c >= u'0' && c <= u'9') ? 1 : 0;
-                colonsTaken += c == u':' ? 1 : 0;
-                tookDotOrPercent = tookDotOrPercent || c == u'.' || c == u'%';
-            }
-            for (const QChar c : masked) {
-                digitsTaken -= (c >= u'0' && c <= u'9') ? 1 : 0;
-                colonsTaken -= c == u':' ? 1 : 0;
-            }
+            taken.replaced(user, masked);
+            tookDotOrPercent = tookDotOrPercent || user.contains(u'.') || user.contains(u'%');
             return joined({m.capturedView(1), masked, u"@"});
         };
         if (probe.onlyAscii()) {
@@ -836,7 +828,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             QString next = mapAsciiMatches(text, findAddressUser, maskUser, 0, holds(u"@"));
             if (next.constData() != text.constData()) {
                 text = std::move(next);
-                probe.tookSpans(digitsTaken, colonsTaken, "[user]*");
+                probe.tookSpans(taken.digits, taken.colons, "[user]*");
                 if (tookDotOrPercent) {
                     probe.recheck('.', text);
                     probe.recheck('%', text);

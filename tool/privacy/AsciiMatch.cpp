@@ -240,12 +240,10 @@ qsizetype unquotedNameWithDigitEnd(QStringView text, qsizetype s) {
 // Where the header name that ends at `end` starts, at `from` or after it, or -1. No name ends
 // another, so at most one ends there; its last letter picks the names to compare.
 qsizetype displayNameHeaderStart(QStringView text, qsizetype from, qsizetype end) {
-    static constexpr QStringView headers[] = {u"from", u"to", u"contact", u"remote-party-id", u"p-asserted-identity",
-                                              u"p-preferred-identity", u"diversion", u"referred-by"};
     if (end <= from)
         return -1;
     const char16_t last = lower(text.at(end - 1).unicode());
-    for (const QStringView header : headers) {
+    for (const QStringView header : DisplayNameHeaders) {
         const qsizetype p = end - header.size();
         if (header.back() == last && p >= from && displayNameHeaderEnd(text, p) == end)
             return p;

@@ -52,6 +52,10 @@ bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m);
 bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m);
 // "((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.
 bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m);
+// The header names a display name may follow, in lower case.
+inline constexpr QStringView DisplayNameHeaders[] = {u"from", u"to", u"contact", u"remote-party-id",
+                                                     u"p-asserted-identity", u"p-preferred-identity", u"diversion",
+                                                     u"referred-by"};
 // A display name with a digit after a header name and its colon:
 // \b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)
 // ([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)),

@@ -537,8 +537,6 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
 bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
     if (!probe.onlyAscii())
         return true;
-    static const QStringView headers[] = {u"from", u"to", u"contact", u"remote-party-id", u"p-asserted-identity",
-                                          u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
     // Each colon is looked at in turn.
@@ -553,9 +551,11 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
         // The last letter first: most colons (a scheme's, a port's) follow no header name. The
         // letters are compared by hand (the text is ASCII), not through Unicode's case folding.
         const char16_t last = lowerAscii(before.back().unicode());
-        const bool named = std::any_of(std::begin(headers), std::end(headers), [&before, last](QStringView header) {
-            return header.back() == last && asciiWordAt(before, before.size() - header.size(), header);
-        });
+        const bool named = std::any_of(std::begin(DisplayNameHeaders), std::end(DisplayNameHeaders),
+                                       [&before, last](QStringView header) {
+                                           return header.back() == last
+                                                  && asciiWordAt(before, before.size() - header.size(), header);
+                                       });
         if (!named)
             continue;
         qsizetype i = colon + 1;

@@ -95,36 +95,32 @@ SearchAnswerOrder::Results SearchAnswerOrder::firstResults() {
         std::partial_sort(m_keyed.begin() + qsizetype(m_sorted), m_keyed.begin() + qsizetype(prefix), m_keyed.end(), before);
         m_sorted = prefix;
     }
+    // Taken from an ordered walk: the first kFirstRows contacts, then the starred ones up to
+    // kFirstRows more. False once no more are wanted.
     size_t starred = 0;
-    for (size_t i = 0; i < m_sorted; ++i) {
-        const Keyed &entry = m_keyed[i];
-        if (!entry.contact)
-            continue;
+    const auto take = [&first, &starred](const std::shared_ptr<tavrel::SearchResult> &result) {
+        const auto contact = result->getFriend();
+        if (!contact)
+            return true;
         if (first.size() < kFirstRows) {
-            first.push_back(entry.result);
-        } else if (isStarredContact(entry) && starred < kFirstRows) {
-            first.push_back(entry.result);
+            first.push_back(result);
+        } else if (contact->getStarred()) {
+            first.push_back(result);
             ++starred;
         }
-    }
+        return starred < kFirstRows;
+    };
+    for (size_t i = 0; i < m_sorted; ++i)
+        if (!take(m_keyed[i].result))
+            break;
     if (first.size() < kFirstRows) {
         // Fewer contacts than the first rows (the answer is mostly addresses): the whole answer
         // in order, as its walk would take them.
-        const Results ordered = all();
         first.clear();
         starred = 0;
-        for (const auto &result : ordered) {
-            const auto contact = result->getFriend();
-            if (!contact)
-                continue;
-            if (first.size() < kFirstRows) {
-                first.push_back(result);
-            } else if (contact->getStarred()) {
-                first.push_back(result);
-                if (++starred == kFirstRows)
-                    break;
-            }
-        }
+        for (const auto &result : all())
+            if (!take(result))
+                break;
         return first;
     }
     // The starred among the rest, which all come after the sorted part: the first of them in

@@ -38,6 +38,13 @@ bool MagicSearchProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QMo
     return true;
 }
 
+bool MagicSearchProxy::SortFilterList::showsLeavingRow() const {
+    for (int row = 0, count = rowCount(); row < count; ++row)
+        if (m_list->isLeaving(mapToSource(index(row, 0)).row()))
+            return true;
+    return false;
+}
+
 bool MagicSearchProxy::SortFilterList::lessThan(const QModelIndex &left, const QModelIndex &right) const {
     const FriendCore *a = left.isValid() ? contactAt(left.row()) : nullptr;
     const FriendCore *b = right.isValid() ? contactAt(right.row()) : nullptr;
@@ -112,9 +119,12 @@ void MagicSearchProxy::setList(QSharedPointer<MagicSearchList> list) {
             emit localFriendCreated(current->mapFromSource(listIndex).row());
     }, Qt::QueuedConnection);
     connect(m_list.data(), &MagicSearchList::initialized, this, &MagicSearchProxy::initialized, Qt::QueuedConnection);
-    // Rows about to be removed leave this view first, all in one pass of its filter.
+    // Rows about to be removed leave this view first, all in one pass of its filter. Leaving
+    // only turns rows away, so a view none of whose rows leave would filter to the same rows:
+    // its pass over every row of the list is skipped (the sections a keystroke empties or does
+    // not touch, beside the one it narrows).
     connect(m_list.data(), &MagicSearchList::rowsLeaving, this, [this] {
-        if (SortFilterList *current = stage())
+        if (SortFilterList *current = stage(); current && current->showsLeavingRow())
             current->invalidateFilter();
     });
     // At once: a view hides the rows of the text before and drops its selection.

@@ -38,6 +38,8 @@ public:
     public:
         SortFilterList(MagicSearchList *list, Qt::SortOrder order);
         MagicSearchProxy *m_hideListProxy = nullptr;
+        // Whether a row this view shows is on its way out of the list (isLeaving).
+        bool showsLeavingRow() const;
 
     protected:
         bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

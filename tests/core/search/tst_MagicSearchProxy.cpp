@@ -180,6 +180,47 @@ private slots:
         QCOMPARE(contacts.findFriendIndexByAddress(u"sip:FAV@example.org"_s), -1);
     }
 
+    // Sections over one list narrowed and widened together: each shows its own rows after
+    // every answer, whether the answer takes a later row of it, all of its rows, none of them
+    // while it takes rows of another section, or brings others in.
+    void sectionsNarrowedTogether() {
+        makeFriend("Kim Fav", "sip:kimfav@example.org", true, true);
+        makeFriend("Lee Fav", "sip:leefav@example.org", true, true);
+        makeFriend("Kim One", "sip:kimone@example.org", true);
+        makeFriend("Kim Two", "sip:kimtwo@example.org", true);
+        makeFriend("Lee One", "sip:leeone@example.org", true);
+        MagicSearchProxy driver;
+        MagicSearchProxy favourites;
+        MagicSearchProxy contacts;
+        QAbstractItemModelTester favouritesTester(&favourites, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester contactsTester(&contacts, QAbstractItemModelTester::FailureReportingMode::Warning);
+        favourites.setParentProxy(&driver);
+        contacts.setParentProxy(&driver);
+        favourites.setFilterType(MagicSearchProxy::Favorites);
+        contacts.setFilterType(MagicSearchProxy::App);
+        QTRY_VERIFY(driver.getList()->isInitialized());
+        const struct {
+            QString text;
+            QStringList favourites;
+            QStringList contacts;
+        } steps[] = {
+            {u"*"_s, {u"Kim Fav"_s, u"Lee Fav"_s},
+             {u"Kim Fav"_s, u"Kim One"_s, u"Kim Two"_s, u"Lee Fav"_s, u"Lee One"_s}},
+            {u"kim"_s, {u"Kim Fav"_s}, {u"Kim Fav"_s, u"Kim One"_s, u"Kim Two"_s}},
+            {u"kim f"_s, {u"Kim Fav"_s}, {u"Kim Fav"_s}},
+            {u"kim t"_s, {}, {u"Kim Two"_s}},
+            {u"lee"_s, {u"Lee Fav"_s}, {u"Lee Fav"_s, u"Lee One"_s}},
+            {u"*"_s, {u"Kim Fav"_s, u"Lee Fav"_s},
+             {u"Kim Fav"_s, u"Kim One"_s, u"Kim Two"_s, u"Lee Fav"_s, u"Lee One"_s}},
+        };
+        for (const auto &step : steps) {
+            QVERIFY2(search(driver, step.text), qPrintable(step.text));
+            QCOMPARE(driver.rowCount(), 0);
+            QCOMPARE(rowNames(&favourites), step.favourites);
+            QCOMPARE(rowNames(&contacts), step.contacts);
+        }
+    }
+
     // loadUntil raises the display limit just enough to reach the row.
     void loadUntil() {
         for (int i = 0; i < 6; ++i) {

@@ -53,6 +53,18 @@ MagicSearchList::MagicSearchList(QObject *parent) : ListProxy(parent) {
     connect(this, &QAbstractItemModel::rowsRemoved, this, stale);
     connect(this, &QAbstractItemModel::rowsMoved, this, stale);
     connect(this, &QAbstractItemModel::layoutChanged, this, stale);
+    // The JavaScript heap collected in the user's pause after an answer (no key for 200 ms).
+    // Left to itself the collector runs when an allocation finds the heap full, which while the
+    // user types falls amid a keystroke's rows being rebound, a few milliseconds more on a
+    // stretch the user waits through.
+    m_idleCollect.setSingleShot(true);
+    m_idleCollect.setInterval(200);
+    connect(this, &MagicSearchList::resultsProcessed, &m_idleCollect, qOverload<>(&QTimer::start));
+    connect(&m_idleCollect, &QTimer::timeout, this, [this] {
+        if (QQuickWindow *window = m_pacer.window())
+            if (QQmlEngine *engine = qmlEngine(window))
+                engine->collectGarbage();
+    });
 }
 
 MagicSearchList::~MagicSearchList() {
@@ -498,6 +510,7 @@ void MagicSearchList::releaseSlice() {
 
 void MagicSearchList::setSearch(const QString &search) {
     m_searchText = search;
+    m_idleCollect.stop();
     if (search.isEmpty()) {
         ++m_searchesAsked; // an answer still on its way belongs to a replaced search
         emptyRows();

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSharedPointer>
+#include <QTimer>
 #include <functional>
 #include <list>
 #include <memory>
@@ -248,6 +249,7 @@ private:
     std::shared_ptr<MagicSearchModel> m_searchModel;
     QSharedPointer<SafeConnection<MagicSearchList, MagicSearchModel>> m_searchLink;
     QSharedPointer<SafeConnection<MagicSearchList, CoreModel>> m_coreLink;
+    QTimer m_idleCollect;
     // Last: a step waiting for a frame goes before the members it reads.
     FramePacer m_pacer;
 };

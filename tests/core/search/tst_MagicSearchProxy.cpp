@@ -18,6 +18,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJSEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <algorithm>
@@ -834,6 +835,28 @@ private slots:
         QTRY_VERIFY(allNamed(count));
         QCOMPARE(processed.count(), 1);
         QCOMPARE(list->findFriendByAddress(u"sip:bulk150@example.org"_s), bulk150);
+    }
+
+    // In the pause after an answer the list's window's JavaScript heap is collected: what the
+    // rows' bindings left behind goes then, not amid the next keystroke's rows.
+    void heapCollectedInThePauseAfterAnAnswer() {
+        makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nWindow { width: 200; height: 120; visible: true }", QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        MagicSearchProxy proxy;
+        proxy.setFilterType(MagicSearchProxy::App);
+        proxy.setFrameWindow(window.get());
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        // Garbage of the window's engine: an object only its heap held, now held by nothing.
+        QPointer<QObject> garbage = engine.newQObject(new QObject).toQObject();
+        QVERIFY(garbage);
+        QVERIFY(search(proxy, u"marta"_s));
+        QCOMPARE(rowNames(&proxy), QStringList{u"Marta Kowal"_s});
+        QTRY_VERIFY(garbage.isNull());
     }
 
     // The contacts an answer no longer holds are let go of after it, over passes of their own:

@@ -70,6 +70,7 @@ private slots:
         QSignalSpy errors(gui.get(), &RecorderGui::errorChanged);
         emit core->lStart();
         QTRY_COMPARE(core->getState(), State::Running);
+        QTRY_VERIFY(!core->getFile().isEmpty()); // the file comes in an update of its own, after the state
         QVERIFY(core->getFile().startsWith(m_folder + u"/vocal_"_s));
         QVERIFY(core->getFile().endsWith(u".mka"_s));
         QVERIFY(ownerOnly(m_folder, true));
@@ -137,7 +138,7 @@ private slots:
             QCOMPARE(gui->getCore()->getState(), State::Closed);
         } else {
             QTRY_COMPARE(gui->getCore()->getState(), State::Running);
-            QCOMPARE(QFileInfo(gui->getCore()->getFile()).fileName(), expected);
+            QTRY_COMPARE(QFileInfo(gui->getCore()->getFile()).fileName(), expected);
             emit gui->getCore()->lStop();
             QTRY_COMPARE(gui->getCore()->getState(), State::Closed);
             QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), filesBefore + 1);
@@ -150,6 +151,7 @@ private slots:
         QVERIFY(gui);
         emit gui->getCore()->lStart();
         QTRY_COMPARE(gui->getCore()->getState(), State::Running);
+        QTRY_VERIFY(!gui->getCore()->getFile().isEmpty());
         const QString file = gui->getCore()->getFile();
         QTRY_VERIFY((emit gui->getCore()->lRefresh(), gui->getCore()->getDuration() >= 300));
         // Held elsewhere too, as a message built from it would: the model closes it all the same.

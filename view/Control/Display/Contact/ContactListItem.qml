@@ -154,6 +154,7 @@ FocusScope {
     // The letter of the index stands beside the row's card, not inside it: the highlight and
     // the focus ring start where the content does.
     readonly property real initialColumnWidth: showInitials ? Utils.getSizeWithScreenRatio(20) : 0
+    readonly property bool actionsShown: showActions || showContactMenu || multiSelectionEnabled
 
     Rectangle {
         objectName: "contactHighlight"
@@ -216,19 +217,26 @@ FocusScope {
             root.handleRowKey(event)
     }
 
-    RowLayout {
+    // Placed by anchors, not by nested layouts: the layouts arranged the row again, and laid its
+    // texts out a second time at their new widths, each time the row showed another contact
+    // (every row of the page at a keystroke that narrows the list). Each part stands where the
+    // layouts put it: the letter's column, the avatar 5 after it, the texts from 16 after the
+    // avatar to 16 before the actions, which end 5 before the row's right margin.
+    Item {
+        id: rowContent
+
         anchors.fill: parent
         anchors.rightMargin: Utils.getSizeWithScreenRatio(root.itemsRightMargin)
-        spacing: 0
 
         // The letter's column keeps its place in every row; the letter itself shows only on the
         // first row of its letter. Hidden rather than made transparent: a transparent text is
         // still a node of the scene graph, moved and measured at every scroll step.
         Item {
             visible: root.showInitials
-            Layout.preferredWidth: root.initialColumnWidth
-            Layout.alignment: Qt.AlignVCenter
-            implicitHeight: initialText.implicitHeight
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.initialColumnWidth
+            height: initialText.implicitHeight
 
             Text {
                 id: initialText
@@ -246,269 +254,276 @@ FocusScope {
                 wrapMode: Text.NoWrap
             }
         }
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: Utils.getSizeWithScreenRatio(16)
+        Avatar {
+            id: avatar
 
-            Avatar {
-                objectName: "contactAvatar"
-                Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
-                Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
-                Layout.leftMargin: Utils.getSizeWithScreenRatio(5)
-                contact: root.searchResultItem
-                shadowEnabled: false
-                friendSecurityLevelWanted: false
+            objectName: "contactAvatar"
+            anchors.left: parent.left
+            anchors.leftMargin: root.initialColumnWidth + Utils.getSizeWithScreenRatio(5)
+            anchors.verticalCenter: parent.verticalCenter
+            width: Utils.getSizeWithScreenRatio(45)
+            height: Utils.getSizeWithScreenRatio(45)
+            contact: root.searchResultItem
+            shadowEnabled: false
+            friendSecurityLevelWanted: false
+        }
+        // Placed by what each part is set to show, not by its visibility: a row put aside for
+        // reuse is hidden, and with it every part of it, which would move the texts and lay them
+        // out again twice per row reused.
+        Item {
+            readonly property bool nameShown: root.showDisplayName
+            readonly property bool numberShown: root.showDefaultAddress && root.numberText !== ""
+
+            anchors.left: avatar.right
+            anchors.leftMargin: Utils.getSizeWithScreenRatio(16)
+            anchors.right: root.actionsShown ? actionsRow.left : parent.right
+            anchors.rightMargin: root.actionsShown ? Utils.getSizeWithScreenRatio(16) : 0
+            anchors.verticalCenter: parent.verticalCenter
+            height: numberShown ? numberLine.y + numberLine.implicitHeight : nameShown ? displayNameText.implicitHeight : 0
+
+            Text {
+                id: displayNameText
+
+                objectName: "contactPresentationName"
+                widthFromText: false
+                visible: parent.nameShown
+                width: Math.max(0, parent.width)
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+                // Escaped, then bolded: the name never adds markup of its own.
+                textFormat: Text.StyledText
+                identityText: UtilsCpp.boldEscapedTextPart(root.maskedName, root.highlightText)
+                color: DefaultStyle.textIvory
+                font.pixelSize: root.showDefaultAddress ? Typography.h4.pixelSize : Typography.p1.pixelSize
+                font.weight: root.showDefaultAddress ? Typography.h4.weight : Typography.p1.weight
+                font.capitalization: root.displayNameCapitalization ? Font.Capitalize : Font.MixedCase
+                Accessible.name: root.maskedName
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.preferredWidth: 0
-                Layout.alignment: Qt.AlignVCenter
-                spacing: 0
+            Text {
+                id: numberLine
 
-                Text {
-                    id: displayNameText
+                objectName: "contactPresentationNumber"
+                widthFromText: false
+                visible: parent.numberShown
+                y: (parent.nameShown ? displayNameText.implicitHeight : 0) + Utils.getSizeWithScreenRatio(2)
+                width: Math.max(0, parent.width)
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+                textFormat: Text.StyledText
+                identityText: UtilsCpp.boldEscapedTextPart(root.maskedNumber, root.highlightText)
+                color: DefaultStyle.textSecondary
+                font.pixelSize: Utils.getSizeWithScreenRatio(12)
+                font.weight: Font.Normal
+                Accessible.name: root.maskedNumber
+            }
+        }
+        RowLayout {
+            id: actionsRow
 
-                    objectName: "contactPresentationName"
-                    widthFromText: false
-                    visible: root.showDisplayName
-                    Layout.fillWidth: true
-                    maximumLineCount: 1
-                    wrapMode: Text.NoWrap
-                    // Escaped, then bolded: the name never adds markup of its own.
-                    textFormat: Text.StyledText
-                    identityText: UtilsCpp.boldEscapedTextPart(root.maskedName, root.highlightText)
-                    color: DefaultStyle.textIvory
-                    font.pixelSize: root.showDefaultAddress ? Typography.h4.pixelSize : Typography.p1.pixelSize
-                    font.weight: root.showDefaultAddress ? Typography.h4.weight : Typography.p1.weight
-                    font.capitalization: root.displayNameCapitalization ? Font.Capitalize : Font.MixedCase
-                    Accessible.name: root.maskedName
-                }
-                Text {
-                    objectName: "contactPresentationNumber"
-                    widthFromText: false
-                    visible: root.showDefaultAddress && root.numberText !== ""
-                    Layout.fillWidth: true
-                    Layout.topMargin: Utils.getSizeWithScreenRatio(2)
-                    maximumLineCount: 1
-                    wrapMode: Text.NoWrap
-                    elide: Text.ElideRight
-                    textFormat: Text.StyledText
-                    identityText: UtilsCpp.boldEscapedTextPart(root.maskedNumber, root.highlightText)
-                    color: DefaultStyle.textSecondary
-                    font.pixelSize: Utils.getSizeWithScreenRatio(12)
-                    font.weight: Font.Normal
-                    Accessible.name: root.maskedNumber
+            objectName: "contactActions"
+            visible: root.actionsShown
+            enabled: root.actionsShown
+            anchors.right: parent.right
+            anchors.rightMargin: Utils.getSizeWithScreenRatio(5)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: root.actionsShown ? Utils.getSizeWithScreenRatio(16) : 0
+
+            // Made while ticked only: a picker's rows, and no other list's.
+            Loader {
+                active: root.isTicked
+                visible: active
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(24)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(24)
+                sourceComponent: Component {
+                    EffectImage {
+                        objectName: "contactSelectionTick"
+                        imageSource: AppIcons.check
+                        colorizationColor: DefaultStyle.main2_900
+                    }
                 }
             }
             RowLayout {
-                id: actionsRow
+                visible: root.showActions
+                spacing: Utils.getSizeWithScreenRatio(10)
 
-                objectName: "contactActions"
-                visible: root.showActions || root.showContactMenu || root.multiSelectionEnabled
-                enabled: visible
-                // A layout fills by default: with nothing shown in it (a picker's row not ticked)
-                // it took half the row from the name.
-                Layout.fillWidth: false
-                Layout.rightMargin: Utils.getSizeWithScreenRatio(5)
-                spacing: visible ? Utils.getSizeWithScreenRatio(16) : 0
+                ContactActionButton {
+                    id: callButton
 
-                // Made while ticked only: a picker's rows, and no other list's.
-                Loader {
-                    active: root.isTicked
-                    visible: active
-                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(24)
-                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(24)
-                    sourceComponent: Component {
-                        EffectImage {
-                            objectName: "contactSelectionTick"
-                            imageSource: AppIcons.check
-                            colorizationColor: DefaultStyle.main2_900
-                        }
+                    objectName: "contactCallButton"
+                    icon.source: AppIcons.phone
+                    focus: root.showActions
+                    enabled: !root.callLatched
+                    keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                    Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.callNameFormat.arg(String(root.displayName ?? "")), true)
+                                                      : root.callNameFormat.arg(String(root.displayName ?? ""))
+                    KeyNavigation.right: videoCallButton.visible ? videoCallButton : chatButton.visible ? chatButton : null
+                    KeyNavigation.left: chatButton.visible ? chatButton : videoCallButton.visible ? videoCallButton : null
+                    onClicked: {
+                        if (!root.callLatched)
+                            root.dial({})
                     }
                 }
-                RowLayout {
-                    visible: root.showActions
-                    spacing: Utils.getSizeWithScreenRatio(10)
+                ContactActionButton {
+                    id: videoCallButton
 
-                    ContactActionButton {
-                        id: callButton
+                    objectName: "contactVideoCallButton"
+                    visible: SettingsCpp.videoEnabled
+                    icon.source: AppIcons.videoCamera
+                    keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                    Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.videoCallNameFormat.arg(String(root.displayName ?? "")), true)
+                                                      : root.videoCallNameFormat.arg(String(root.displayName ?? ""))
+                    KeyNavigation.right: chatButton.visible ? chatButton : callButton
+                    KeyNavigation.left: callButton
+                    // The same guarded dial as the call button: gate, shared latch, question.
+                    onClicked: root.dial({ "localVideoEnabled": true })
+                }
+                ContactActionButton {
+                    id: chatButton
 
-                        objectName: "contactCallButton"
-                        icon.source: AppIcons.phone
-                        focus: root.showActions
-                        enabled: !root.callLatched
-                        keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                        Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.callNameFormat.arg(String(root.displayName ?? "")), true)
-                                                          : root.callNameFormat.arg(String(root.displayName ?? ""))
-                        KeyNavigation.right: videoCallButton.visible ? videoCallButton : chatButton.visible ? chatButton : null
-                        KeyNavigation.left: chatButton.visible ? chatButton : videoCallButton.visible ? videoCallButton : null
-                        onClicked: {
-                            if (!root.callLatched)
-                                root.dial({})
-                        }
-                    }
-                    ContactActionButton {
-                        id: videoCallButton
-
-                        objectName: "contactVideoCallButton"
-                        visible: SettingsCpp.videoEnabled
-                        icon.source: AppIcons.videoCamera
-                        keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                        Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.videoCallNameFormat.arg(String(root.displayName ?? "")), true)
-                                                          : root.videoCallNameFormat.arg(String(root.displayName ?? ""))
-                        KeyNavigation.right: chatButton.visible ? chatButton : callButton
-                        KeyNavigation.left: callButton
-                        // The same guarded dial as the call button: gate, shared latch, question.
-                        onClicked: root.dial({ "localVideoEnabled": true })
-                    }
-                    ContactActionButton {
-                        id: chatButton
-
-                        objectName: "contactChatButton"
-                        visible: !SettingsCpp.disableChatFeature
-                        icon.source: AppIcons.chatTeardropText
-                        keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                        Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.chatNameFormat.arg(String(root.displayName ?? "")), true)
-                                                          : root.chatNameFormat.arg(String(root.displayName ?? ""))
-                        KeyNavigation.right: callButton
-                        KeyNavigation.left: videoCallButton.visible ? videoCallButton : callButton
-                        onClicked: {
-                            console.debug("[ContactListItem] Open conversation")
-                            const w = root.Window.window
-                            if (w && typeof w.displayChatPage === "function")
-                                w.displayChatPage(root.addressFromFilter)
-                        }
+                    objectName: "contactChatButton"
+                    visible: !SettingsCpp.disableChatFeature
+                    icon.source: AppIcons.chatTeardropText
+                    keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                    Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.chatNameFormat.arg(String(root.displayName ?? "")), true)
+                                                      : root.chatNameFormat.arg(String(root.displayName ?? ""))
+                    KeyNavigation.right: callButton
+                    KeyNavigation.left: videoCallButton.visible ? videoCallButton : callButton
+                    onClicked: {
+                        console.debug("[ContactListItem] Open conversation")
+                        const w = root.Window.window
+                        if (w && typeof w.displayChatPage === "function")
+                            w.displayChatPage(root.addressFromFilter)
                     }
                 }
-                Loader {
-                    id: starLoader
+            }
+            Loader {
+                id: starLoader
 
-                    active: root.favoriteStarShown
-                    visible: active
-                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(28)
-                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(28)
-                    sourceComponent: Component {
-                        IconButton {
-                            id: favoriteStar
+                active: root.favoriteStarShown
+                visible: active
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(28)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(28)
+                sourceComponent: Component {
+                    IconButton {
+                        id: favoriteStar
 
-                            objectName: "contactFavoriteStar"
-                            activeFocusOnTab: false
-                            icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
-                            icon.width: Utils.getSizeWithScreenRatio(20)
-                            icon.height: Utils.getSizeWithScreenRatio(20)
-                            style: ButtonStyle.noBackground
-                            contentImageColor: hovered ? DefaultStyle.warning_700
-                                               : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
-                            Accessible.name: root.contactCore && root.contactCore.starred
-                                             ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
-                                             : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
-                            onClicked: root.contactCore.lSetStarred(!root.contactCore.starred)
-                        }
+                        objectName: "contactFavoriteStar"
+                        activeFocusOnTab: false
+                        icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
+                        icon.width: Utils.getSizeWithScreenRatio(20)
+                        icon.height: Utils.getSizeWithScreenRatio(20)
+                        style: ButtonStyle.noBackground
+                        contentImageColor: hovered ? DefaultStyle.warning_700
+                                           : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
+                        Accessible.name: root.contactCore && root.contactCore.starred
+                                         ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
+                                         : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
+                        onClicked: root.contactCore.lSetStarred(!root.contactCore.starred)
                     }
                 }
-                Loader {
-                    id: menuLoader
+            }
+            Loader {
+                id: menuLoader
 
-                    active: root.menuShown
-                    visible: active
-                    Layout.preferredWidth: item ? item.implicitWidth : 0
-                    Layout.preferredHeight: item ? item.implicitHeight : 0
-                    sourceComponent: Component {
-                        PopupButton {
-                            id: friendPopup
+                active: root.menuShown
+                visible: active
+                Layout.preferredWidth: item ? item.implicitWidth : 0
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                sourceComponent: Component {
+                    PopupButton {
+                        id: friendPopup
 
-                            property bool menuHadFocus: false
-                            property bool keyboardDroveMenu: false
+                        property bool menuHadFocus: false
+                        property bool keyboardDroveMenu: false
 
-                            // The menu's Share entry: made with the menu, not with every row.
-                            function shareContact(): void {
-                                if (!root.contactCore)
-                                    return
-                                const vcard = root.contactCore.getVCard()
-                                const path = UtilsCpp.createVCardFile((root.contactCore.givenName || "") + (root.contactCore.familyName || ""), vcard)
-                                if (path === "") {
-                                    UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
-                                                                  Utils.textOr(qsTr("information_popup_vcard_creation_error"), "information_popup_vcard_creation_error",
-                                                                               "VCard creation failed"), false)
-                                } else {
-                                    const w = root.Window.window
-                                    const title = Utils.textOr(qsTr("information_popup_vcard_creation_title"), "information_popup_vcard_creation_title", "VCard created")
-                                    const text = Utils.textOr(qsTr("information_popup_vcard_creation_success"), "information_popup_vcard_creation_success",
-                                                              "VCard has been saved in %1").arg(path)
-                                    if (w && typeof w.showInformationPopup === "function")
-                                        w.showInformationPopup(title, text, true)
-                                    else
-                                        UtilsCpp.showInformationPopup(title, text, true)
-                                }
-                                UtilsCpp.shareByEmail(Utils.textOr(qsTr("contact_sharing_email_title"), "contact_sharing_email_title", "Share contact"), vcard, path)
-                            }
-
-                            objectName: "contactMenuButton"
-                            activeFocusOnTab: false
-                            popup.x: 0
-                            popup.padding: Utils.getSizeWithScreenRatio(10)
-                            popUpTitle: UtilsCpp.maskPhone(Utils.textOr(qsTr("contact_options_accessible_name"), "contact_options_accessible_name",
-                                                                        "Options for %1").arg(String(root.displayName ?? "")), root.privacyMode)
-                            popup.onAboutToHide: {
-                                const focused = root.Window.activeFocusItem
-                                menuHadFocus = !!focused && popup.contentItem !== null && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
-                                keyboardDroveMenu = restoreWithKeyboard
-                            }
-                            popup.onClosed: {
-                                const focused = root.Window.activeFocusItem
+                        // The menu's Share entry: made with the menu, not with every row.
+                        function shareContact(): void {
+                            if (!root.contactCore)
+                                return
+                            const vcard = root.contactCore.getVCard()
+                            const path = UtilsCpp.createVCardFile((root.contactCore.givenName || "") + (root.contactCore.familyName || ""), vcard)
+                            if (path === "") {
+                                UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
+                                                              Utils.textOr(qsTr("information_popup_vcard_creation_error"), "information_popup_vcard_creation_error",
+                                                                           "VCard creation failed"), false)
+                            } else {
                                 const w = root.Window.window
-                                if (menuHadFocus && (!focused || focused === friendPopup || (w && focused === w.contentItem)))
-                                    contactArea.forceActiveFocus(keyboardDroveMenu ? Qt.TabFocusReason : Qt.MouseFocusReason)
-                                menuHadFocus = false
-                                root.menuWanted = false
+                                const title = Utils.textOr(qsTr("information_popup_vcard_creation_title"), "information_popup_vcard_creation_title", "VCard created")
+                                const text = Utils.textOr(qsTr("information_popup_vcard_creation_success"), "information_popup_vcard_creation_success",
+                                                          "VCard has been saved in %1").arg(path)
+                                if (w && typeof w.showInformationPopup === "function")
+                                    w.showInformationPopup(title, text, true)
+                                else
+                                    UtilsCpp.showInformationPopup(title, text, true)
                             }
-                            popup.contentItem: ColumnLayout {
-                                spacing: 0
+                            UtilsCpp.shareByEmail(Utils.textOr(qsTr("contact_sharing_email_title"), "contact_sharing_email_title", "Share contact"), vcard, path)
+                        }
 
-                                IconLabelButton {
-                                    objectName: "contactMenuFavorite"
-                                    visible: root.editable
-                                    Layout.fillWidth: true
-                                    spacing: Utils.getSizeWithScreenRatio(10)
-                                    style: ButtonStyle.noBackground
-                                    icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
-                                    text: root.contactCore && root.contactCore.starred
-                                          ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
-                                          : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
-                                    textColor: DefaultStyle.main2_500_main
-                                    contentImageColor: hovered ? DefaultStyle.warning_700
-                                                       : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
-                                    Accessible.name: text
-                                    onClicked: {
-                                        root.contactCore.lSetStarred(!root.contactCore.starred)
-                                        friendPopup.close()
-                                    }
+                        objectName: "contactMenuButton"
+                        activeFocusOnTab: false
+                        popup.x: 0
+                        popup.padding: Utils.getSizeWithScreenRatio(10)
+                        popUpTitle: UtilsCpp.maskPhone(Utils.textOr(qsTr("contact_options_accessible_name"), "contact_options_accessible_name",
+                                                                    "Options for %1").arg(String(root.displayName ?? "")), root.privacyMode)
+                        popup.onAboutToHide: {
+                            const focused = root.Window.activeFocusItem
+                            menuHadFocus = !!focused && popup.contentItem !== null && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
+                            keyboardDroveMenu = restoreWithKeyboard
+                        }
+                        popup.onClosed: {
+                            const focused = root.Window.activeFocusItem
+                            const w = root.Window.window
+                            if (menuHadFocus && (!focused || focused === friendPopup || (w && focused === w.contentItem)))
+                                contactArea.forceActiveFocus(keyboardDroveMenu ? Qt.TabFocusReason : Qt.MouseFocusReason)
+                            menuHadFocus = false
+                            root.menuWanted = false
+                        }
+                        popup.contentItem: ColumnLayout {
+                            spacing: 0
+
+                            IconLabelButton {
+                                objectName: "contactMenuFavorite"
+                                visible: root.editable
+                                Layout.fillWidth: true
+                                spacing: Utils.getSizeWithScreenRatio(10)
+                                style: ButtonStyle.noBackground
+                                icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
+                                text: root.contactCore && root.contactCore.starred
+                                      ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
+                                      : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
+                                textColor: DefaultStyle.main2_500_main
+                                contentImageColor: hovered ? DefaultStyle.warning_700
+                                                   : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
+                                Accessible.name: text
+                                onClicked: {
+                                    root.contactCore.lSetStarred(!root.contactCore.starred)
+                                    friendPopup.close()
                                 }
-                                IconLabelButton {
-                                    objectName: "contactMenuShare"
-                                    Layout.fillWidth: true
-                                    spacing: Utils.getSizeWithScreenRatio(10)
-                                    style: ButtonStyle.noBackground
-                                    icon.source: AppIcons.shareNetwork
-                                    text: Utils.textOr(qsTr("Share"), "Share", "Share")
-                                    textColor: DefaultStyle.main2_500_main
-                                    Accessible.name: text
-                                    onClicked: friendPopup.shareContact()
-                                }
-                                IconLabelButton {
-                                    objectName: "contactMenuDelete"
-                                    visible: root.editable
-                                    Layout.fillWidth: true
-                                    spacing: Utils.getSizeWithScreenRatio(10)
-                                    style: ButtonStyle.noBackgroundRed
-                                    icon.source: AppIcons.trashCan
-                                    text: Utils.textOr(qsTr("contact_details_delete"), "contact_details_delete", "Delete")
-                                    Accessible.name: text
-                                    onClicked: {
-                                        root.contactDeletionRequested(root.searchResultItem)
-                                        friendPopup.close()
-                                    }
+                            }
+                            IconLabelButton {
+                                objectName: "contactMenuShare"
+                                Layout.fillWidth: true
+                                spacing: Utils.getSizeWithScreenRatio(10)
+                                style: ButtonStyle.noBackground
+                                icon.source: AppIcons.shareNetwork
+                                text: Utils.textOr(qsTr("Share"), "Share", "Share")
+                                textColor: DefaultStyle.main2_500_main
+                                Accessible.name: text
+                                onClicked: friendPopup.shareContact()
+                            }
+                            IconLabelButton {
+                                objectName: "contactMenuDelete"
+                                visible: root.editable
+                                Layout.fillWidth: true
+                                spacing: Utils.getSizeWithScreenRatio(10)
+                                style: ButtonStyle.noBackgroundRed
+                                icon.source: AppIcons.trashCan
+                                text: Utils.textOr(qsTr("contact_details_delete"), "contact_details_delete", "Delete")
+                                Accessible.name: text
+                                onClicked: {
+                                    root.contactDeletionRequested(root.searchResultItem)
+                                    friendPopup.close()
                                 }
                             }
                         }

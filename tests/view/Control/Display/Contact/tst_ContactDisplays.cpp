@@ -587,6 +587,54 @@ private slots:
         QTRY_COMPARE(section(u"favoritesList"_s)->property("count").toInt(), 1);
     }
 
+    // Rows scrolled out of view are put aside, hidden, and taken back for the contacts scrolled
+    // into it: a row's name keeps its width all the while, so that no name is laid out again for
+    // a width it had only while its row was put aside.
+    void namesKeepTheirWidthThroughReuse() {
+        searchPicker(QString());
+        QVERIFY(activate(m_picker));
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_VERIFY(contacts->property("count").toInt() >= 20);
+        QVERIFY(QQuickTest::qWaitForPolish(m_picker));
+        // The rows' names as made for the top, with the text each showed then.
+        QList<QPair<QPointer<QQuickItem>, QString>> names;
+        QList<QMetaObject::Connection> watches;
+        QStringList changed;
+        for (int i = 0; i < contacts->property("count").toInt(); ++i)
+            if (QQuickItem *r = row(contacts, i)) {
+                QQuickItem *name = findVisual(r, u"contactPresentationName"_s);
+                QVERIFY(name && name->width() > 0);
+                names.append({name, name->property("text").toString()});
+                watches.append(connect(name, &QQuickItem::widthChanged, this, [&changed, name] {
+                    changed << u"%1 to %2"_s.arg(name->property("text").toString()).arg(name->width());
+                }));
+            }
+        QVERIFY(names.size() >= 10);
+        auto *flick = picker()->property("flickable").value<QQuickItem *>();
+        CrossThreadSpy drawn(m_picker, &QQuickWindow::frameSwapped);
+        const auto reused = [&] {
+            return std::any_of(names.cbegin(), names.cend(), [](const QPair<QPointer<QQuickItem>, QString> &name) {
+                return name.first && name.first->isVisible() && name.first->property("text").toString() != name.second;
+            });
+        };
+        // A step at a time, each drawn before the next, as far as the list goes.
+        for (int step = 0; step < 80 && !reused(); ++step) {
+            const qreal at = flick->property("contentY").toReal();
+            const qreal next = std::min(at + 80, flick->property("contentHeight").toReal() - flick->height());
+            if (next <= at)
+                break;
+            flick->setProperty("contentY", next);
+            drawn.clear();
+            m_picker->requestUpdate();
+            QVERIFY(drawn.wait(5000));
+        }
+        const bool rowTakenBack = reused();
+        for (const auto &watch : std::as_const(watches))
+            disconnect(watch);
+        QVERIFY2(rowTakenBack, "no row made for the top came back for another contact");
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u", "_s)));
+    }
+
     // Privacy on: no seeded number is drawn or named in clear; the call still goes to the raw
     // address.
     void privacy() {

@@ -12,6 +12,24 @@ using namespace Qt::StringLiterals;
 class TestContactDisplays : public ContactDisplaysFixture {
     Q_OBJECT
 
+    // One step of 80 pixels down the picker's scrolling area, drawn before it returns: the list
+    // lays its rows out (and takes them from its pool) when the window polishes, and a loaded
+    // machine that drew less often than the steps came jumped the rows past each other unseen.
+    // False at the list's end, and when no frame came (the test then fails).
+    bool scrolledOneStep(QQuickItem *flick, CrossThreadSpy &drawn) {
+        const qreal at = flick->property("contentY").toReal();
+        const qreal next = std::min(at + 80, flick->property("contentHeight").toReal() - flick->height());
+        if (next <= at)
+            return false;
+        flick->setProperty("contentY", next);
+        drawn.clear();
+        m_picker->requestUpdate();
+        if (drawn.wait(5000))
+            return true;
+        QTest::qFail("no frame after a scroll step", __FILE__, __LINE__);
+        return false;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_listener.listen(QHostAddress::LocalHost));
@@ -539,16 +557,9 @@ private slots:
         auto *flick = picker()->property("flickable").value<QQuickItem *>();
         QPointer<QQuickItem> reused;
         QString firstName;
-        // A step at a time, each drawn before the next: the list lays its rows out (and takes
-        // them from its pool) when the window polishes, and a loaded machine that drew less often
-        // than the steps came jumped the rows past each other unseen.
+        // A step at a time, each drawn before the next.
         CrossThreadSpy drawn(m_picker, &QQuickWindow::frameSwapped);
-        for (int step = 0; step < 60 && !reused; ++step) {
-            flick->setProperty("contentY", std::min(flick->property("contentY").toReal() + 80,
-                                                    flick->property("contentHeight").toReal() - flick->height()));
-            drawn.clear();
-            m_picker->requestUpdate();
-            QVERIFY(drawn.wait(5000));
+        for (int step = 0; step < 60 && !reused && scrolledOneStep(flick, drawn); ++step) {
             // In view, not only made for the list's cache beyond it.
             const QRectF shownArea = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height()));
             for (const auto &[item, shown] : std::as_const(made))
@@ -559,6 +570,8 @@ private slots:
                     break;
                 }
         }
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(reused, "no row made for the top came back for another contact");
         QTRY_VERIFY(reused->isVisible());
         const QString name = nameOf(reused);
@@ -618,19 +631,14 @@ private slots:
             });
         };
         // A step at a time, each drawn before the next, as far as the list goes.
-        for (int step = 0; step < 80 && !reused(); ++step) {
-            const qreal at = flick->property("contentY").toReal();
-            const qreal next = std::min(at + 80, flick->property("contentHeight").toReal() - flick->height());
-            if (next <= at)
+        for (int step = 0; step < 80 && !reused(); ++step)
+            if (!scrolledOneStep(flick, drawn))
                 break;
-            flick->setProperty("contentY", next);
-            drawn.clear();
-            m_picker->requestUpdate();
-            QVERIFY(drawn.wait(5000));
-        }
         const bool rowTakenBack = reused();
         for (const auto &watch : std::as_const(watches))
             disconnect(watch);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(rowTakenBack, "no row made for the top came back for another contact");
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u", "_s)));
     }

@@ -9,8 +9,9 @@ namespace tavrel {
 
 class ChatParams : public Object {
 public:
-    // Basic: SIP MESSAGE between two parties; FlexisipChat: rooms on a conference server.
-    enum class Backend { None = 0, Basic = 1, FlexisipChat = 2 };
+    // Basic: SIP MESSAGE between two parties; ServerBased: rooms on a conference server. The numbers
+    // are stored in configurations and sent to peers, so they never change.
+    enum class Backend { None = 0, Basic = 1, ServerBased = 2 };
     enum class EncryptionBackend { None = 0, Vanta = 1 };
 
     static std::shared_ptr<ChatParams> create() { return std::shared_ptr<ChatParams>(new ChatParams()); }

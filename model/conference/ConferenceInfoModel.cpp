@@ -82,7 +82,7 @@ void ConferenceInfoModel::sendInvitations() {
         return;
     chatParams->deactivateEphemeral();
     if (ToolModel::isEndToEndEncryptedChatAvailable()) {
-        chatParams->setBackend(tavrel::ChatParams::Backend::FlexisipChat);
+        chatParams->setBackend(tavrel::ChatParams::Backend::ServerBased);
         params->setSecurityLevel(tavrel::Conference::SecurityLevel::EndToEnd);
     } else {
         chatParams->setBackend(tavrel::ChatParams::Backend::Basic);

@@ -101,7 +101,7 @@ std::shared_ptr<tavrel::ConferenceParams> ToolModel::getChatRoomParams(const std
     const auto settings = SettingsModel::getInstance();
     const std::string defaultDomain = settings ? Utils::appStringToCoreString(settings->getDefaultDomain()) : std::string();
     auto endToEnd = [&]() {
-        chatParams->setBackend(tavrel::ChatParams::Backend::FlexisipChat);
+        chatParams->setBackend(tavrel::ChatParams::Backend::ServerBased);
         params->setSecurityLevel(tavrel::Conference::SecurityLevel::EndToEnd);
     };
     if (mandatory) {
@@ -229,7 +229,7 @@ std::shared_ptr<tavrel::ChatRoom> ToolModel::createGroupChatRoom(const QString &
         qInfo().noquote() << sLog().arg(u"Account is in interop mode and VANTA is not available, disabling E2E encryption"_s);
         params->setSecurityLevel(tavrel::Conference::SecurityLevel::None);
     }
-    chatParams->setBackend(tavrel::ChatParams::Backend::FlexisipChat);
+    chatParams->setBackend(tavrel::ChatParams::Backend::ServerBased);
     chatParams->deactivateEphemeral();
     const auto room = core->createChatRoom(params, participants);
     if (!room)

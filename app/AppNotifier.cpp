@@ -127,7 +127,7 @@ INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<
         chat = ChatCore::create(room);
     }
     Conversation conversation;
-    // The chat stand-in has one-to-one rooms only: the peer names the conversation.
+    // The room's peer names the conversation, told as a one-to-one one.
     const auto peer = room->getPeerAddress();
     if (peer) {
         conversation.title = QString::fromStdString(peer->getDisplayName());

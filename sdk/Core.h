@@ -488,11 +488,10 @@ public:
     void saveAccounts();
     // For the contact search: a search starts (hooks may count it).
     void contactSearchStarted() const;
-    // For the contact search: what the remote directories answer (the hooks' stand-in; none
-    // without hooks until remote directories are queried).
+    // For the contact search: the directory contacts a test planted through the hooks, beside
+    // what the LDAP and CardDAV directories answer; none without hooks.
     std::list<std::shared_ptr<Friend>> directoryContacts() const;
-    // For the contact search: the bare addresses the remote directories answer (the hooks'
-    // stand-in, as above).
+    // For the contact search: the bare addresses and numbers a test planted, as above.
     std::list<std::shared_ptr<const Address>> directoryAddresses() const;
     std::list<std::string> directoryPhoneNumbers() const;
 

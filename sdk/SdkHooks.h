@@ -1,5 +1,5 @@
 // The seam through which a test-support library forces failures into the SDK, watches what it
-// did and stands in for sources not built yet; any thread (an installed hooks object locks).
+// did and plants answers beside the SDK's own; any thread (an installed hooks object locks).
 #pragma once
 
 #include <list>
@@ -46,8 +46,9 @@ public:
                                        const std::string &authorizationServer);
     virtual void pluginsReloaded(const Core &core);
 
-    // Sources later issues build (remote directories, the meeting scheduler, end-to-end chat
-    // keys); empty or false until then.
+    // Answers a test plants beside the SDK's own: directory results added to the contact
+    // search's, meetings beside the stored ones, and whether end-to-end chat keys are available
+    // (the engines carry none). Empty or false without hooks.
     virtual std::list<std::shared_ptr<Friend>> directoryContacts(const Core &core);
     virtual std::list<std::shared_ptr<const Address>> directoryAddresses(const Core &core);
     virtual std::list<std::string> directoryPhoneNumbers(const Core &core);

@@ -1,11 +1,11 @@
-// The SDK's the SIP/RTP tunnel: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// The SIP/RTP tunnel's enumerations, whose numbers are part of the SDK contract; SDK thread.
 #pragma once
 
 #include "sdk/Object.h"
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+// Enumerations only: the engines carry SIP and RTP directly and hold no tunnel.
 class Tunnel : public Object {
 public:
     enum class Mode { Disable = 0, Enable = 1, Auto = 2 };

@@ -234,7 +234,7 @@ QList<QSharedPointer<ParticipantCore>> ChatCore::buildParticipants(const std::sh
 bool ChatCore::computeSecuredStatus() const {
     // Secured means every participant end-to-end encrypted and verified; the engines of this
     // SDK carry no end-to-end encryption, so no participant ever is (the participant objects
-    // report no security level until the conferences issue adds it).
+    // carry no security level at all).
     return false;
 }
 

@@ -112,7 +112,7 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
         m_error = u"kamailio did not start: "_s + m_process.errorString();
         return false;
     }
-    // Ready once both stream ports take connections. On two cores busy with other work its
+    // Ready once both stream ports take connections. On two loaded cores its
     // start (shared memory, a process per worker, TLS set-up) took longer than 10 s.
     QElapsedTimer started;
     started.start();

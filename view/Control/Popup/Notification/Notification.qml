@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Tavrel
 
 // The card of every desktop notification window: sizes the window, draws a rounded card with a
-// border (a plain stand-by card until the shadowed one is built) and holds the host's data.
+// border (a plain stand-by card until the asynchronous loader has made the shadowed one) and
+// holds the host's data.
 // The names "__timer" and "__valid" are the host's dynamic properties on the window.
 DesktopPopup {
     id: root

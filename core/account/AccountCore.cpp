@@ -336,14 +336,11 @@ void AccountCore::connectRequests() {
     connection->connectFromCore(&AccountCore::lSetNotificationsAllowed, [toModel](bool value) {
         toModel([value](AccountModel *m) { m->setNotificationsAllowed(value); });
     });
-    const QString identity = m_identityAddress;
     connection->connectFromCore(
-        &AccountCore::lSetPresence, [this, toModel, identity](TavrelEnums::Presence presence, bool userInitiated,
+        &AccountCore::lSetPresence, [this, toModel](TavrelEnums::Presence presence, bool userInitiated,
                                                               bool resetToAuto) {
             const QString note = m_presenceNote;
-            toModel([identity, presence, userInitiated, resetToAuto, note](AccountModel *m) {
-                qInfo().noquote() << m->log().arg(u"Set presence for account"_s) << identity
-                                  << TavrelEnums::toString(presence);
+            toModel([presence, userInitiated, resetToAuto, note](AccountModel *m) {
                 m->setPresence(presence, userInitiated, resetToAuto, note);
             });
         });

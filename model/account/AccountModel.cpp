@@ -812,6 +812,11 @@ void AccountModel::setPresence(TavrelEnums::Presence presence, bool userInitiate
     }
     config->setString(section, "presence_note", coreText(note));
     config->sync();
+    // The window's activity and every call ask for a presence again and again: a change is
+    // worth a line, a repeat is not.
+    if (presence != m_appliedPresence)
+        qInfo().noquote() << log().arg(u"presence set to %1"_s.arg(TavrelEnums::toString(presence)));
+    m_appliedPresence = presence;
     m_monitor->setPresenceModel(ToolModel::appPresenceToCorePresenceModel(presence, note));
 
     const bool offline = presence == TavrelEnums::Presence::Offline;

@@ -191,4 +191,6 @@ private:
     void reportFailure(const char *key, const char *english, const QString &argument);
 
     bool m_removalRequested = false;
+    // The presence last applied to the line, so that the log says a change once and a repeat never.
+    TavrelEnums::Presence m_appliedPresence = TavrelEnums::Presence::Undefined;
 };

@@ -8,6 +8,22 @@ using namespace Qt::StringLiterals;
 ScreenSaverXdg::ScreenSaverXdg(QObject *parent) : QObject(parent) {
     m_timer.setInterval(PeriodMs);
     connect(&m_timer, &QTimer::timeout, this, &ScreenSaverXdg::reset);
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    connect(&m_process, &QProcess::finished, this, &ScreenSaverXdg::onFinished);
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onFinished(-1, QProcess::CrashExit);
+    });
+}
+
+ScreenSaverXdg::~ScreenSaverXdg() {
+    // A run still going is left to end on its own: the tool returns at once.
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.disconnect(this);
+        m_process.waitForFinished(1000);
+    }
 }
 
 void ScreenSaverXdg::setScreenSaverStatus(bool status) {
@@ -30,5 +46,15 @@ void ScreenSaverXdg::reset() {
         return;
     }
     m_missingLogged = false;
-    QProcess::startDetached(program, {u"reset"_s});
+    // A run that has not ended yet is not doubled: the next period tries again.
+    if (m_process.state() != QProcess::NotRunning)
+        return;
+    m_process.start(program, {u"reset"_s});
+}
+
+void ScreenSaverXdg::onFinished(int exitCode, QProcess::ExitStatus status) {
+    const bool failed = status != QProcess::NormalExit || exitCode != 0;
+    if (failed && !m_failureLogged)
+        qInfo().noquote() << u"xdg-screensaver reset failed (exit %1): the screen saver is not held off."_s.arg(exitCode);
+    m_failureLogged = failed;
 }

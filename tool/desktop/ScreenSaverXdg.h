@@ -2,12 +2,15 @@
 #pragma once
 
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 
 // The fallback for a desktop whose screen-saver service does not answer. The tool is looked up
-// in PATH and started directly, without a shell, detached and unchecked; the first run comes one
-// period after the start.
+// in PATH and started directly, without a shell; the first run comes one period after the start.
+// Its output never reaches the program's console (the tool is a shell script that prints the
+// errors of the commands it runs, an X server tool's "not found" among them): a run that fails
+// is logged once, with its exit code, until a run succeeds again.
 class ScreenSaverXdg : public QObject {
     Q_OBJECT
 
@@ -16,6 +19,7 @@ public:
     static constexpr const char *Program = "xdg-screensaver";
 
     explicit ScreenSaverXdg(QObject *parent = nullptr);
+    ~ScreenSaverXdg() override;
 
     // True while the timer is stopped.
     bool screenSaverStatus() const { return !m_timer.isActive(); }
@@ -30,6 +34,10 @@ signals:
 private:
     void reset();
 
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+
     QTimer m_timer;
+    QProcess m_process;
     bool m_missingLogged = false;
+    bool m_failureLogged = false;
 };

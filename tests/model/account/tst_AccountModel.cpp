@@ -340,6 +340,29 @@ private slots:
         QCOMPARE(traced(), QStringList());
     }
 
+    // The window's activity and each call ask for a presence over and over: the log gets a line
+    // when the presence changes, none for a repeat.
+    void presenceLoggedOnChange() {
+        static QMutex mutex;
+        static QStringList lines;
+        static QtMessageHandler previous = nullptr;
+        lines.clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.contains(u"presence set to"_s)) {
+                QMutexLocker lock(&mutex);
+                lines << text.mid(text.indexOf(u"presence set to"_s));
+            }
+            if (previous)
+                previous(type, context, text);
+        });
+        for (const auto presence : {TavrelEnums::Presence::Away, TavrelEnums::Presence::Away, TavrelEnums::Presence::Away,
+                                    TavrelEnums::Presence::Online, TavrelEnums::Presence::Online})
+            inSdk([&] { m_alice->setPresence(presence, false, true, QString()); });
+        qInstallMessageHandler(previous);
+        QMutexLocker lock(&mutex);
+        QCOMPARE(lines, (QStringList{u"presence set to Away"_s, u"presence set to Online"_s}));
+    }
+
     // What each presence does to notifications, friend-list subscriptions and ringing.
     void presenceEffects_data() {
         QTest::addColumn<int>("presence");

@@ -104,6 +104,21 @@ FocusScope {
     // Set by the keyboard's menu keys, which may come from a button of the row: the menu is made
     // to open; cleared once it closes.
     property bool menuWanted: false
+    // Whether the menu is made: at once when it is to show, and released only after the event
+    // that hid it has run. Bound straight to menuShown, the menu's own closing would delete it
+    // from inside its handler, and its going would change menuInUse while menuInUse is written.
+    property bool menuMade: false
+    onMenuShownChanged: {
+        if (menuShown)
+            menuMade = true
+        else
+            Qt.callLater(root.releaseMenu)
+    }
+    Component.onCompleted: menuMade = menuShown
+    function releaseMenu(): void {
+        if (!menuShown)
+            menuMade = false
+    }
 
     signal clicked(var mouse)
     signal contactDeletionRequested(var contact)
@@ -426,8 +441,8 @@ FocusScope {
             Loader {
                 id: menuLoader
 
-                active: root.menuShown
-                visible: active
+                active: root.menuMade
+                visible: root.menuShown
                 Layout.preferredWidth: item ? item.implicitWidth : 0
                 Layout.preferredHeight: item ? item.implicitHeight : 0
                 sourceComponent: Component {

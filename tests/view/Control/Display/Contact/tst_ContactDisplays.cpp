@@ -75,6 +75,8 @@ private slots:
     }
 
     void init() {
+        // A binding loop in a row is a fault of the row, whichever case meets it.
+        QTest::failOnWarning(QRegularExpression(u"Binding loop detected"_s));
         m_gate->decision = Decision::Allow;
         m_picker->setProperty("toasts", QVariantList());
         m_mainWindow->setProperty("toasts", QVariantList());
@@ -598,6 +600,38 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(core, "lSetStarred", Q_ARG(bool, false)));
         QTRY_VERIFY(!starredInBook(name));
         QTRY_COMPARE(section(u"favoritesList"_s)->property("count").toInt(), 1);
+    }
+
+    // A menu that alone kept itself shown (the pointer left its row while it was open) goes when
+    // it closes: released after its closing has run, never from inside it (no binding loop, no
+    // object deleted in its own handler).
+    void menuClosedAwayFromTheRow() {
+        searchPicker(QString());
+        QVERIFY(activate(m_picker));
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_VERIFY(contacts->property("count").toInt() >= 1);
+        // A row in view (the rows follow the model at the view's next polish).
+        QQuickItem *r = nullptr;
+        const auto shownRow = [&] {
+            for (int i = 0; i < contacts->property("count").toInt(); ++i)
+                if (QQuickItem *candidate = row(contacts, i); candidate && candidate->isVisible())
+                    return candidate;
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        QTRY_VERIFY((r = shownRow()));
+        QVERIFY(!r->property("hoveredRow").toBool());
+        QVERIFY(QMetaObject::invokeMethod(r, "openMenuFromKeyboard"));
+        QTRY_VERIFY(part(r, "friendPopup"));
+        QVERIFY(QMetaObject::invokeMethod(r, "openMenuFromKeyboard"));
+        auto *popup = part(r, "friendPopup")->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("visible").toBool());
+        // The open menu alone keeps itself shown, as when the pointer left the row meanwhile.
+        r->setProperty("menuWanted", false);
+        QVERIFY(r->property("menuShown").toBool());
+        QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+        QTRY_COMPARE(part(r, "friendPopup"), nullptr);
+        QVERIFY(!r->property("menuShown").toBool());
     }
 
     // Rows scrolled out of view are put aside, hidden, and taken back for the contacts scrolled

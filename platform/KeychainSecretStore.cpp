@@ -4,8 +4,10 @@
 
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -18,11 +20,25 @@ namespace {
 // callback. It goes with whatever holds it last, the job function still queued or the job that
 // runs it; one that never delivered frees its context then, so an operation the secret service
 // never answers holds nothing beyond the keychain thread's clean-up (which deletes the jobs
-// still waiting with the thread's worker).
+// still waiting with the thread's worker). The first result wins: the job's, or the time-out's
+// on the asking thread; the other then changes nothing.
 class Delivery {
 public:
     // The context is made on the calling thread without a parent, so the result is delivered there.
     explicit Delivery(SecretStore::Callback callback) : m_context(new QObject()), m_callback(std::move(callback)) {}
+
+    // Ends the operation with an error after timeoutMs on the asking thread, unless its job
+    // reported first. The timer lives with the context, so a delivered result cancels it.
+    static void armTimeout(const std::shared_ptr<Delivery> &delivery, int timeoutMs) {
+        const std::weak_ptr<Delivery> weak = delivery;
+        QTimer::singleShot(timeoutMs, delivery->m_context, [weak] {
+            if (const auto alive = weak.lock()) {
+                SecretResult result;
+                result.errorText = u"OS secret service did not answer"_s;
+                alive->deliver(result);
+            }
+        });
+    }
     Delivery(const Delivery &) = delete;
     Delivery &operator=(const Delivery &) = delete;
     ~Delivery() {
@@ -34,12 +50,12 @@ public:
             m_context->deleteLater();
     }
 
-    // Posts the result to the asking thread, once; the context goes there after the callback.
+    // Posts the result to the asking thread, once (from the keychain thread or the asking
+    // one); the context goes there after the callback, and the callback with what it holds.
     void deliver(const SecretResult &result) {
-        if (m_delivered)
+        if (m_delivered.exchange(true))
             return;
-        m_delivered = true;
-        QMetaObject::invokeMethod(m_context, [context = m_context, callback = m_callback, result] {
+        QMetaObject::invokeMethod(m_context, [context = m_context, callback = std::move(m_callback), result] {
             context->deleteLater();
             callback(result);
         }, Qt::QueuedConnection);
@@ -48,13 +64,14 @@ public:
 private:
     QObject *m_context; // deleted by the delivered result, else by this
     SecretStore::Callback m_callback;
-    bool m_delivered = false;
+    std::atomic<bool> m_delivered{false};
 };
 
 template <typename JobType>
-void runKeychainJob(const QString &service, const QString &key, const QByteArray *data,
+void runKeychainJob(const QString &service, const QString &key, const QByteArray *data, int timeoutMs,
                     SecretStore::Callback callback) {
     auto delivery = std::make_shared<Delivery>(std::move(callback));
+    Delivery::armTimeout(delivery, timeoutMs);
     const std::optional<QByteArray> bytes = data ? std::optional<QByteArray>(*data) : std::nullopt;
     KeychainThread::post([service, key, bytes, delivery]() mutable {
         // A child of the keychain thread's worker: a job still waiting when the thread is
@@ -81,19 +98,20 @@ void runKeychainJob(const QString &service, const QString &key, const QByteArray
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(const QString &serviceName) : m_service(serviceName) {
+KeychainSecretStore::KeychainSecretStore(const QString &serviceName, int timeoutMs)
+    : m_service(serviceName), m_timeoutMs(timeoutMs) {
 }
 
 void KeychainSecretStore::read(const QString &key, Callback callback) {
-    runKeychainJob<QKeychain::ReadPasswordJob>(m_service, key, nullptr, std::move(callback));
+    runKeychainJob<QKeychain::ReadPasswordJob>(m_service, key, nullptr, m_timeoutMs, std::move(callback));
 }
 
 void KeychainSecretStore::write(const QString &key, const QByteArray &data, Callback callback) {
-    runKeychainJob<QKeychain::WritePasswordJob>(m_service, key, &data, std::move(callback));
+    runKeychainJob<QKeychain::WritePasswordJob>(m_service, key, &data, m_timeoutMs, std::move(callback));
 }
 
 void KeychainSecretStore::remove(const QString &key, Callback callback) {
-    runKeychainJob<QKeychain::DeletePasswordJob>(m_service, key, nullptr, std::move(callback));
+    runKeychainJob<QKeychain::DeletePasswordJob>(m_service, key, nullptr, m_timeoutMs, std::move(callback));
 }
 
 SecretResult KeychainSecretStore::toResult(const QKeychain::Job &job) {

@@ -13,11 +13,14 @@ class Job;
 namespace quillet::platform {
 
 // Secrets are raw bytes under one service name; no plain-text fallback is ever used when no
-// secret service answers. A service that never answers leaves the callback uncalled; the
-// keychain thread's clean-up then releases it with what the operation held.
+// secret service answers. An operation the service has not answered within the time-out ends
+// with an error ("OS secret service did not answer"); its job keeps what it needs to report until
+// it really ends (a late answer then changes nothing), or until the keychain thread's clean-up.
 class KeychainSecretStore : public SecretStore {
 public:
-    explicit KeychainSecretStore(const QString &serviceName);
+    static constexpr int DefaultTimeoutMs = 30000;
+
+    explicit KeychainSecretStore(const QString &serviceName, int timeoutMs = DefaultTimeoutMs);
 
     void read(const QString &key, Callback callback) override;
     void write(const QString &key, const QByteArray &data, Callback callback) override;
@@ -30,6 +33,7 @@ public:
 
 private:
     QString m_service;
+    int m_timeoutMs;
 };
 
 } // namespace quillet::platform

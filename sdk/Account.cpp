@@ -129,6 +129,11 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
         // A new registration: new dialog, new challenge, the new registrar's minimum.
         m_minExpires = 0;
         clearRetry();
+        if (m_registration->inFlight() && !m_unregistering) {
+            // Once the REGISTER in flight is answered.
+            m_queued = Queued::NewBinding;
+            return 0;
+        }
         m_registration->close();
         startRegister(false);
     }
@@ -194,6 +199,13 @@ void Account::startRegister(bool refresh) {
     auto core = getCore();
     if (!core || !m_params || !m_params->getIdentityAddress())
         return;
+    if (m_registration->inFlight() && !m_unregistering && !m_withdrawParams) {
+        // Once the REGISTER in flight is answered; a new binding asked for stays one.
+        if (m_queued != Queued::NewBinding)
+            m_queued = refresh ? Queued::Refresh : Queued::Register;
+        return;
+    }
+    m_queued = Queued::None;
     m_unregistering = false;
     m_withdrawParams.reset();
     m_refreshAtMs = -1;
@@ -237,7 +249,21 @@ void Account::sendRegister(int expires) {
                                 expires, core->getUserAgent(), keyring());
     m_contact = Address::parse(m_registration->contactUri());
     m_contactMoved = false;
+    // The REGISTER now sent carries the current parameters: it is the one that was queued.
+    if (m_queued != Queued::NewBinding)
+        m_queued = Queued::None;
     core->engine().sendRequest(request);
+}
+
+bool Account::sendQueued() {
+    const Queued queued = m_queued;
+    m_queued = Queued::None;
+    if (queued == Queued::None || m_registration->inFlight() || m_unregistering || m_withdrawParams)
+        return false;
+    if (queued == Queued::NewBinding)
+        m_registration->close();
+    startRegister(queued == Queued::Refresh && m_state == RegistrationState::Ok);
+    return true;
 }
 
 ChallengeAnswer::Keyring Account::keyring() const {
@@ -283,6 +309,11 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
     if (!m_registration->takeFinal(response))
         return;
     const int code = response.statusCode();
+    // A new binding asked for meanwhile makes this answer moot: its dialog is left.
+    if (m_queued == Queued::NewBinding && !m_unregistering && !m_withdrawParams) {
+        sendQueued();
+        return;
+    }
     if (m_withdrawParams && (code < 300 || (code != 401 && code != 407))) {
         finishWithdrawal();
         return;
@@ -305,9 +336,12 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         // Its own registration is when the default account tries refused subscriptions again.
         if (auto core = getCore())
             core->updatePresenceSubscriptions(core->getDefaultAccount().get() == this);
+        sendQueued();
         return;
     }
     if (code == 401 || code == 407) {
+        // Answered with the current parameters, or refused: what was queued is spoken for.
+        m_queued = Queued::None;
         challenged(response);
         return;
     }
@@ -325,6 +359,8 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         return;
     }
     setState(RegistrationState::Failed, response.reasonPhrase(), error);
+    if (sendQueued())
+        return;
     if (code == 408 || code == 480 || code >= 500)
         scheduleRetry(nowMs, std::atoi(response.header("Retry-After").c_str()));
 }
@@ -398,6 +434,8 @@ void Account::finishWithdrawal() {
 
 void Account::handleRequestFailed(bool timeout, bool connectionClosed) {
     m_registration->abandon();
+    if (sendQueued())
+        return;
     if (m_withdrawParams) {
         finishWithdrawal();
         return;
@@ -484,6 +522,7 @@ void Account::handleReachability(bool reachable) {
         const bool active = m_state == RegistrationState::Ok || m_state == RegistrationState::Progress ||
                             m_state == RegistrationState::Refreshing || m_registration->inFlight();
         m_registration->abandon();
+        m_queued = Queued::None;
         m_refreshAtMs = -1;
         m_retryAtMs = -1;
         if (active)
@@ -539,6 +578,7 @@ void Account::unregister() {
     m_messageSummary.unsubscribe();
     m_presenceSubscriptions.unsubscribeAll();
     m_withdrawParams.reset();
+    m_queued = Queued::None;
     clearRetry();
     const bool active = m_registration->inFlight() || m_state == RegistrationState::Ok ||
                         m_state == RegistrationState::Refreshing || m_state == RegistrationState::Progress;

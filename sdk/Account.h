@@ -175,6 +175,13 @@ private:
     // the core's engine.
     std::unique_ptr<RegistrationSession> m_registration;
     bool m_unregistering = false;
+    // A registration asked for while a REGISTER waited for its final answer (RFC 3261 section
+    // 10.2: one at a time); it goes once that answer is taken, unless the answer itself sent the
+    // next REGISTER (a challenge answered).
+    enum class Queued { None, Register, Refresh, NewBinding };
+    Queued m_queued = Queued::None;
+    // Sends the registration queued above, if any; true when it did.
+    bool sendQueued();
     // Set while the binding of an older identity or server is withdrawn before the new one.
     std::shared_ptr<const AccountParams> m_withdrawParams;
     int64_t m_refreshAtMs = -1;

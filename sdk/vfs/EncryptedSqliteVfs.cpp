@@ -98,6 +98,30 @@ SharedFile *acquire(const std::string &path) {
     return shared;
 }
 
+// What a process killed during a transaction leaves beside a database that no handle of this
+// process has open, removed as the database opens (the profile lock keeps other processes
+// away): the temporaries a sync was sealing into, and a journal sealed empty. SQLite's own file
+// system ignores and removes a journal of no bytes; a sealed one still has its header on disk
+// and stayed until the next write.
+void removeLeftovers(const std::string &database) {
+    std::lock_guard lock(registryMutex());
+    const auto &files = registry();
+    const std::string journal = database + "-journal";
+    for (const std::string &path : {database, journal}) {
+        if (files.count(path) == 0)
+            ::unlink((path + vxkt_file_sync_suffix).c_str());
+    }
+    if (files.count(journal) != 0 || ::access(journal.c_str(), F_OK) != 0)
+        return;
+    vxkt_file *sealed = vxkt_file_open(vxEncryptedVfs, journal.c_str(), "r");
+    if (!sealed)
+        return; // not ours to judge without its key; SQLite reads it as it is
+    const bool empty = vxkt_file_is_encrypted(sealed) && vxkt_file_size(sealed) == 0;
+    vxkt_file_close(sealed);
+    if (empty)
+        ::unlink(journal.c_str());
+}
+
 // Drops one handle; the last one closes the toolbox file, which seals what is not synced yet.
 bool release(const std::string &path, SharedFile *shared) {
     std::lock_guard lock(registryMutex());
@@ -371,6 +395,8 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags,
             t_vfsLastError = exists ? "File exists" : "No such file";
             return SQLITE_CANTOPEN;
         }
+        if (flags & SQLITE_OPEN_MAIN_DB)
+            removeLeftovers(handle->path);
         handle->shared = acquire(handle->path);
         if (!handle->shared)
             return SQLITE_CANTOPEN;

@@ -78,14 +78,15 @@ vxkt_vfs *const vxPlainVfs = &plainVfs;
 vxkt_vfs *const vxEncryptedVfs = &encryptedVfs;
 } // namespace vexkit
 
+const char *const vxkt_file_sync_suffix = ".vxkt-sync";
+
 namespace {
 
 std::atomic<vxkt_vfs *> s_defaultVfs{vexkit::vxPlainVfs};
 thread_local std::string t_fileLastError;
 const char *const kContentRefused = "Encrypted content authentication failed";
 const std::string kKeyUnavailable = "Key unavailable: ";
-// Where an "r+" sync seals the new version before it replaces the file.
-const char *const kSyncSuffix = ".vxkt-sync";
+const char *const kSyncSuffix = vxkt_file_sync_suffix;
 
 // Repeats a positioned read or write until count bytes moved; false on an error or an end.
 template <typename Byte, typename Transfer>

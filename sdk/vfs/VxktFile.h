@@ -28,6 +28,10 @@ extern vxkt_vfs *const vxPlainVfs;
 extern vxkt_vfs *const vxEncryptedVfs;
 } // namespace vexkit
 
+// What an encrypted "r+" sync seals into beside the file (path + this) before the rename; one left
+// by a process killed during its sync is a temporary nothing reads.
+extern const char *const vxkt_file_sync_suffix;
+
 // null vfs: the default one. Null on failure; vxkt_file_last_error() then tells why.
 vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode);
 // The refusal text of the last failed open, read or sync in this thread (an open callback's

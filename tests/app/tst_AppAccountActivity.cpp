@@ -113,8 +113,18 @@ private slots:
         QCOMPARE(requests.first().at(2).toBool(), false);  // no reset to automatic
     }
 
+    // A line gone before its activity is handled (a null handle) asks no line for a presence,
+    // though the window state (none of ours active, the line online) would.
     void nullAccount() {
+        QVERIFY(activate(m_other.get()));
+        reportPresence(Presence::Online);
+        QSignalSpy requests(m_account.get(), &AccountCore::lSetPresence);
+        QVERIFY(requests.isValid());
         m_app->handleAccountActivity({});
+        QCOMPARE(requests.count(), 0);
+        // The same window state with the line itself does ask.
+        m_app->handleAccountActivity(m_account);
+        QCOMPARE(requests.count(), 1);
     }
 };
 

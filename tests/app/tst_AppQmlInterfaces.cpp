@@ -264,8 +264,10 @@ private slots:
         const QByteArray qml = "import QtQuick\nimport Tavrel\nimport CustomControls\nQtObject { property var probe: typeof "
                                + type.toUtf8() + ".NoSuchValue }";
         QObject *probe = create(qml, &errors);
-        // Singletons of modules of their own are not in scope here; the read itself is what counts.
-        Q_UNUSED(probe);
+        // The type is in scope (every row is registered under the documents' module) and has no
+        // such value: the read gives undefined rather than an error or another enum's value.
+        QVERIFY2(probe, qPrintable(errors));
+        QCOMPARE(probe->property("probe").toString(), u"undefined"_s);
     }
 
     // Property types and enums read from documents: a CallGui-typed property, a call state.

@@ -238,8 +238,11 @@ private slots:
         QVERIFY(first && second);
         QVERIFY(first.get() != second.get());
         QVERIFY(!first->parent());
-        QVERIFY(inbox()->player());
-        QCOMPARE(inbox()->player(), inbox()->player());
+        // The inbox's own player is made once and kept, not one more from the factory per read.
+        auto *player = inbox()->player();
+        QVERIFY(player);
+        QVERIFY(player != first.get() && player != second.get());
+        QCOMPARE(inbox()->player(), player);
     }
 
     void foregroundRefreshes_data() {

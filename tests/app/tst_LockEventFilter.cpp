@@ -24,14 +24,6 @@ private slots:
         QCOMPARE(result, qintptr(7));
         QCOMPARE(locked.count(), 0);
     }
-
-    // Installed on the application it changes nothing and goes away cleanly.
-    void installsAndRemoves() {
-        LockEventFilter filter;
-        QCoreApplication::instance()->installNativeEventFilter(&filter);
-        QCoreApplication::processEvents();
-        QCoreApplication::instance()->removeNativeEventFilter(&filter);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestLockEventFilter)

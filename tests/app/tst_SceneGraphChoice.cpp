@@ -1,4 +1,5 @@
 #include "app/SceneGraphChoice.h"
+#include "tests/support/MissingPart.h"
 #include "tests/support/TestSupport.h"
 
 #include <QOpenGLContext>
@@ -93,7 +94,7 @@ private slots:
     // the software scene graph.
     void realChoiceOnTheXServer() {
         if (QGuiApplication::platformName() != u"xcb"_s)
-            QSKIP("needs the X server's OpenGL");
+            RURU_SKIP_MISSING_PART(u"the X server's OpenGL (QT_QPA_PLATFORM=xcb)"_s);
         for (const char *name : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"})
             QVERIFY2(qEnvironmentVariableIsEmpty(name), name);
         const QString renderer = SceneGraphChoice::openGLRenderer();
@@ -132,6 +133,6 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QGuiApplication app(argc, argv);
     TestSceneGraphChoice test;
-    return QTest::qExec(&test, argc, argv);
+    return MissingPart::exitCode(QTest::qExec(&test, argc, argv));
 }
 #include "tst_SceneGraphChoice.moc"

@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace tavrel;
+using namespace Qt::StringLiterals;
 using Script = SimulatedNetwork::RegistrarScript;
 using Answer = SimulatedNetwork::Answer;
 
@@ -97,6 +98,8 @@ private slots:
     void rejectedSecret();
     void forbidden();
     void noAnswer();
+    void registerAgainWaitsForTheAnswer_data();
+    void registerAgainWaitsForTheAnswer();
     void retryAfterFailure_data();
     void retryAfterFailure();
     void retryBacksOffWhileFailing();
@@ -336,6 +339,53 @@ void TestAccount::noAnswer() {
     iterate();
     QCOMPARE(account->getState(), RegistrationState::Failed);
     QCOMPARE(account->getError(), Reason::NoResponse);
+}
+
+void TestAccount::registerAgainWaitsForTheAnswer_data() {
+    QTest::addColumn<QString>("sender");
+    // The application asks to register again (a password installed from the keychain, the
+    // edge service's retry), all lines at once, or moves the line to another edge.
+    QTest::newRow("refresh") << u"refresh"_s;
+    QTest::newRow("all lines") << u"all"_s;
+    QTest::newRow("another edge") << u"edge"_s;
+}
+
+// A line asked to register again while its first REGISTER waits for the registrar's challenge
+// sent a second REGISTER at once: the 401 of the first was then a stray, answered by no one
+// (RFC 3261 section 10.2: one REGISTER at a time). The new one now follows the answer, and the
+// challenge is answered.
+void TestAccount::registerAgainWaitsForTheAnswer() {
+    QFETCH(QString, sender);
+    Script script;
+    script.answer = Answer::Challenge;
+    script.password = "pw";
+    m_network->setScript("alice", script);
+    m_core->addAuthInfo(AuthInfo::create("alice", "", "pw", "", "", "example.org"));
+    auto account = addAccount();
+    QCOMPARE(m_network->registerRequests().size(), size_t(1));
+    if (sender == u"refresh"_s) {
+        account->refreshRegister();
+    } else if (sender == u"all"_s) {
+        m_core->refreshRegisters();
+    } else {
+        auto moved = account->getParams()->clone();
+        moved->setServerAddress(Address::parse("sip:edge2.example.org;transport=tls"));
+        QCOMPARE(account->setParams(moved), 0);
+    }
+    QCOMPARE(m_network->registerRequests().size(), size_t(1));
+    // Each answer lets at most one REGISTER go.
+    for (int i = 0; i < 8; ++i) {
+        const size_t before = m_network->registerRequests().size();
+        iterate();
+        QVERIFY(m_network->registerRequests().size() <= before + 1);
+    }
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    const SipMessage &last = m_network->registerRequests().back();
+    QVERIFY(!last.header("Authorization").empty());
+    const std::string server = sender == u"edge"_s ? "edge2.example.org" : "edge.example.org";
+    QCOMPARE(last.requestUri(), "sip:" + server + ";transport=tls");
+    QVERIFY(std::none_of(m_journal.entries.begin(), m_journal.entries.end(),
+                         [](const auto &e) { return e.rfind("auth", 0) == 0; }));
 }
 
 int64_t TestAccount::msUntilNextRegister(int64_t limitMs) {

@@ -438,7 +438,6 @@ void TestUtils::constants() {
     QCOMPARE(constants.property("reactionsList").toStringList(),
              (QStringList{u"\u2764\uFE0F"_s, u"\U0001F44D"_s, u"\U0001F602"_s, u"\U0001F62E"_s, u"\U0001F622"_s,
                           u"\U0001F620"_s}));
-    QCOMPARE(constants.property("reactionsList"), constants.property("reactionsList"));
     QCOMPARE(constants.property("DefaultFont").toString(), u"Noto Sans"_s);
     QCOMPARE(constants.property("DefaultLocale").toString(), u"en_EN"_s);
     QCOMPARE(constants.property("maxMosaicParticipants").toInt(), 6);

@@ -67,7 +67,7 @@ private slots:
     void twoAppearedGoToFirst();
     void rememberedDeviceFollowsAgain();
     void endedCallForgotten();
-    void nullPortDoesNothing();
+    void nullPortIsNeverDereferenced();
     void reentryGuards();
     void pollRescansOnlyOnChange();
     void defaultChangePublishesOnly();
@@ -159,7 +159,9 @@ void TestAudioDeviceFollow::endedCallForgotten() {
     QCOMPARE(port.moves, QStringList({u"out c1 usb"_qs}));
 }
 
-void TestAudioDeviceFollow::nullPortDoesNothing() {
+// Without a port nothing can happen (the port is where every effect goes): what this catches is a
+// call through the null port, a crash.
+void TestAudioDeviceFollow::nullPortIsNeverDereferenced() {
     AudioDeviceFollow follow(nullptr);
     follow.onAudioDevicesChanged();
     follow.onDefaultDeviceChanged();

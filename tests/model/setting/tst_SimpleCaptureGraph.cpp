@@ -34,7 +34,7 @@ private slots:
     void gainsOnlyWhileRunning();
     void missingCardLeavesGraphInert_data();
     void missingCardLeavesGraphInert();
-    void formatChangeAfterDestroyIsHarmless();
+    void formatChangeAfterDestroyReachesNoCallback();
     void startStopAreIdempotent();
     void microphoneHeardOnSoundServer();
 
@@ -104,15 +104,19 @@ void TestSimpleCaptureGraph::missingCardLeavesGraphInert() {
     QCOMPARE(graph.getCaptureVolume(), -120.0f);
 }
 
-void TestSimpleCaptureGraph::formatChangeAfterDestroyIsHarmless() {
+// A lifetime case: after the graph is gone, a format change of its card must reach no callback
+// of it, which only the address sanitizer can tell (a use after free). While it is alive, a format
+// change of either card (its callback reconfigures the resampler) leaves the chain running: the
+// meter still reads the card's level.
+void TestSimpleCaptureGraph::formatChangeAfterDestroyReachesNoCallback() {
     auto graph = std::make_unique<SimpleCaptureGraph>(m_core, kMic, kSpeakers);
     graph->start();
-    // While alive, the graph follows a format change of either card.
     TestControl::setCardFormat(m_core, kMic, 16000, 2);
     TestControl::setCardFormat(m_core, kSpeakers, 44100, 1);
     QVERIFY(graph->isRunning());
+    TestControl::setCaptureLevel(m_core, kMic, -20.0f);
+    QCOMPARE(graph->getCaptureVolume(), -20.0f);
     graph.reset();
-    // Its filters are gone, so a later change must reach no callback of it.
     TestControl::setCardFormat(m_core, kMic, 8000, 1);
 }
 

@@ -220,7 +220,7 @@ void TestSdp::writtenDescriptionReadsBackTheSame() {
     // Written once, a description made up what it lacked; from then on nothing changes.
     const Sdp second = Sdp::parse(written);
     QCOMPARE(second.encryption, encryption);
-    QCOMPARE(second.toString(), second.toString());
+    QCOMPARE(second.toString(), written);
     QCOMPARE(Sdp::parse(second.toString()).toString(), second.toString());
 }
 

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
@@ -100,7 +101,8 @@ QStringList filesContaining(const QString &folder, const QList<QByteArray> &text
 
 // "spill": commits rows, then starts a transaction large enough that SQLite writes pages
 // before the commit (its journal synced to disk first), says "ready" and waits to be killed.
-// "commits": commits one row after another and prints the number of each once committed.
+// "commits": commits one row after another, numbered on from the rows already there, and
+// prints the number of each once committed.
 int runChild(const QString &mode, const QString &path) {
     useKey(kKey);
     Db db(path, vexkit::EncryptedSqliteVfs::name());
@@ -123,7 +125,10 @@ int runChild(const QString &mode, const QString &path) {
         std::getline(std::cin, line); // killed before anything arrives
         return 6;
     }
-    for (int i = 1;; ++i) {
+    const auto existing = db.column("SELECT count(*) FROM t");
+    if (!existing)
+        return 8;
+    for (int i = existing->isEmpty() ? 1 : existing->first().toInt() + 1;; ++i) {
         if (!db.insert(rowValue(kMarker, i, 5000 + (i % 7) * 9000)))
             return 7;
         std::cout << i << std::endl;
@@ -148,6 +153,7 @@ private slots:
     void connectionsShareOneFile();
     void crashMidTransactionKeepsLastCommit();
     void crashAmongCommitsKeepsEveryReportedRow();
+    void killedAnywhereLeavesNoTemporaryAfterTheNextOpen();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -420,6 +426,69 @@ void TestEncryptedSqliteVfs::crashAmongCommitsKeepsEveryReportedRow() {
     for (int i = 0; i < rows->size(); ++i)
         QCOMPARE(rows->at(i), rowValue(kMarker, i + 1, 5000 + ((i + 1) % 7) * 9000));
     QCOMPARE(db.column("PRAGMA integrity_check").value_or(QList<QByteArray>()), QList<QByteArray>{"ok"});
+}
+
+// Killed again and again at a random point of its commits (a sync sealing the database or its
+// journal into their temporaries among them): after each kill the next open finds every row
+// reported committed, in order, and leaves none of the layer's temporaries (a "-journal" or
+// database ".vxkt-sync", a journal sealed empty) beside the database. Those stayed until the
+// next write, up to the size of the journal each.
+void TestEncryptedSqliteVfs::killedAnywhereLeavesNoTemporaryAfterTheNextOpen() {
+    const QString file = path(u"killed.db"_s);
+    const QStringList leftovers{file + u".vxkt-sync"_s, file + u"-journal.vxkt-sync"_s};
+    const auto emptySealedJournal = [&] {
+        vxkt_file *journal = vxkt_file_open(vexkit::vxEncryptedVfs, (file + u"-journal"_s).toUtf8().constData(), "r");
+        if (!journal)
+            return false;
+        const bool empty = vxkt_file_size(journal) == 0;
+        vxkt_file_close(journal);
+        return empty;
+    };
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("kill points from seed %u", seed);
+    QRandomGenerator random(seed);
+    constexpr int Runs = 150;
+    int reported = 0;
+    int runsWithLeftovers = 0;
+    for (int run = 0; run < Runs; ++run) {
+        auto child = startChild(u"commits"_s, file);
+        QVERIFY(child->waitForStarted());
+        // At least one commit of this run, then a kill somewhere in the next ones.
+        const int before = reported;
+        auto progressed = [&] {
+            while (child->canReadLine())
+                reported = std::max(reported, child->readLine().trimmed().toInt());
+            return reported > before || child->state() == QProcess::NotRunning;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(progressed(), 120000);
+        QVERIFY2(child->state() == QProcess::Running, "the child ended on its own");
+        QTest::qWait(int(random.bounded(40)));
+        child->kill();
+        QVERIFY(child->waitForFinished());
+        progressed();
+        const bool left = std::any_of(leftovers.begin(), leftovers.end(), [](const QString &p) { return QFile::exists(p); }) ||
+                          emptySealedJournal();
+        runsWithLeftovers += left ? 1 : 0;
+
+        Db db(file, vexkit::EncryptedSqliteVfs::name());
+        QVERIFY(db.ok());
+        for (const QString &leftover : leftovers)
+            QVERIFY2(!QFile::exists(leftover), qPrintable(u"run %1: %2"_s.arg(run).arg(leftover)));
+        QVERIFY2(!emptySealedJournal(), qPrintable(u"run %1: a journal sealed empty"_s.arg(run)));
+        const auto count = db.column("SELECT count(*) FROM t");
+        QVERIFY(count && !count->isEmpty());
+        QVERIFY2(count->first().toInt() >= reported, qPrintable(u"run %1: %2 rows, %3 reported"_s.arg(run).arg(count->first().toInt()).arg(reported)));
+        reported = count->first().toInt();
+    }
+    Db db(file, vexkit::EncryptedSqliteVfs::name());
+    QVERIFY(db.ok());
+    const auto rows = db.column("SELECT v FROM t ORDER BY rowid");
+    QVERIFY(rows.has_value());
+    QCOMPARE(rows->size(), reported);
+    for (int i = 0; i < rows->size(); ++i)
+        QCOMPARE(rows->at(i), rowValue(kMarker, i + 1, 5000 + ((i + 1) % 7) * 9000));
+    QCOMPARE(db.column("PRAGMA integrity_check").value_or(QList<QByteArray>()), QList<QByteArray>{"ok"});
+    qInfo("%d of %d kills left a temporary for the next open to remove", runsWithLeftovers, Runs);
 }
 
 int main(int argc, char **argv) {

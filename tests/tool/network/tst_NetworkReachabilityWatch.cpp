@@ -1,4 +1,5 @@
 #include "tool/network/NetworkReachabilityWatch.h"
+#include "tests/support/MissingPart.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -186,11 +187,11 @@ private slots:
     void backendSignalsReachTheWatch() {
         QNetworkInformation *information = QNetworkInformation::instance();
         if (!information)
-            QSKIP("no QNetworkInformation backend on this machine");
+            RURU_SKIP_MISSING_PART(u"a QNetworkInformation backend"_s);
         emit information->reachabilityChanged(R::Online);
         QTRY_COMPARE(m_record.calls, (QStringList{u"reachable"_s, u"refresh"_s}));
     }
 };
 
-QTEST_GUILESS_MAIN(TestNetworkReachabilityWatch)
+RURU_TEST_GUILESS_MAIN(TestNetworkReachabilityWatch)
 #include "tst_NetworkReachabilityWatch.moc"

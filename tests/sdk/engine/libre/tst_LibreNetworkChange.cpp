@@ -7,6 +7,7 @@
 #include "sdk/Factory.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
 #include "tests/support/EngineJournal.h"
+#include "tests/support/MissingPart.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
@@ -143,7 +144,7 @@ private:
 
 void TestLibreNetworkChange::initTestCase() {
     if (!g_namespaceError.isEmpty())
-        QSKIP(qPrintable(u"no network namespace of the test's own: "_s + g_namespaceError));
+        RURU_SKIP_MISSING_PART(u"no network namespace of the test's own: "_s + g_namespaceError);
     QString error;
     QVERIFY2(ip({u"link"_s, u"set"_s, u"lo"_s, u"up"_s}, &error), qPrintable(error));
     QVERIFY2(ip({u"link"_s, u"add"_s, kLink, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s, u"rurunet1"_s}, &error),
@@ -341,7 +342,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     TestLibreNetworkChange test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return MissingPart::exitCode(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_LibreNetworkChange.moc"

@@ -308,7 +308,8 @@ private slots:
                 continue;
             QTest::mouseClick(row->window(), Qt::LeftButton, {},
                               row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
-            QTest::qWaitFor([&] { return !sidePanel()->isVisible(); }, 3000);
+            // Its outcome is the loop's condition, read again above.
+            (void)QTest::qWaitFor([&] { return !sidePanel()->isVisible(); }, 3000);
         }
         QTRY_VERIFY(!sidePanel()->isVisible());
         QVERIFY(viewPeer().contains(user2 + u"@"_s));

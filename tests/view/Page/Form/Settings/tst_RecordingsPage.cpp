@@ -217,7 +217,8 @@ private slots:
             QTRY_VERIFY(!loading());
             clickItem(item(u"recordRow"_s + QString::number(videoRow))->findChild<QQuickItem *>(u"recordRowArea"_s));
             ++clicks;
-            QTest::qWaitFor([&] { return !loading() && (!selected() || selected() == coreOfRow(videoRow)); }, 15000);
+            // Its outcome is the loop's condition, read again above.
+            (void)QTest::qWaitFor([&] { return !loading() && (!selected() || selected() == coreOfRow(videoRow)); }, 15000);
         }
         QVERIFY2(selected() && selected() == coreOfRow(videoRow), qPrintable(u"%1 clicks"_s.arg(clicks)));
         QTRY_VERIFY(item(u"recordPlayerPanel"_s));

@@ -289,9 +289,10 @@ void TestLibrePeerAnswers::cancelCrossingOurAnswer() {
     QVERIFY2(sipp.start(folder, crossedCancelScenario(), address, sippTransport(transport)), qPrintable(sipp.error()));
     QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), qPrintable(sipp.output()), 30000);
     QCOMPARE(m_journal->incoming->accept(), 0);
-    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)),
-                              qPrintable(sipp.output() + sipp.messages()), 60000);
+    // sipp ends at the 200 to its BYE, or at the first answer it did not expect.
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 60000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 60000);
     QVERIFY(m_journal->seen(Call::State::StreamsRunning));
     QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::End), 1);
     QVERIFY2(!sipp.messages().contains(u"SIP/2.0 487"_s), qPrintable(sipp.messages()));

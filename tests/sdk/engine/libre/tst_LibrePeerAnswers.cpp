@@ -1,4 +1,4 @@
-// The real engine against sipp over UDP and TCP where a peer's answer or request is valid but
+// The real engine against sipp over UDP and TCP (a Python registrar over TLS) where a peer's answer or request is valid but
 // unusual: a registrar whose 200 no longer lists our binding (RFC 3261 section 10.2.4), a
 // caller whose CANCEL crosses our 200 and who takes the To tag of the CANCEL's 200 for its ACK
 // and BYE (section 9.2), and an OPTIONS whose From is an http: URI (RFC 4475 section 3.3.4).
@@ -8,10 +8,14 @@
 #include "sdk/engine/libre/LibreEngineOptions.h"
 #include "tests/support/EngineJournal.h"
 #include "tests/support/RealEngineConfig.h"
+#include "tests/support/ProcessStop.h"
 #include "tests/support/SippPeer.h"
+#include "tests/support/TestCertificates.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,6 +169,51 @@ Content-Length: 0
 )"_s;
 }
 
+// The same registrar over TLS, which sipp does not speak here: Python's ssl module on a free
+// port (printed first), the test's certificate for 127.0.0.1. Each REGISTER it takes is noted
+// on its output as "REGISTER Call-ID CSeq-number".
+const char *const kTlsRegistrar = R"(
+import socket, ssl, sys
+CRLF = b"\r\n"
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+print(server.getsockname()[1], flush=True)
+other = b"Contact: <sip:alice@198.51.100.9:5060>;expires=3600"
+taken = 0
+while True:
+    connection = context.wrap_socket(server.accept()[0], server_side=True)
+    data = b""
+    while True:
+        chunk = connection.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+        while CRLF + CRLF in data:
+            head, data = data.split(CRLF + CRLF, 1)
+            lines = head.split(CRLF)
+            if not lines[0].startswith(b"REGISTER "):
+                continue
+            kept, fields = [], {}
+            for line in lines[1:]:
+                name, _, value = line.partition(b":")
+                key = name.strip().lower()
+                fields.setdefault(key, value.strip())
+                if key in (b"via", b"v", b"from", b"f", b"call-id", b"i", b"cseq"):
+                    kept.append(line)
+                elif key in (b"to", b"t"):
+                    kept.append(line + b";tag=tlsreg")
+            callid = fields.get(b"call-id", fields.get(b"i", b""))
+            print("REGISTER " + callid.decode() + " " + fields[b"cseq"].split()[0].decode(), flush=True)
+            contact = b"Contact: " + fields.get(b"contact", fields.get(b"m", b"")) if taken == 0 else other
+            taken += 1
+            answer = CRLF.join([b"SIP/2.0 200 OK"] + kept + [contact, b"Expires: 3600", b"Content-Length: 0", b"", b""])
+            connection.sendall(answer)
+)";
+
 // The REGISTER requests sipp received, in order: "Call-ID CSeq-number".
 QStringList registersIn(const QString &messages) {
     QStringList out;
@@ -185,6 +234,7 @@ class TestLibrePeerAnswers : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void bindingDroppedByRegistrar_data();
@@ -200,12 +250,17 @@ private:
     void transports();
 
     QTemporaryDir m_folder;
+    TestCertificates m_certificates;
     std::shared_ptr<Journal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
-void TestLibrePeerAnswers::init() {
+void TestLibrePeerAnswers::initTestCase() {
     QVERIFY(m_folder.isValid());
+    QVERIFY2(m_certificates.make(m_folder.path()), qPrintable(m_certificates.error()));
+}
+
+void TestLibrePeerAnswers::init() {
     m_journal = std::make_shared<Journal>();
 }
 
@@ -220,12 +275,14 @@ bool TestLibrePeerAnswers::startCore(const QString &transport, QString &address)
     options.bindAddress = "127.0.0.1";
     options.udpPort = -1;
     options.tcpPort = -1;
+    options.tlsPort = -1;
+    options.caFile = m_certificates.caFile().toStdString();
     auto engine = createLibreEngine(options);
     if (!engine)
         return false;
     address = QString::fromStdString(engine->contactHost(transport.toStdString()));
     m_journal->startListening();
-    m_core = Core::create(realEngineConfig({}), std::move(engine));
+    m_core = Core::create(realEngineConfig(m_certificates.caFile()), std::move(engine));
     m_core->addListener(m_journal);
     return m_core->start() == 0;
 }
@@ -238,6 +295,7 @@ void TestLibrePeerAnswers::transports() {
 
 void TestLibrePeerAnswers::bindingDroppedByRegistrar_data() {
     transports();
+    QTest::newRow("tls") << u"tls"_s;
 }
 
 // The refresh's 200 lists only another device: registered again at once in the same dialog,
@@ -247,14 +305,28 @@ void TestLibrePeerAnswers::bindingDroppedByRegistrar() {
     QString address;
     QVERIFY(startCore(transport, address));
     SippPeer sipp;
+    QProcess tlsRegistrar;
+    auto stopTlsRegistrar = qScopeGuard([&] { stopProcess(tlsRegistrar); });
+    quint16 port = 0;
     const QString folder = m_folder.path() + u"/binding-"_s + transport;
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY2(sipp.start(folder, bindingDroppedScenario(), {}, sippTransport(transport)), qPrintable(sipp.error()));
+    if (transport == u"tls"_s) {
+        tlsRegistrar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithStartingThread(tlsRegistrar);
+        tlsRegistrar.start(u"python3"_s, {u"-c"_s, QString::fromLatin1(kTlsRegistrar), m_certificates.serverChain(),
+                                          m_certificates.serverKey()});
+        QVERIFY(tlsRegistrar.waitForStarted(-1) && tlsRegistrar.waitForReadyRead(30000));
+        port = quint16(tlsRegistrar.readLine().trimmed().toUInt());
+    } else {
+        QVERIFY2(sipp.start(folder, bindingDroppedScenario(), {}, sippTransport(transport)), qPrintable(sipp.error()));
+        port = sipp.port();
+    }
+    QVERIFY(port != 0);
 
     auto params = m_core->createAccountParams();
     params->setIdentityAddress(Address::parse("sip:alice@127.0.0.1"));
     params->setServerAddress(
-        Address::parse("sip:127.0.0.1:" + std::to_string(sipp.port()) + ";transport=" + transport.toStdString()));
+        Address::parse("sip:127.0.0.1:" + std::to_string(port) + ";transport=" + transport.toStdString()));
     params->setExpires(2);
     params->enableRegister(true);
     auto account = m_core->createAccount(params);
@@ -263,9 +335,19 @@ void TestLibrePeerAnswers::bindingDroppedByRegistrar() {
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), account->getState() == RegistrationState::Failed), 60000);
     QVERIFY(account->getErrorInfo());
     QCOMPARE(QString::fromStdString(account->getErrorInfo()->getPhrase()), u"Registrar kept no binding"_s);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QStringList registers;
+    if (transport == u"tls"_s) {
+        QString taken;
+        QTRY_VERIFY_WITH_TIMEOUT((taken += QString::fromLatin1(tlsRegistrar.readAll()), taken.count(u"REGISTER "_s) >= 3),
+                                 30000);
+        for (const QString &line : taken.split(u'\n'))
+            if (line.startsWith(u"REGISTER "_s))
+                registers << line.mid(9).trimmed();
+    } else {
+        QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+        registers = registersIn(sipp.messages());
+    }
     // One dialog: the REGISTER after the first bare 200 is the next CSeq, not a new binding.
-    const QStringList registers = registersIn(sipp.messages());
     QCOMPARE(registers.size(), 3);
     const QString callId = registers[0].section(u' ', 0, 0);
     const int first = registers[0].section(u' ', 1).toInt();

@@ -210,6 +210,7 @@ void Account::startRegister(bool refresh) {
     m_withdrawParams.reset();
     m_refreshAtMs = -1;
     m_retryAtMs = -1;
+    m_reregisteredForLostBinding = false;
     if (!core->isNetworkReachable()) {
         m_registration->abandon();
         setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
@@ -319,8 +320,8 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         return;
     }
     if (code < 300) {
-        clearRetry();
         if (m_unregistering) {
+            clearRetry();
             m_unregistering = false;
             m_registration->close();
             setState(RegistrationState::Cleared, "Unregistration done");
@@ -328,9 +329,28 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
                 core->finishRemoval(selfAs<Account>());
             return;
         }
-        const int expires = RegisterRequest::grantedExpires(response, m_registration->contactUri(), requestedExpires());
+        const auto expires = RegisterRequest::grantedExpires(response, m_registration->contactUri(), requestedExpires());
+        if (!expires) {
+            // RFC 3261 section 10.2.4: the 200 lists the bindings the registrar keeps, and ours
+            // is not among them, so no call would reach us. Asked once more at once; a second
+            // such answer is a failure the registrar may recover from.
+            if (!m_reregisteredForLostBinding) {
+                m_reregisteredForLostBinding = true;
+                LoggingService::get()->write("tavrel", LogLevel::Warning,
+                                             "The registrar's 200 lists no binding of ours: registering again");
+                sendRegister(requestedExpires());
+                return;
+            }
+            m_reregisteredForLostBinding = false;
+            const std::string why = "Registrar kept no binding";
+            setState(RegistrationState::Failed, why, ErrorInfo::create(Reason::TemporarilyUnavailable, code, why));
+            scheduleRetry(nowMs);
+            return;
+        }
+        m_reregisteredForLostBinding = false;
+        clearRetry();
         // Refresh at 90% of the granted time, and never more often than once a second.
-        m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
+        m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(*expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
         followMessageSummary();
         // Its own registration is when the default account tries refused subscriptions again.

@@ -192,6 +192,9 @@ private:
     int64_t m_retryAtMs = -1;
     // A REGISTER lost with its connection was sent again at once since the last success.
     bool m_resentAfterClosedConnection = false;
+    // A 200 that listed no binding of ours was answered by registering again at once, in the
+    // same dialog; a second such 200 in a row leaves the account unregistered.
+    bool m_reregisteredForLostBinding = false;
     // The registrar's Min-Expires after a 423 (RFC 3261 section 10.2.8); 0 none.
     int m_minExpires = 0;
     // The expiry the REGISTER asks for: the account's, raised to the registrar's minimum.

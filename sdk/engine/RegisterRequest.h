@@ -4,6 +4,7 @@
 #include "sdk/engine/OutOfDialogRequest.h"
 #include "sdk/engine/SipMessage.h"
 
+#include <optional>
 #include <string>
 
 namespace tavrel {
@@ -30,8 +31,13 @@ public:
     // the domain of the identity.
     static std::string registrarUri(const std::string &server, const std::string &identityDomain);
     // The expiry granted to our own Contact (section 10.2.4: the 200 lists every binding of the
-    // address of record, other devices' included), else the Expires header, else requested.
-    static int grantedExpires(const SipMessage &response, const std::string &ourContactUri, int requested);
+    // address of record, other devices' included): its expires parameter, else the Expires
+    // header, else requested. None when no Contact of the 200 is ours: the registrar keeps no
+    // binding of ours, whatever the rest of the answer says. Ours is our Contact URI, or the
+    // form the stack wrote at the wire when it sent the request over another transport than
+    // the one the URI names (the response's top Via names the transport and address it used).
+    static std::optional<int> grantedExpires(const SipMessage &response, const std::string &ourContactUri,
+                                             int requested);
 };
 
 } // namespace tavrel

@@ -59,8 +59,11 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
         // program's for a moment (a test of its own probing for a free port is handed the one
         // just released), and a request sent then is refused before sipp listens, which then
         // waits for it to the end of its time.
+        // Over TCP (-t t1) it listens on that port of TCP.
+        const auto transportAt = extra.indexOf(u"-t"_s);
+        const bool tcp = transportAt >= 0 && transportAt + 1 < extra.size() && extra[transportAt + 1].startsWith(u't');
         while (m_process.state() == QProcess::Running) {
-            if (processHoldsLoopbackPort(m_process.processId(), m_port, LoopbackTransport::Udp))
+            if (processHoldsLoopbackPort(m_process.processId(), m_port, tcp ? LoopbackTransport::Tcp : LoopbackTransport::Udp))
                 return true;
             // Not a plain sleep: waiting on the process is what lets QProcess see that sipp
             // has ended, so a sipp that cannot bind ends this loop instead of spinning forever.

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Runs on 127.0.0.1 over UDP on a free port, handles one call (-m 1) and writes every message
-// it sent and received to its message file. Stopped by its pid when still running at stop()
+// Runs on 127.0.0.1 over UDP on a free port (over TCP when extra names "-t t1"), handles one
+// call (-m 1) and writes every message it sent and received to its message file. Stopped by its pid when still running at stop()
 // or destruction.
 class SippPeer {
 public:

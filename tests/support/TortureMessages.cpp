@@ -369,8 +369,7 @@ Content-Length: 0
 
 )"_s, 400},
     // 3.3.4: URI schemes libre cannot read in To and From (valid, RFC 3261 allows any absolute
-    // URI). Our stack cannot carry an http: From: refused 400 from what can be read, never
-    // left unanswered.
+    // URI): read all the same, and the REGISTER is answered as any other a phone gets (501).
     {"unksm2", uR"(REGISTER sip:{engine} SIP/2.0
 To: isbn:2983792873
 From: <http://www.example.com>;tag=3234233
@@ -381,7 +380,7 @@ Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
 Contact: <name@example.com>
 l: 0
 
-)"_s, 400},
+)"_s, 501},
     // A header line without a colon: not a message.
     {"nocolon", uR"(OPTIONS sip:user@{engine} SIP/2.0
 Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw

@@ -14,6 +14,7 @@
 #include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/libre/LibreSrtp.h"
+#include "sdk/engine/TargetVerdicts.h"
 #include "sdk/engine/WireContact.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
@@ -60,6 +61,14 @@ struct LibreEngine::ClientTransaction {
     struct sip_request *request = nullptr;
     bool done = false;
     int finalCode = 0;
+    // The servers of its next hop (RFC 3263 section 4.3), by TargetVerdicts' names: where it
+    // went last (empty before, and once that one failed it), and which failed it.
+    std::string target;
+    std::vector<std::string> failedTargets;
+    bool lastResort = false;         // sent again to servers that failed other requests
+    bool skippedFailed = false;      // a server was passed over for failing other requests
+    bool skippedUnavailable = false; // a server was passed over for its Retry-After
+    bool connectionClosed = false;   // the last server tried closed the connection on it
 };
 
 // A request that came in and waits for the core's answer. libre clears `transaction` once
@@ -147,6 +156,11 @@ std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
             name.pop_back();
         if (name.empty())
             return std::nullopt;
+        // A From or To libre could not read reached it as a stand-in: the core reads it as it came.
+        if (const std::string carried = LibrePreDecoder::carriedHeader(name); !carried.empty()) {
+            message->setHeader(carried, unfolded(header->val));
+            continue;
+        }
         message->addHeader(name, unfolded(header->val));
     }
     if (msg->mb) {
@@ -184,6 +198,32 @@ std::string topVia(const SipMessage &message) {
     const auto values = SipMessage::listValues(message.header("Via"));
     return values.empty() ? std::string() : values.front();
 }
+
+// The branch parameter of the top Via, as written.
+std::string topBranch(const SipMessage &message) {
+    const std::string via = topVia(message);
+    const std::string lower = lowerAscii(via);
+    const auto at = lower.find(";branch=");
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + 8;
+    return via.substr(start, via.find_first_of(";, \t", start) - start);
+}
+
+// A server of a next hop: transport, address and port.
+std::string targetName(enum sip_transp tp, const struct sa *destination) {
+    char address[64] = {};
+    sa_ntop(destination, address, sizeof address);
+    return std::string(sip_transp_name(tp)) + ' ' + address + ':' + std::to_string(sa_port(destination));
+}
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What onSendRequest returns for a server passed over: libre then tries the next one.
+constexpr int kPassedOver = EHOSTUNREACH;
 
 int transportIndex(const std::string &transport) {
     return transport == "tcp" ? 1 : transport == "tls" ? 2 : 0;
@@ -295,6 +335,9 @@ struct LibreEngineCallbacks {
 
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        // A 503 whose next servers were all passed over: libre ends the request with both.
+        if (err && msg && msg->scode >= 200)
+            err = 0;
         // An answer came over the connection, or libre ended the request: the connection's
         // closing says nothing more of it.
         client->engine->m_connections->forget(client);
@@ -323,7 +366,14 @@ struct LibreEngineCallbacks {
             return;
         }
         if (err || !msg) {
+            client->request = nullptr;
+            if (client->target.empty()) {
+                // No server took it: each was passed over or failed it.
+                client->engine->unsent(*client);
+                return;
+            }
             client->done = true;
+            client->engine->m_verdicts.failed(client->target, steadyMs());
             LibreLog::write(LogLevel::Warning, client->message.method() + " failed: " + std::to_string(err));
             client->engine->queue(EngineEvent{RequestFailed{client->message, err == ETIMEDOUT}});
             return;
@@ -373,6 +423,29 @@ struct LibreEngineCallbacks {
     static int onSendRequest(enum sip_transp tp, const struct sa *src, const struct sa *dst, struct mbuf *mb,
                              void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        TargetVerdicts &verdicts = client->engine->m_verdicts;
+        const int64_t now = steadyMs();
+        if (!client->target.empty()) {
+            // libre moves on to the next server of the list: the last one failed the request
+            // (refused the connection, timed out, or answered 503).
+            if (!verdicts.isUnavailable(client->target, now))
+                verdicts.failed(client->target, now);
+            client->failedTargets.push_back(client->target);
+            client->target.clear();
+        }
+        const std::string target = targetName(tp, dst);
+        if (std::find(client->failedTargets.begin(), client->failedTargets.end(), target) != client->failedTargets.end())
+            return kPassedOver;
+        if (verdicts.isUnavailable(target, now)) {
+            client->skippedUnavailable = true;
+            return kPassedOver;
+        }
+        if (!client->lastResort && verdicts.hasFailed(target, now)) {
+            client->skippedFailed = true;
+            return kPassedOver;
+        }
+        client->target = target;
+        client->connectionClosed = false;
         onSend(tp, src, dst, mb, &client->hop);
         if (tp == SIP_TRANSP_TCP || tp == SIP_TRANSP_TLS)
             client->engine->m_connections->sent(client, dst);
@@ -385,6 +458,17 @@ struct LibreEngineCallbacks {
         for (const auto &client : engine->m_clients) {
             if (client.get() != request || client->done)
                 continue;
+            // A transport failure (RFC 3263 section 4.3): the request goes to the next server
+            // as a new transaction. A REGISTER fails at once instead: a registrar ending an
+            // idle connection as it came is no failed server, and the account sends it again
+            // over a new connection itself.
+            if (client->message.method() != "REGISTER") {
+                LibreLog::write(LogLevel::Warning, client->message.method() + " " +
+                                                       std::to_string(client->message.cseqNumber()) +
+                                                       " failed: its connection closed before any answer; trying the next server");
+                engine->failOver(*client, true);
+                return;
+            }
             client->done = true;
             const std::string name = client->message.method() + " " + std::to_string(client->message.cseqNumber());
             LibreLog::write(LogLevel::Warning, name + " failed: its connection closed before any answer");
@@ -402,8 +486,11 @@ struct LibreEngineCallbacks {
         auto *engine = static_cast<LibreEngine *>(arg);
         if (!engine || !pkt)
             return;
-        if (auto message = SipMessage::parse(std::string(reinterpret_cast<const char *>(pkt), len)))
+        if (auto message = SipMessage::parse(std::string(reinterpret_cast<const char *>(pkt), len))) {
+            if (!tx && !message->isRequest() && message->statusCode() == 503)
+                engine->serverUnavailable(*message);
             engine->queue(LibreEngine::Logged{tx, std::move(*message)});
+        }
     }
 };
 
@@ -442,6 +529,8 @@ bool LibreEngine::setUp(const Options &options) {
             return;
         }
         sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
+        LibrePreDecoder::setHeadRewrite(this, [this](const std::string &head) { return cancelWithOurTag(head); });
+        LibrePreDecoder::setUnreachableReport(this, [this](const struct sa *destination) { unreachable(destination); });
         m_connections = std::make_unique<LibreConnectionWatch>(
             [this](const void *request) { LibreEngineCallbacks::onConnectionClosed(this, request); });
         if (!LibrePreDecoder::inPlace())
@@ -511,6 +600,9 @@ void LibreEngine::tearDown() {
             if (client->request)
                 mem_deref(client->request);
         m_clients.clear();
+        LibrePreDecoder::setHeadRewrite(this, nullptr);
+        LibrePreDecoder::setUnreachableReport(this, nullptr);
+        m_answeredInvites.clear();
         m_strayListener.reset();
         m_listener.reset();
         if (m_sip)
@@ -573,6 +665,7 @@ void LibreEngine::sweep() {
     });
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(m_sentAcks, [now](const SentAck &sent) { return sent.until <= now; });
+    std::erase_if(m_answeredInvites, [now](const AnsweredInvite &answered) { return answered.until <= now; });
     std::erase_if(m_ackHops, [now](const auto &hop) { return hop->until <= now; });
     std::erase_if(m_flows, [](const auto &flow) { return flow->lost; });
     for (auto it = m_servers.begin(); it != m_servers.end();) {
@@ -679,14 +772,19 @@ void LibreEngine::transmit(const SipMessage &request) {
         client->message = request;
         client->hop = next;
         client->contact = contact;
-        err = sip_request(&client->request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
+        ClientTransaction &started = *m_clients.emplace_back(std::move(client));
+        err = sip_request(&started.request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
                           int(target.size()), &route, body, 0, &LibreEngineCallbacks::onSendRequest,
-                          &LibreEngineCallbacks::onResponse, client.get());
-        if (err && !client->done) {
-            client->done = true;
-            queue(EngineEvent{RequestFailed{request, false}});
+                          &LibreEngineCallbacks::onResponse, &started);
+        if (err && !started.done) {
+            started.request = nullptr;
+            if (started.target.empty() && (started.skippedFailed || started.skippedUnavailable))
+                unsent(started);
+            else {
+                started.done = true;
+                queue(EngineEvent{RequestFailed{request, false}});
+            }
         }
-        m_clients.push_back(std::move(client));
     }
     mem_deref(body);
     if (m_tls)
@@ -808,6 +906,8 @@ void LibreEngine::sendResponse(const SipMessage &response) {
         const int code = response.statusCode();
         const int err = sip_strans_reply(&server->transaction, m_sip.get(), server->request, &destination, uint16_t(code), mb);
         mem_deref(mb);
+        if (!err && response.cseqMethod() == "INVITE")
+            rememberAnswerTag(response);
         if (!err && code >= 200 && code < 300 && response.cseqMethod() == "INVITE")
             awaitAck(response, server->request);
         if (code >= 200 || err) {
@@ -818,6 +918,139 @@ void LibreEngine::sendResponse(const SipMessage &response) {
         if (err)
             LibreLog::write(LogLevel::Warning, "Response " + std::to_string(code) + " not sent: " + std::to_string(err));
     });
+}
+
+void LibreEngine::resend(ClientTransaction &client) {
+    // As transmit() writes it; libre gives the new transaction a new branch and resolves the
+    // next hop again, and onSendRequest passes over the servers that failed it.
+    const SipMessage &request = client.message;
+    const std::string hop = nextHop(request);
+    struct pl hopText;
+    pl_set_str(&hopText, hop.c_str());
+    struct uri route;
+    int err = uri_decode(&route, &hopText);
+    if (!err) {
+        struct mbuf *body = mbuf_alloc(1024);
+        bool contactKept = false;
+        for (const auto &[name, value] : request.allHeaders()) {
+            const std::string lower = lowerAscii(name);
+            if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
+                continue;
+            if (!client.contact.empty() && !contactKept && (lower == "contact" || lower == "m")) {
+                contactKept = true;
+                continue;
+            }
+            mbuf_printf(body, "%s: %s\r\n", name.c_str(), value.c_str());
+        }
+        const std::string content = request.body();
+        mbuf_printf(body, "Content-Length: %zu\r\n\r\n", content.size());
+        mbuf_write_mem(body, reinterpret_cast<const uint8_t *>(content.data()), content.size());
+        body->pos = 0;
+        const std::string method = request.method();
+        const std::string target = request.requestUri();
+        client.skippedFailed = client.skippedUnavailable = false;
+        err = sip_request(&client.request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
+                          int(target.size()), &route, body, 0, &LibreEngineCallbacks::onSendRequest,
+                          &LibreEngineCallbacks::onResponse, &client);
+        mem_deref(body);
+    }
+    if (err && !client.done) {
+        client.request = nullptr;
+        unsent(client);
+    }
+}
+
+void LibreEngine::failOver(ClientTransaction &client, bool connectionClosed) {
+    m_connections->forget(&client);
+    if (!client.target.empty()) {
+        m_verdicts.failed(client.target, steadyMs());
+        client.failedTargets.push_back(client.target);
+        client.target.clear();
+    }
+    client.connectionClosed = connectionClosed;
+    // libre calls no handler of a request released before its end.
+    if (client.request)
+        mem_deref(client.request);
+    client.request = nullptr;
+    resend(client);
+}
+
+void LibreEngine::unsent(ClientTransaction &client) {
+    if (client.skippedFailed && !client.lastResort) {
+        // Every server left failed other requests lately: tried after all, rather than none.
+        client.lastResort = true;
+        resend(client);
+        return;
+    }
+    client.done = true;
+    if (client.skippedUnavailable) {
+        // Each server left asked for no request until its Retry-After: the request is answered
+        // here as they would answer it (RFC 3261 section 21.5.4).
+        SipMessage unavailable = SipMessage::response(client.message, 503, "Service Unavailable");
+        unavailable.addHeader("Retry-After", std::to_string(std::max(1, m_verdicts.secondsUntilAvailable(steadyMs()))));
+        LibreLog::write(LogLevel::Warning, client.message.method() + " not sent: every server of " +
+                                               nextHop(client.message) + " asked to wait");
+        queue(EngineEvent{MessageReceived{unavailable}});
+        return;
+    }
+    LibreLog::write(LogLevel::Warning, client.message.method() + " failed: no server of " + nextHop(client.message) +
+                                           " left to try");
+    queue(EngineEvent{RequestFailed{client.message, false, client.connectionClosed}});
+}
+
+void LibreEngine::serverUnavailable(const SipMessage &response) {
+    const int seconds = std::atoi(response.header("Retry-After").c_str());
+    if (seconds <= 0)
+        return;
+    for (const auto &client : m_clients)
+        if (!client->done && !client->target.empty() && client->message.callId() == response.callId() &&
+            client->message.cseqNumber() == response.cseqNumber() && client->message.method() == response.cseqMethod()) {
+            LibreLog::write(LogLevel::Message, client->target + " asked for no request for " + std::to_string(seconds) + " s");
+            m_verdicts.unavailable(client->target, steadyMs() + int64_t(seconds) * 1000);
+        }
+}
+
+void LibreEngine::unreachable(const struct sa *destination) {
+    const std::string target = targetName(SIP_TRANSP_UDP, destination);
+    std::vector<ClientTransaction *> failed;
+    for (const auto &client : m_clients)
+        if (!client->done && client->target == target)
+            failed.push_back(client.get());
+    for (auto *client : failed) {
+        // RFC 3261 section 18.4: an ICMP error is a transport failure, not something to wait
+        // out until Timer B or F.
+        LibreLog::write(LogLevel::Warning, client->message.method() + " " + std::to_string(client->message.cseqNumber()) +
+                                               ": " + target + " is unreachable; trying the next server");
+        failOver(*client, false);
+    }
+}
+
+void LibreEngine::rememberAnswerTag(const SipMessage &response) {
+    const std::string tag = SipMessage::tagOf(response.header("To"));
+    if (tag.empty())
+        return;
+    const std::string branch = topBranch(response);
+    auto it = std::find_if(m_answeredInvites.begin(), m_answeredInvites.end(), [&](const AnsweredInvite &answered) {
+        return answered.callId == response.callId() && answered.cseq == response.cseqNumber() && answered.branch == branch;
+    });
+    if (it == m_answeredInvites.end())
+        it = m_answeredInvites.insert(m_answeredInvites.end(), {response.callId(), response.cseqNumber(), branch, tag});
+    it->toTag = tag;
+    if (response.statusCode() >= 200)
+        it->until = std::chrono::steady_clock::now() + std::chrono::milliseconds(64 * m_t1Ms);
+}
+
+std::string LibreEngine::cancelWithOurTag(const std::string &head) const {
+    if (m_answeredInvites.empty() || head.compare(0, 7, "CANCEL ") != 0)
+        return {};
+    const auto cancel = SipMessage::parse(head);
+    if (!cancel || !SipMessage::tagOf(cancel->header("To")).empty())
+        return {};
+    const std::string branch = topBranch(*cancel);
+    for (const auto &answered : m_answeredInvites)
+        if (answered.callId == cancel->callId() && answered.cseq == cancel->cseqNumber() && answered.branch == branch)
+            return LibrePreDecoder::withHeaderValue(head, "To", 't', cancel->header("To") + ";tag=" + answered.toTag);
+    return {};
 }
 
 void LibreEngine::poll(std::vector<EngineEvent> &events) {

@@ -4,6 +4,7 @@
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/SoundDeviceSource.h"
+#include "sdk/engine/TargetVerdicts.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
 #include "sdk/engine/libre/LibreRef.h"
 
@@ -162,6 +163,34 @@ private:
     std::list<SentAck> m_sentAcks;                        // our ACKs of 2xx, kept for 64*T1
     std::list<std::unique_ptr<Hop>> m_ackHops;            // where ACKs libre may still be sending go
     std::list<std::unique_ptr<Flow>> m_flows;             // the registrations' flows kept alive
+    // The To tag of our answers to each INVITE that came in, for the 200 to its CANCEL (RFC 3261
+    // section 9.2), kept for 64*T1 after the final answer.
+    struct AnsweredInvite {
+        std::string callId;
+        int cseq = 0;
+        std::string branch;
+        std::string toTag;
+        std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
+    };
+    std::list<AnsweredInvite> m_answeredInvites;
+    // Under the loop lock: the CANCEL's header part with the To tag of our answers to its INVITE
+    // (libre answers it 200 with the CANCEL's To); empty when no tag is known or one is there.
+    std::string cancelWithOurTag(const std::string &head) const;
+    void rememberAnswerTag(const SipMessage &response);
+
+    // What each server did (Retry-After, failures), across requests; under the loop lock.
+    TargetVerdicts m_verdicts;
+    // Under the loop lock: the request as a new transaction to the servers that have not failed it.
+    void resend(ClientTransaction &client);
+    // Under the loop lock: the server the request went to failed it by transport; the next one.
+    void failOver(ClientTransaction &client, bool connectionClosed);
+    // Under the loop lock: no server took the request; tried once more with the ones that
+    // failed other requests, else answered 503 for those that asked to wait, else failed.
+    void unsent(ClientTransaction &client);
+    // Under the loop lock (the wire trace): a 503 with Retry-After keeps its server from requests.
+    void serverUnavailable(const SipMessage &response);
+    // Under the loop lock: an ICMP error came for a datagram sent to the destination.
+    void unreachable(const struct sa *destination);
     int m_keepAliveSeconds = 0;
     int m_t1Ms = 500;
     // The audio of each call by Call-ID: its stream once opened, and the last descriptions.

@@ -7,9 +7,12 @@
 #include "sdk/engine/libre/LibreLog.h"
 
 #include <dlfcn.h>
+#include <linux/errqueue.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <list>
 #include <optional>
 #include <string_view>
@@ -143,6 +146,157 @@ size_t streamDeclaredLength(std::string_view head) {
     return length;
 }
 
+// The line range [start, end) of the first header of that name (long or compact), folding
+// lines included, and where its value begins; nullopt when there is none.
+struct HeaderLine {
+    size_t start = 0, valueStart = 0, end = 0;
+};
+std::optional<HeaderLine> findHeaderLine(std::string_view head, std::string_view name, char compact) {
+    size_t lineStart = head.find("\r\n");
+    while (lineStart != std::string_view::npos && lineStart + 2 < head.size()) {
+        lineStart += 2;
+        size_t end = head.find("\r\n", lineStart);
+        while (end != std::string_view::npos && end + 2 < head.size() && (head[end + 2] == ' ' || head[end + 2] == '\t'))
+            end = head.find("\r\n", end + 2);
+        if (end == std::string_view::npos)
+            end = head.size();
+        const auto line = head.substr(lineStart, end - lineStart);
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            std::string field(line.substr(0, colon));
+            while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
+                field.pop_back();
+            field = lowerAscii(field);
+            if (field == lowerAscii(std::string(name)) || (field.size() == 1 && field[0] == compact))
+                return HeaderLine{lineStart, lineStart + colon + 1, end};
+        }
+        lineStart = end;
+    }
+    return std::nullopt;
+}
+
+// The header names that carry a From or To as it came: random per process, so that no peer
+// writes one.
+const std::string &carrierPrefix() {
+    static const std::string prefix = "X-Unread-" + randomHex(12) + "-";
+    return prefix;
+}
+
+// Whether the text is an absolute URI (RFC 3261 section 25.1: scheme ":" and what follows).
+bool isAbsoluteUri(std::string_view uri) {
+    const auto colon = uri.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= uri.size() ||
+        !std::isalpha(static_cast<unsigned char>(uri[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(uri[i])) && std::string_view("+-.").find(uri[i]) == std::string_view::npos)
+            return false;
+    return std::none_of(uri.begin() + colon + 1, uri.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<' || c == '>' || c == '"';
+    });
+}
+
+// A name-addr or addr-spec with an absolute URI libre cannot read, as a readable stand-in with
+// the same parameters (the tag above all); empty when the value is not such.
+std::string standInFor(const std::string &value) {
+    std::string uri, params;
+    const auto open = value.find('<');
+    if (open != std::string::npos) {
+        const auto close = value.find('>', open);
+        if (close == std::string::npos)
+            return {};
+        uri = value.substr(open + 1, close - open - 1);
+        params = value.substr(close + 1);
+    } else {
+        const auto semicolon = value.find(';');
+        uri = value.substr(0, semicolon);
+        params = semicolon == std::string::npos ? std::string() : value.substr(semicolon);
+    }
+    if (!isAbsoluteUri(uri))
+        return {};
+    return "<sip:unreadable.invalid>" + params;
+}
+
+using HeadRewrites = std::list<std::pair<const void *, LibrePreDecoder::HeadRewrite>>;
+HeadRewrites &headRewrites() {
+    static HeadRewrites list; // libre's loop thread only
+    return list;
+}
+
+// The header part libre is to read: the engines' rewrites, then stand-ins for what libre's
+// decoder cannot read; empty when unchanged.
+std::string rewrittenHead(const std::string &head) {
+    if (head.size() < 4 || head.compare(0, 4, "SIP/") == 0)
+        return {};
+    std::string current = head;
+    bool changed = false;
+    for (const auto &[owner, rewrite] : headRewrites()) {
+        if (std::string next = rewrite(current); !next.empty()) {
+            current = std::move(next);
+            changed = true;
+        }
+    }
+    if (std::string readable = LibrePreDecoder::readableHead(current); !readable.empty()) {
+        current = std::move(readable);
+        changed = true;
+    }
+    return changed ? current : std::string();
+}
+
+using UnreachableReports = std::list<std::pair<const void *, LibrePreDecoder::UnreachableReport>>;
+UnreachableReports &unreachableReports() {
+    static UnreachableReports list; // libre's loop thread only
+    return list;
+}
+
+// Reads the ICMP errors the system queued on the socket and reports their destinations.
+void readErrorQueue(int fd) {
+    if (fd < 0)
+        return;
+    for (int i = 0; i < 64; ++i) {
+        char control[512];
+        struct sockaddr_storage name {};
+        char data[1];
+        struct iovec iov {data, sizeof data};
+        struct msghdr message {};
+        message.msg_name = &name;
+        message.msg_namelen = sizeof name;
+        message.msg_iov = &iov;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+            return;
+        for (struct cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            const bool v4 = header->cmsg_level == SOL_IP && header->cmsg_type == IP_RECVERR;
+            const bool v6 = header->cmsg_level == SOL_IPV6 && header->cmsg_type == IPV6_RECVERR;
+            if (!v4 && !v6)
+                continue;
+            const auto *error = reinterpret_cast<const struct sock_extended_err *>(CMSG_DATA(header));
+            const bool icmp = error->ee_origin == SO_EE_ORIGIN_ICMP || error->ee_origin == SO_EE_ORIGIN_ICMP6;
+            if (!icmp || (error->ee_errno != ECONNREFUSED && error->ee_errno != EHOSTUNREACH &&
+                          error->ee_errno != ENETUNREACH))
+                continue;
+            struct sa destination;
+            if (sa_set_sa(&destination, reinterpret_cast<const struct sockaddr *>(&name)) != 0)
+                continue;
+            LibreLog::write(LogLevel::Debug, "An ICMP error came for a datagram to " + printedAddress(&destination));
+            const auto reports = unreachableReports(); // a report may change the list
+            for (const auto &[owner, report] : reports)
+                report(&destination);
+        }
+    }
+}
+
+// libre's read of a SIP UDP socket failed: an ICMP error the system queued (IP_RECVERR).
+void onSipSocketError(int, void *) {
+    for (const auto &tap : std::list(screenTaps()))
+        if (tap.udp && mem_nrefs(tap.helper) > 1) {
+            readErrorQueue(udp_sock_fd(tap.udp, AF_INET));
+            readErrorQueue(udp_sock_fd(tap.udp, AF_INET6));
+        }
+}
+
 void logScreenRefusal(const std::string &reason, const char *transport) {
     LibreLog::write(LogLevel::Warning, std::string("A message libre cannot read came over ") + transport + ": " + reason);
 }
@@ -155,7 +309,17 @@ bool screenDatagram(struct sa *source, struct mbuf *mb, void *arg) {
     if (datagram.size() <= 4 || static_cast<unsigned char>(datagram.front()) < 0x20)
         return false;
     const auto end = datagram.find("\r\n\r\n");
-    const std::string head(datagram.substr(0, end == std::string_view::npos ? datagram.size() : end + 4));
+    std::string head(datagram.substr(0, end == std::string_view::npos ? datagram.size() : end + 4));
+    if (end != std::string_view::npos) {
+        if (std::string rewritten = rewrittenHead(head); !rewritten.empty()) {
+            const std::string body(datagram.substr(end + 4));
+            mbuf_rewind(mb);
+            mbuf_write_mem(mb, reinterpret_cast<const uint8_t *>(rewritten.data()), rewritten.size());
+            mbuf_write_mem(mb, reinterpret_cast<const uint8_t *>(body.data()), body.size());
+            mb->pos = 0;
+            head = std::move(rewritten);
+        }
+    }
     std::string reason;
     const auto verdict = LibrePreDecoder::screen(head, reason);
     if (verdict == LibrePreDecoder::Verdict::Pass)
@@ -206,8 +370,12 @@ bool screenStream(int *err, struct mbuf *mb, bool *, void *arg) {
         if (pending.size() < end + 4 + length)
             break;
         std::string reason;
-        const auto verdict = LibrePreDecoder::screen(head, reason);
-        if (verdict == LibrePreDecoder::Verdict::Pass) {
+        const std::string rewritten = rewrittenHead(head);
+        const auto verdict = LibrePreDecoder::screen(rewritten.empty() ? head : rewritten, reason);
+        if (verdict == LibrePreDecoder::Verdict::Pass && !rewritten.empty()) {
+            forward += rewritten;
+            forward.append(pending, end + 4, length);
+        } else if (verdict == LibrePreDecoder::Verdict::Pass) {
             forward.append(pending, at, end + 4 + length - at);
         } else if (verdict == LibrePreDecoder::Verdict::Refuse) {
             logScreenRefusal(reason, "a connection");
@@ -388,6 +556,62 @@ std::string LibrePreDecoder::refusal(const std::string &head, const std::string 
     return SipMessage::response(*request, code, reason, randomHex(10)).toString();
 }
 
+std::string LibrePreDecoder::readableHead(const std::string &head) {
+    std::string out = head;
+    bool changed = false;
+    for (const auto &[name, compact] : {std::pair<const char *, char>{"From", 'f'}, {"To", 't'}}) {
+        const auto line = findHeaderLine(out, name, compact);
+        if (!line)
+            continue;
+        std::string value = out.substr(line->valueStart, line->end - line->valueStart);
+        const auto begin = value.find_first_not_of(" \t\r\n");
+        if (begin == std::string::npos)
+            continue;
+        value = value.substr(begin, value.find_last_not_of(" \t\r\n") - begin + 1);
+        struct pl text = plOfText(value);
+        struct sip_addr decoded;
+        if (sip_addr_decode(&decoded, &text) == 0)
+            continue;
+        const std::string standIn = standInFor(value);
+        if (standIn.empty())
+            continue;
+        out = out.substr(0, line->start) + name + ": " + standIn + "\r\n" + carrierPrefix() + name + ": " + value +
+              out.substr(line->end);
+        changed = true;
+    }
+    return changed ? out : std::string();
+}
+
+std::string LibrePreDecoder::carriedHeader(const std::string &name) {
+    const std::string &prefix = carrierPrefix();
+    if (name.size() <= prefix.size() || lowerAscii(name.substr(0, prefix.size())) != lowerAscii(prefix))
+        return {};
+    const std::string rest = name.substr(prefix.size());
+    return rest == "From" || rest == "To" ? rest : std::string();
+}
+
+void LibrePreDecoder::setUnreachableReport(const void *owner, UnreachableReport report) {
+    auto &list = unreachableReports();
+    list.remove_if([owner](const auto &entry) { return entry.first == owner; });
+    if (report)
+        list.emplace_back(owner, std::move(report));
+}
+
+void LibrePreDecoder::setHeadRewrite(const void *owner, HeadRewrite rewrite) {
+    auto &list = headRewrites();
+    list.remove_if([owner](const auto &entry) { return entry.first == owner; });
+    if (rewrite)
+        list.emplace_back(owner, std::move(rewrite));
+}
+
+std::string LibrePreDecoder::withHeaderValue(const std::string &head, const std::string &name, char compact,
+                                             const std::string &value) {
+    const auto line = findHeaderLine(head, name, compact);
+    if (!line)
+        return {};
+    return head.substr(0, line->valueStart) + ' ' + value + head.substr(line->end);
+}
+
 } // namespace tavrel
 
 // libre's own entry points, reached before libre's definitions (see the header): each calls
@@ -426,6 +650,14 @@ int udp_listen(struct udp_sock **usp, const struct sa *local, udp_recv_h *rh, vo
         return err;
     }
     tap.helper = mem_ref(helper);
+    // ICMP errors for what the socket sends are queued for it (ip(7), IP_RECVERR) and end
+    // libre's next read, which hands them to the error handler.
+    const int on = 1;
+    if (const int fd = udp_sock_fd(*usp, AF_INET); fd >= 0)
+        setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on);
+    if (const int fd = udp_sock_fd(*usp, AF_INET6); fd >= 0)
+        setsockopt(fd, SOL_IPV6, IPV6_RECVERR, &on, sizeof on);
+    udp_error_handler_set(*usp, &tavrel::onSipSocketError);
     return err;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct sa;
@@ -14,9 +15,11 @@ namespace tavrel {
 // connection waits behind it; a From or To whose URI it cannot read (an http: one, which RFC
 // 3261 allows) or a top Via it cannot read is dropped over UDP and closes a TCP connection. A
 // helper of libre's own socket API sits on each SIP socket and connection, below the decoder
-// and above TLS: every message is framed here first, and one the decoder would choke on is
-// answered 400 from what can be read (its Via, From, To, Call-ID and CSeq) and never handed to
-// libre; the messages after it are.
+// and above TLS: every message is framed here first; a From or To of another absolute URI is
+// made readable (readableHead), and any other message the decoder would choke on is answered
+// 400 from what can be read (its Via, From, To, Call-ID and CSeq) and never handed to libre;
+// the messages after it are. The engine may rewrite a request's header part here too
+// (setHeadRewrite), and hears of the ICMP errors of the SIP UDP sockets (setUnreachableReport).
 //
 // libre 1.1.0 lets no caller reach the sockets and connections of its SIP transport, so the
 // engine takes them where libre makes them: this file defines libre's tcp_accept, tcp_connect
@@ -70,6 +73,30 @@ public:
     // The 400 answering the head, with its Via, From, To, Call-ID and CSeq; empty when those
     // cannot be read.
     static std::string refusal(const std::string &head, const std::string &reason);
+
+    // A From or To whose URI is of a scheme libre's decoder cannot read, though RFC 3261
+    // allows any absolute URI there (an http: From, RFC 4475 section 3.3.4), is handed to
+    // libre as a stand-in it reads, and the value as it came follows under a header name of
+    // this process's own: head is the message's header part; empty when nothing changes.
+    static std::string readableHead(const std::string &head);
+    // The header ("From" or "To") whose value as it came a header of that name carries; empty
+    // for any other name. The engine puts the value back before the core reads the message.
+    static std::string carriedHeader(const std::string &name);
+
+    // Under the loop lock: a step of the engine's that may rewrite the header part of each
+    // request before libre reads it (empty: as it is). One per owner; null removes it.
+    using HeadRewrite = std::function<std::string(const std::string &head)>;
+    static void setHeadRewrite(const void *owner, HeadRewrite rewrite);
+    // Under the loop lock: told of each destination an ICMP error came back for (port or host
+    // unreachable) after a datagram of a SIP UDP socket went there; one per owner, null removes
+    // it. libre's sockets leave such errors unread (RFC 3261 section 18.4 makes them a
+    // transport failure): the SIP ones ask the system for them, and they are read here.
+    using UnreachableReport = std::function<void(const struct sa *destination)>;
+    static void setUnreachableReport(const void *owner, UnreachableReport report);
+    // The header part with the first header of that name (long or compact) given the value;
+    // empty when it has none.
+    static std::string withHeaderValue(const std::string &head, const std::string &name, char compact,
+                                       const std::string &value);
 };
 
 } // namespace tavrel

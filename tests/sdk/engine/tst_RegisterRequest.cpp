@@ -37,40 +37,56 @@ void TestRegisterRequest::registrarUri() {
 void TestRegisterRequest::grantedExpires_data() {
     QTest::addColumn<QStringList>("contacts");
     QTest::addColumn<QString>("expiresHeader");
-    QTest::addColumn<int>("granted");
+    QTest::addColumn<QString>("via");
+    QTest::addColumn<int>("granted"); // -1: no binding of ours
     const QString ours = "<sip:alice@192.0.2.1:5060>";
+    const QString udp = "SIP/2.0/UDP 192.0.2.1:5060;branch=z9hG4bK1;rport";
     QTest::newRow("ours among others, in one header")
-        << QStringList{"<sip:alice@198.51.100.9>;expires=3600, " + ours + ";expires=120"} << "600" << 120;
+        << QStringList{"<sip:alice@198.51.100.9>;expires=3600, " + ours + ";expires=120"} << "600" << udp << 120;
     QTest::newRow("ours in a second header")
-        << QStringList{"<sip:alice@198.51.100.9>;expires=3600", ours + ";expires=90"} << "" << 90;
-    QTest::newRow("only another device's: the Expires header")
-        << QStringList{"<sip:alice@198.51.100.9>;expires=3600"} << "300" << 300;
-    QTest::newRow("nothing: what was asked") << QStringList{} << "" << 1800;
+        << QStringList{"<sip:alice@198.51.100.9>;expires=3600", ours + ";expires=90"} << "" << udp << 90;
+    QTest::newRow("ours without expires: the Expires header") << QStringList{ours} << "300" << udp << 300;
+    QTest::newRow("ours without any expiry: what was asked") << QStringList{ours} << "" << udp << 1800;
+    // Section 10.2.4: the 200 lists the registrar's bindings; without ours there is none.
+    QTest::newRow("only another device's: no binding of ours")
+        << QStringList{"<sip:alice@198.51.100.9>;expires=3600"} << "300" << udp << -1;
+    QTest::newRow("no Contact at all: no binding of ours") << QStringList{} << "3600" << udp << -1;
     // Our Contact as the registrar rewrote it is still ours (RFC 3261 section 19.1.4).
     QTest::newRow("rewritten: no angle brackets, the parameters are the header's")
-        << QStringList{"sip:alice@198.51.100.9;expires=3600", "sip:alice@192.0.2.1:5060;expires=60"} << "600" << 60;
+        << QStringList{"sip:alice@198.51.100.9;expires=3600", "sip:alice@192.0.2.1:5060;expires=60"} << "600" << udp
+        << 60;
     QTest::newRow("rewritten: escaped user, scheme and host case")
-        << QStringList{"<SIP:%61lice@192.0.2.1:5060>;expires=75"} << "600" << 75;
+        << QStringList{"<SIP:%61lice@192.0.2.1:5060>;expires=75"} << "600" << udp << 75;
     QTest::newRow("rewritten: a parameter of its own added")
-        << QStringList{"<sip:alice@192.0.2.1:5060;alias=192.0.2.1~5060~1>;expires=80"} << "600" << 80;
+        << QStringList{"<sip:alice@192.0.2.1:5060;alias=192.0.2.1~5060~1>;expires=80"} << "600" << udp << 80;
     QTest::newRow("rewritten: parameter name case")
-        << QStringList{"<sip:alice@192.0.2.1:5060>;EXPIRES=85"} << "600" << 85;
+        << QStringList{"<sip:alice@192.0.2.1:5060>;EXPIRES=85"} << "600" << udp << 85;
     QTest::newRow("another port is another binding")
-        << QStringList{"<sip:alice@192.0.2.1>;expires=95"} << "600" << 600;
+        << QStringList{"<sip:alice@192.0.2.1>;expires=95"} << "600" << udp << -1;
     QTest::newRow("another user is another binding")
-        << QStringList{"<sip:Alice@192.0.2.1:5060>;expires=95"} << "600" << 600;
+        << QStringList{"<sip:Alice@192.0.2.1:5060>;expires=95"} << "600" << udp << -1;
+    // The stack sent the REGISTER over TCP (DNS chose it) and wrote our Contact for it.
+    const QString tcp = "SIP/2.0/TCP 192.0.2.1:5070;branch=z9hG4bK2;rport";
+    QTest::newRow("written at the wire for the transport of the Via")
+        << QStringList{"<sip:alice@192.0.2.1:5070;transport=tcp>;expires=70"} << "600" << tcp << 70;
+    QTest::newRow("the wire form of another transport is not ours")
+        << QStringList{"<sip:alice@192.0.2.1:5070;transport=tcp>;expires=70"} << "600" << udp << -1;
 }
 
 void TestRegisterRequest::grantedExpires() {
     QFETCH(QStringList, contacts);
     QFETCH(QString, expiresHeader);
+    QFETCH(QString, via);
     QFETCH(int, granted);
-    SipMessage ok = SipMessage::response(SipMessage::request("REGISTER", "sip:example.org"), 200, "OK");
+    SipMessage request = SipMessage::request("REGISTER", "sip:example.org");
+    request.addHeader("Via", via.toStdString());
+    SipMessage ok = SipMessage::response(request, 200, "OK");
     for (const auto &contact : contacts)
         ok.addHeader("Contact", contact.toStdString());
     if (!expiresHeader.isEmpty())
         ok.addHeader("Expires", expiresHeader.toStdString());
-    QCOMPARE(RegisterRequest::grantedExpires(ok, "sip:alice@192.0.2.1:5060", 1800), granted);
+    const auto expires = RegisterRequest::grantedExpires(ok, "sip:alice@192.0.2.1:5060", 1800);
+    QCOMPARE(expires.value_or(-1), granted);
 }
 
 void TestRegisterRequest::wire_data() {

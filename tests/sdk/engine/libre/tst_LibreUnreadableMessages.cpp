@@ -1,8 +1,9 @@
 // Messages libre's own decoder cannot read, sent to the real engine over UDP, a TCP connection
 // and a TLS one: a request line with doubled blanks (which kept libre waiting for more bytes
-// of that connection), a From of the http: scheme RFC 3261 allows (which libre dropped, or
-// closed the connection for). Each is answered 400 from what can be read, and the well-formed
-// request sent right after it on the same socket or connection is answered as ever.
+// of that connection). Each is answered 400 from what can be read, and the well-formed request
+// sent right after it on the same socket or connection is answered as ever. A From of the
+// http: scheme RFC 3261 allows (which libre dropped, or closed the connection for) is no fault
+// of the message: the OPTIONS is answered 200, its From copied as it came.
 #include "sdk/Core.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
 #include "tests/support/RealEngineConfig.h"
@@ -76,13 +77,19 @@ public:
             const auto at = m_seen.indexOf(u"Call-ID: "_s + callId + u"\r\n"_s);
             if (at >= 0) {
                 const auto start = m_seen.lastIndexOf(u"SIP/2.0 "_s, at);
-                return start >= 0 ? m_seen.mid(start, m_seen.indexOf(u"\r\n"_s, start) - start) : QString();
+                if (start < 0)
+                    return {};
+                m_answer = m_seen.mid(start, m_seen.indexOf(u"\r\n\r\n"_s, start) - start);
+                return m_seen.mid(start, m_seen.indexOf(u"\r\n"_s, start) - start);
             }
         }
         return {};
     }
+    // The header part of the answer answerTo() found last.
+    QString answer() const { return m_answer; }
 
 private:
+    QString m_answer;
     QString m_transport;
     quint16 m_port = 0;
     QUdpSocket m_udp;
@@ -149,7 +156,7 @@ void TestLibreUnreadableMessages::answeredAndNextOneToo_data() {
     for (const QString &transport : {u"udp"_s, u"tcp"_s, u"tls"_s}) {
         QTest::addRow("%s doubled blanks", qPrintable(transport)) << transport << doubled << sip << 400;
         QTest::addRow("%s trailing blanks", qPrintable(transport)) << transport << sound + u"  "_s << sip << 400;
-        QTest::addRow("%s http From", qPrintable(transport)) << transport << sound << http << 400;
+        QTest::addRow("%s http From", qPrintable(transport)) << transport << sound << http << 200;
         QTest::addRow("%s unknown version", qPrintable(transport)) << transport << u"OPTIONS sip:alice@127.0.0.1 SIP/7.0"_s
                                                                    << sip << 505;
     }
@@ -177,6 +184,7 @@ void TestLibreUnreadableMessages::answeredAndNextOneToo() {
     }
     const QString refusal = peer.answerTo(*m_core, bad);
     QVERIFY2(refusal.startsWith(u"SIP/2.0 "_s + QString::number(code) + u' '), qPrintable(refusal));
+    QVERIFY2(peer.answer().contains(u"\r\nFrom: "_s + from + u";tag=t-"_s + bad + u"\r\n"_s), qPrintable(peer.answer()));
     const QString answer = peer.answerTo(*m_core, good);
     QVERIFY2(answer.startsWith(u"SIP/2.0 200 "_s), qPrintable(answer));
 }

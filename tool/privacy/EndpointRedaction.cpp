@@ -98,7 +98,8 @@ bool isRecommendation(QStringView run) {
 // last may start with a digit ("media.1x"). What a log names that way and is no host stays:
 // - a version, digits and dots with an optional "v" and tag ("6.4.2", "1.0-2", "v1.2.3-rc.1");
 // - a top-level label of digits only: a codec or standard ("G.711", "H.264", "T.38", "Q.850");
-// - up to three labels of one letter each, an abbreviation ("i.e", "e.g", "U.S.A");
+// - up to three labels of one letter each, an abbreviation ("i.e", "e.g", "U.S.A"), except in
+//   a host's place (hostPlace: a URI's host, an SDP address, a Via's sent-by), where it is a host;
 // - a recommendation's number with a letter after it ("G.729a");
 // - a QML enum name ("Text.PlainText", "Qt.Horizontal"): no top-level label is camel-cased.
 // One pass over the run, then a few checks of its first and last label.
@@ -108,7 +109,7 @@ bool isLocalhost(QStringView run) {
     return run.size() == Localhost.size() && run.compare(Localhost, Qt::CaseInsensitive) == 0;
 }
 
-bool isHostName(QStringView run) {
+bool isHostName(QStringView run, bool hostPlace) {
     if (isLocalhost(run))
         return true;
     int labels = 0;
@@ -135,7 +136,7 @@ bool isHostName(QStringView run) {
         ++labels;
         labelStart = i + 1;
     }
-    if (labels < 2 || !letter || (singleLetters && labels <= MaxAbbreviationLetters))
+    if (labels < 2 || !letter || (singleLetters && labels <= MaxAbbreviationLetters && !hostPlace))
         return false;
     const auto allDigits = [](QStringView label) {
         return std::all_of(label.begin(), label.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -152,6 +153,30 @@ bool isHostName(QStringView run) {
     }();
     const bool qtEnum = labels == 2 && first == u"Qt" && top.front().isUpper();
     return !(labels == 2 && top.front().isUpper() && camelTop) && !qtEnum;
+}
+
+// Does the text before `start` put a host there: a URI's host after its user's "@" or its scheme
+// ("sip:bob@a.b", "sip:a.b", "https://a.b"), an SDP address after its type ("IN IP4 a.b"), a
+// Via's sent-by after its protocol ("SIP/2.0/TCP a.b")? Only a run of one-letter labels asks.
+bool standsInHostPlace(QStringView text, qsizetype start) {
+    if (start == 0)
+        return false;
+    const QStringView before = text.left(start);
+    if (before.endsWith(u'@') || before.endsWith(u"://") || before.endsWith(u"sip:", Qt::CaseInsensitive)
+        || before.endsWith(u"sips:", Qt::CaseInsensitive))
+        return true;
+    qsizetype end = start;
+    while (end > 0 && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    if (end == start)
+        return false;
+    qsizetype word = end;
+    while (word > 0 && !text.at(word - 1).isSpace())
+        --word;
+    const QStringView token = text.mid(word, end - word);
+    if (token.compare(u"IP4", Qt::CaseInsensitive) == 0 || token.compare(u"IP6", Qt::CaseInsensitive) == 0)
+        return true;
+    return token.startsWith(u"SIP/2.0/", Qt::CaseInsensitive) && token.size() > 8;
 }
 
 // A file name at the end of a path is not a host.
@@ -237,7 +262,9 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
         const QStringView run = QStringView(text).mid(start, end - start);
         if (keepPercentEscapes && isEscapeAt(text, start - 1))
             continue;
-        if (!isHostName(run) || (loopback == Loopback::Kept && isLocalhost(run)))
+        if (!isHostName(run, false) && !(standsInHostPlace(text, start) && isHostName(run, true)))
+            continue;
+        if (loopback == Loopback::Kept && isLocalhost(run))
             continue;
         // A carriage return there is the file rules' reading of a written "\r", as in a path
         // "C:\app\readme.txt".

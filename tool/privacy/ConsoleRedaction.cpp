@@ -6,6 +6,8 @@
 #include "tool/privacy/NumberSeparators.h"
 #include "tool/privacy/RedactedValues.h"
 
+#include <algorithm>
+
 namespace Redaction {
 
 namespace {
@@ -27,14 +29,14 @@ const QString &consoleNumberRun() {
 // word, no digit, "." or "+" in front (a version's "v" apart) and no letter behind. A clock
 // time or duration ("12:30:45", "0:05.250"); a calendar date with an optional time and zone
 // ("2026-12-18 10:00:00Z"); a version or a decimal count with an optional pre-release and build
-// tag ("6.4.2", "v2.14.1", "0.35", "6.3.0-ci.6215+z9i8v84ez"). A version's first number has no
+// tag ("6.4.2", "v2.14.1", "0.35", "6.3.0-ci.6215+z9i8v84ez", "1.2.3.4rc1"). A version's first number has no
 // leading zero ("06.12.34" is a number written with dots). Digits inside a word
 // ("Zq7KxWvMpQrT", "agent4915112345678") are no such shape: a token's or a secret's part.
 const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<![\p{L}\p{M}\p{N}_])[vV]))(?:)re"
     uR"re([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,9})?(?![0-9:\p{L}\p{M}_])|)re"
     uR"re((?:19|20)[0-9]{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01]))re"
     uR"re((?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?(?![0-9:\p{L}\p{M}_-])|)re"
-    uR"re((?:0|[1-9][0-9]{0,3})(?:\.[0-9]{1,4}){1,3})re"
+    uR"re((?:0|[1-9][0-9]{0,3})(?:\.[0-9]{1,4}){1,3}(?:(?i:alpha|beta|dev|pre|rc)[0-9]*)?)re"
     uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
     uR"re())re"_s;
 
@@ -133,6 +135,36 @@ bool endsAcronym(const QString &text, qsizetype start, qsizetype end) {
     return start - letters >= 2 && (letters == 0 || !(isWordCharacter(text.at(letters - 1)) || text.at(letters - 1).isDigit()));
 }
 
+// A run of up to six digits in a file path ("/home/ux12345/p/build", "/tmp/app-demo.Xq3r/state",
+// "qrc:/qt/qml/App/Main2.qml"): a folder's or a file's name, no one's number; a longer run is
+// masked as anywhere else. A path is a word (what no blank or quote ends) starting with "/",
+// "~/", "./", "../" or ":/", or with a scheme and a path, not a host ("qrc:/", "file:///"). Each
+// run asks where its word starts; the words are read once, left to right, as the runs come.
+constexpr int MaxPathRunDigits = 6;
+class PathWords {
+public:
+    explicit PathWords(const QString &text) : m_text(text) {}
+    // Whether the word the position stands in is a path, for positions asked in increasing order.
+    bool inPath(qsizetype at) {
+        for (; m_scanned < at; ++m_scanned)
+            if (m_text.at(m_scanned).isSpace() || m_text.at(m_scanned) == u'"' || m_text.at(m_scanned) == u'\'')
+                m_wordStart = m_scanned + 1;
+        const QStringView word = QStringView(m_text).mid(m_wordStart, at - m_wordStart);
+        if (word.startsWith(u'/') || word.startsWith(u"~/") || word.startsWith(u"./") || word.startsWith(u"../")
+            || word.startsWith(u":/"))
+            return true;
+        const qsizetype scheme = word.indexOf(u":/");
+        if (scheme <= 0 || (word.mid(scheme).startsWith(u"://") && !word.mid(scheme).startsWith(u":///")))
+            return false;
+        return std::all_of(word.begin(), word.begin() + scheme, [](QChar c) { return isAsciiLetter(c.unicode()); });
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_scanned = 0;
+    qsizetype m_wordStart = 0;
+};
+
 // The port after one of this machine's own addresses ("127.0.0.1:38421", "localhost:5060"):
 // a run of up to five digits, the highest port at most.
 constexpr int MaxPortDigits = 5;
@@ -148,7 +180,8 @@ bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
 
 // Console number masking: every digit run becomes "[number]" unless it is one of the readable
 // shapes above, a plain run of at most three digits standing alone ("12 items", "(3)") or
-// ending a user name or an acronym, a memory address, or the port of a loopback address; the
+// ending a user name or an acronym, a memory address, the port of a loopback address, or a
+// run of a path's names; the
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
@@ -166,6 +199,7 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
     const auto maskRuns = [](const QString &part) {
         return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
     };
+    PathWords paths(text);
     const auto standsAlone = [&text](qsizetype start, qsizetype end) {
         return (start == 0 || !isWordCharacter(text.at(start - 1))) &&
                (end == text.size() || !isWordCharacter(text.at(end)));
@@ -186,7 +220,8 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
                                (standsAlone(m.capturedStart(), m.capturedEnd()) ||
                                 endsUserName(text, m.capturedStart(), m.capturedEnd()) ||
                                 endsAcronym(text, m.capturedStart(), m.capturedEnd()))) ||
-                              isLoopbackPort(text, m.capturedStart(), run);
+                              isLoopbackPort(text, m.capturedStart(), run) ||
+                              (!run.startsWith(u'+') && digitCount(run) <= MaxPathRunDigits && paths.inPath(m.capturedStart()));
         return readable ? run : u"[number]"_s;
     });
 }
@@ -201,11 +236,13 @@ QString redactConsoleOnce(const QString &text) {
         uR"re(authorization|password|passwd|secret|credential|bearer|access[_-]?token|refresh[_-]?token|token|api[_-]?key|ha1|(?:inline|ice-pwd)[ \t]*:)re"_s,
         CI);
     // Basic credentials and digest values carry no credential word: "Basic" with a base64 value
-    // (a digit, "+", "/", "=" or a change of letter case in it, so "basic mode" stays), also after
-    // a repeated "basic", and the client's digest response or cnonce with its value (the
-    // server's nonce is no secret of the user's: its line is kept, its digits masked).
+    // (a digit, "+" or "/" in it, "=" ending it, or eight letters at least with a change of letter
+    // case, so "basic mode" and "basic autH ENAbled" stay), also after a repeated "basic", and the
+    // client's digest response or cnonce with its value (the server's nonce is no secret of the
+    // user's: its line is kept, its digits masked).
     static const LazyExpression basicCredentials = compile(
-        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+[A-Za-z0-9+/]*(?:[0-9+/]|[a-z][A-Z]|[A-Z]{2})[A-Za-z0-9+/]*=*(?![\w+/=]))re"_s);
+        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+)re"
+        uR"re((?:[A-Za-z0-9+/]*[0-9+/][A-Za-z0-9+/]*=*|[A-Za-z]+=+|(?=[A-Za-z]{8})[A-Za-z]*(?:[a-z][A-Z]|[A-Z]{2})[A-Za-z]*)(?![\w+/=]))re"_s);
     static const LazyExpression digestValue =
         compile(uR"re(\b(?:response|cnonce)[ \t]*=[ \t]*\"?[^\s\",;]{4,})re"_s, CI);
     static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
@@ -233,13 +270,13 @@ QString redactConsoleOnce(const QString &text) {
     };
     if (sensitive(decoded))
         return u"[sensitive log omitted]"_s;
-    QString e = redactEndpoints(decoded, false, Loopback::Kept);
+    QString e = redactEndpoints(decoded, false, Loopback::Kept, Paths::Kept);
     LineProbe probe(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
     if (probe.maybeDigit() || probe.has('%'))
         e = redactConsoleNumbers(e, probe.word(Word::Sha));
-    e = redactEndpoints(std::move(e), false, Loopback::Kept);
+    e = redactEndpoints(std::move(e), false, Loopback::Kept, Paths::Kept);
     // A marker written in place of a word's digits or of a host can set a credential word
     // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
     // second pass would.

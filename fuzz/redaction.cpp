@@ -64,6 +64,20 @@ const QStringList &credentialForms() {
         QStringLiteral("username=bob1&Bearer %1"),
         QStringLiteral("i:BASIc %1"),
         QStringLiteral("ha1=baSic %1"),
+        // Media keys as the value of a rule that runs first, a quote left open before a glued
+        // key, a written "\r" before a key, escapes in a user name and before a key.
+        QStringLiteral("Call-ID: ice-pwd: %1"),
+        QStringLiteral("i: inline : %1"),
+        QStringLiteral("replaces=inline: %1"),
+        QStringLiteral("nonce=ice-pwd: %1"),
+        QStringLiteral("password=inline: %1"),
+        QStringLiteral("Bearer inline: %1"),
+        QStringLiteral("a=ice-pwd:ice-pwd: %1"),
+        QStringLiteral("nonce=\"+++password: %1"),
+        QStringLiteral("nc=1,\\response=\"%1\""),
+        QStringLiteral("C:\\temp\\response=%1"),
+        QStringLiteral("username=200000cfg.password%3D%1"),
+        QStringLiteral("x%3bresponse = %1"),
     };
     return forms;
 }

@@ -63,14 +63,23 @@ qsizetype firstPhoneRun(const QString &text, bool onlyAscii, qsizetype from = 0)
             ++i;
             continue;
         }
-        const qsizetype runStart = i;
+        // The run's first place a number may start has the most digits after it: it is the
+        // answer when seven follow it in the run, and no later place is. The digits are counted
+        // only up to the seventh: a run of many numbers joined by blanks ("5551234567 " again
+        // and again, a contact list logged whole) is not read to its end at every match, which
+        // made the pass quadratic in it.
+        qsizetype start = i;
+        while (start < text.size() && isPhoneRunChar(text.at(start).unicode())
+               && !(start == 0 || mayStartAfter(text.at(start - 1).unicode())))
+            ++start;
+        i = start;
+        if (start >= text.size() || !isPhoneRunChar(text.at(start).unicode()))
+            continue;
         int digits = 0;
-        for (; i < text.size() && isPhoneRunChar(text.at(i).unicode()); ++i)
+        for (; i < text.size() && isPhoneRunChar(text.at(i).unicode()); ++i) {
             digits += isDigit(text.at(i).unicode()) ? 1 : 0;
-        for (qsizetype p = runStart; p < i && digits >= MinPhoneDigits; ++p) {
-            if (p == 0 || mayStartAfter(text.at(p - 1).unicode()))
-                return p;
-            digits -= isDigit(text.at(p).unicode()) ? 1 : 0;
+            if (digits == MinPhoneDigits)
+                return start;
         }
     }
     return -1;

@@ -2,8 +2,9 @@
 // credential form (also inside brackets, shaped like a key, glued to another key, after a
 // Basic or Bearer scheme, or as a host name before a full stop) never survives either rule
 // set, no rule adds a line, no line grows without bound, a second pass changes nothing, and the
-// file rules' shortcuts (what the line probe and the hand-read shapes skip) change nothing.
+// shortcuts of both rule sets (what the line probe and the hand-read shapes skip) change nothing.
 #include "fuzz/FuzzCheck.h"
+#include "tool/privacy/ConsoleRedaction.h"
 #include "tool/privacy/FileRedaction.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -109,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkBounded(text, file, "file rules add no line break", "file rules keep lines bounded");
     FUZZ_CHECK(PrivacyPolicy::redactLogForFile(file) == file, "file rules change nothing on a second pass");
     const QString console = PrivacyPolicy::redactLog(text);
+    FUZZ_CHECK(console == Redaction::redactConsoleUnprobed(text), "the console rules' shortcuts change nothing");
     checkBounded(text, console, "console rules add no line break", "console rules keep lines bounded");
     FUZZ_CHECK(PrivacyPolicy::redactLog(console) == console, "console rules change nothing on a second pass");
 

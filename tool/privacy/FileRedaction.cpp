@@ -178,11 +178,11 @@ const QString &gluedDigestKeysWithValue() {
     return value;
 }
 
-// A call id that ends in a credential key with a value after it is no call id: the key's own
-// rule redacts that value ("Call-ID: mypassword: x").
+// A call id that ends in a credential key or a media key with a value after it is no call id:
+// the key's own rule redacts that value ("Call-ID: mypassword: x", "Call-ID: x=inline: y").
 const QString &notAGluedCredentialKey() {
-    static const QString ahead = uR"re((?![^\s,;}\"<>]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
-        + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
+    static const QString ahead = uR"re((?![^\s,;}\"<>]*?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
+        + MediaKeyWithColon + u")"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
     return ahead;
 }
 

@@ -1,3 +1,4 @@
+#include "tool/privacy/ConsoleRedaction.h"
 #include "tool/privacy/FileRedaction.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -190,6 +191,7 @@ QList<RedactCase> fileCases() {
         // A rule that runs first never takes a media key, with its own value, as its value.
         {"media key as a call id", u"Call-ID: ice-pwd: ZqSECRET"_s, u"Call-ID: ice-pwd:[redacted]"_s},
         {"media key as a compact call id", u"i: inline : ZqSECRET"_s, u"i: inline:[redacted]"_s},
+        {"media key glued into a call id", u"Call-ID: replaces=inline: ZqSECRET"_s, u"Call-ID: replaces=inline:[redacted]"_s},
         {"media key as a replaces id", u"replaces=inline: ZqSECRET"_s, u"replaces=inline:[redacted]"_s},
         {"media key as a digest parameter", u"nonce=ice-pwd: ZqSECRET"_s, u"nonce=ice-pwd:[redacted]"_s},
         {"media key as a password", u"password=inline: ZqSECRET"_s, u"password=inline:[redacted]"_s},
@@ -718,6 +720,33 @@ private slots:
     void shortcutsChangeNothing() {
         QFETCH(QString, input);
         QCOMPARE(PrivacyPolicy::redactLogForFile(input), Redaction::redactFileUnprobed(input));
+    }
+
+    // The console rules read some digit runs by hand and skip the rules their line probe rules
+    // out; they must give what every rule run as its expression gives. Every case of both
+    // tables, and digits on the edges of what is read by hand: after letters, a "v" starting a
+    // word or inside one, "_", ":" and ".", before ":", "-", "." and "x", and joined to more.
+    void consoleShortcutsChangeNothing_data() {
+        QTest::addColumn<QString>("input");
+        for (const RedactCase &c : consoleCases())
+            QTest::newRow(qPrintable(u"console: "_s + QLatin1StringView(c.name))) << c.input;
+        for (const RedactCase &c : fileCases())
+            QTest::newRow(qPrintable(u"file: "_s + QLatin1StringView(c.name))) << c.input;
+        const QStringList edges = {
+            u"z9hG4bK.Xq3rT9aP1 agent204 ux12345/p _3 a_4 A5-6 b7.8 c9:10 d11x e0x1f f0xbeef9"_s,
+            u"v1.2 V3.4.5 av6.7 x v8 v9-rc 1v2.3 _v4.5 v0x12 vv6.7"_s,
+            u"12:30 12-5 1.2 0x 0x1f2e3d4c 0X1F2E3D4C 7x 7 x 2026-12-18 2026-12-18T10:00:00Z 1:02:03.250"_s,
+            u"Main.qml:12:3 a:5 :6 ::7 x:0612345678 127.0.0.1:38421 localhost:5060 [::1]:8080"_s,
+            u"+49 3 5 (6) 1/2 3|4 5;6 7,8 9'0 1~2 3*4 5#6 06 12 34 56 78 0612345678 a0612345678"_s,
+            u"x%41 %2566 %0D%0A 50% +%31 a%32 1%33 4+5 +6+7 ++8"_s,
+            u"ab12 UTF8 MP3 IPV6 UTF8123 Bob12 agent1 xAgent12 AB1234"_s,
+        };
+        for (const QString &edge : edges)
+            QTest::newRow(qPrintable(edge.left(40))) << edge;
+    }
+    void consoleShortcutsChangeNothing() {
+        QFETCH(QString, input);
+        QCOMPARE(PrivacyPolicy::redactLog(input), Redaction::redactConsoleUnprobed(input));
     }
 
     void consoleRules_data() {

@@ -97,6 +97,9 @@ std::vector<Case> cases() {
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
         {"redactLogForFile, numbers joined by semicolons", [](size_t n) { return repeated("5551234567;", n); },
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Quotes a name before an address could open, escaped ones among them, across lines.
+        {"redactLogForFile, escaped quotes", [](size_t n) { return repeated("\\\"\n", n) + " 1 <sip:x@y>"; },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
         // Paths and their names, which the console reads word by word.
         {"redactLog, paths", [](size_t n) { return repeated("/home/ux12/a.b3/x ", n); },
          [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},

@@ -141,19 +141,29 @@ bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m
             }
             ++i;
         }
+        // Whether a quote is escaped depends only on the backslashes right before it, so every
+        // start reads the same closing quote as the first unescaped one after it: none after
+        // this start, none after any later one; and each quote inside this name (an escaped one)
+        // closes where this one does, with the same look-ahead. The search goes on at the closing
+        // quote, and the reader stays linear in a text of many quotes.
         if (!closed)
-            continue;
+            return false;
         const qsizetype end = i + 1;
         qsizetype j = end;
         while (isBlank(at(text, j)))
             ++j;
-        if (at(text, j) != '<')
+        const auto nextAtClosingQuote = [&p, i] { p = i - 1; };
+        if (at(text, j) != '<') {
+            nextAtClosingQuote();
             continue;
+        }
         ++j;
         while (isBlank(at(text, j)))
             ++j;
-        if (schemeEnd(text, j) < 0)
+        if (schemeEnd(text, j) < 0) {
+            nextAtClosingQuote();
             continue;
+        }
         m.set(0, p, end);
         m.set(1, p + 1, i);
         return true;

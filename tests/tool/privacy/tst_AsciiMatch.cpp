@@ -66,6 +66,7 @@ const QStringList &texts() {
         u"To: \"+33 6 12 34 56 78\" <sip:+33612345678@pbx.example.com>"_s,
         u"\"a\" \"b\" <sip:x@y> \"c\\\"d\" < SIP:z \"e\\\r\" <tel:1> \"f\r\" <sip: \"\" <sips:x \"g\"<sipsx:"_s,
         u"\"unclosed <sip:x@y> \"x\\\\\" <tel:1"_s,
+        u"\"a\\\"b\" <sip:x> \"c\\\\\" \"d\" <tel:1> \"e\"\"f\" <sip:y> \\\"\\\"\n\" <sips:z>"_s,
         u"From: \"Agent 204\" <sip:agent204@pbx.example.com>;tag=a9Zk2"_s,
         u"FROM:Agent 204 <sip:a@b> To : 12  \t <sip:x> reply-to:\t 5 a \t<x> xto: 1 <y> to: a <1> contact:1;<x> "
         u"Contact: 1:2 <x> p-asserted-identity: +49 30 <tel:1> P-Preferred-Identity:\"7\" diversion: \"\\1\" "

@@ -89,6 +89,22 @@ std::vector<Case> cases() {
              return repeated("Authorization: a\rnonce=[redacted], Call-ID: [callid-0123abcd] tel:+4930123 x} ", n);
          },
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Numbers in a list, as a contact or voicemail list is logged whole: the free-number
+        // search must not read the rest of a run of numbers and blanks after each one.
+        {"redactLogForFile, numbers joined by blanks", [](size_t n) { return repeated("5551234567 1234567 555 123 4567 ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLogForFile, numbers joined by commas", [](size_t n) { return repeated("+15551234567,", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLogForFile, numbers joined by semicolons", [](size_t n) { return repeated("5551234567;", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Quotes a name before an address could open, escaped ones among them, across lines.
+        {"redactLogForFile, escaped quotes", [](size_t n) { return repeated("\\\"\n", n) + " 1 <sip:x@y>"; },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Paths and their names, which the console reads word by word.
+        {"redactLog, paths", [](size_t n) { return repeated("/home/ux12/a.b3/x ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
+        {"redactLog, one long path", [](size_t n) { return "/" + repeated("ux12/", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         {"redactLog, host run", [](size_t n) { return repeated("a.", n); },
          [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         {"redactLog, mixed", [](size_t n) { return repeated("sip:+4930123@pbx.example 10.0.0.1:5061 ", n); },

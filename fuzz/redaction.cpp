@@ -2,8 +2,9 @@
 // credential form (also inside brackets, shaped like a key, glued to another key, after a
 // Basic or Bearer scheme, or as a host name before a full stop) never survives either rule
 // set, no rule adds a line, no line grows without bound, a second pass changes nothing, and the
-// file rules' shortcuts (what the line probe and the hand-read shapes skip) change nothing.
+// shortcuts of both rule sets (what the line probe and the hand-read shapes skip) change nothing.
 #include "fuzz/FuzzCheck.h"
+#include "tool/privacy/ConsoleRedaction.h"
 #include "tool/privacy/FileRedaction.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -64,6 +65,20 @@ const QStringList &credentialForms() {
         QStringLiteral("username=bob1&Bearer %1"),
         QStringLiteral("i:BASIc %1"),
         QStringLiteral("ha1=baSic %1"),
+        // Media keys as the value of a rule that runs first, a quote left open before a glued
+        // key, a written "\r" before a key, escapes in a user name and before a key.
+        QStringLiteral("Call-ID: ice-pwd: %1"),
+        QStringLiteral("i: inline : %1"),
+        QStringLiteral("replaces=inline: %1"),
+        QStringLiteral("nonce=ice-pwd: %1"),
+        QStringLiteral("password=inline: %1"),
+        QStringLiteral("Bearer inline: %1"),
+        QStringLiteral("a=ice-pwd:ice-pwd: %1"),
+        QStringLiteral("nonce=\"+++password: %1"),
+        QStringLiteral("nc=1,\\response=\"%1\""),
+        QStringLiteral("C:\\temp\\response=%1"),
+        QStringLiteral("username=200000cfg.password%3D%1"),
+        QStringLiteral("x%3bresponse = %1"),
     };
     return forms;
 }
@@ -95,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkBounded(text, file, "file rules add no line break", "file rules keep lines bounded");
     FUZZ_CHECK(PrivacyPolicy::redactLogForFile(file) == file, "file rules change nothing on a second pass");
     const QString console = PrivacyPolicy::redactLog(text);
+    FUZZ_CHECK(console == Redaction::redactConsoleUnprobed(text), "the console rules' shortcuts change nothing");
     checkBounded(text, console, "console rules add no line break", "console rules keep lines bounded");
     FUZZ_CHECK(PrivacyPolicy::redactLog(console) == console, "console rules change nothing on a second pass");
 

@@ -45,8 +45,10 @@ bool onlyParametersFollow(QStringView rest) {
 // The text between the brackets of a name-addr, the text itself when it has none, or empty
 // when it holds no address: with unbalanced quotes only a last "<...>" that ends the text, or
 // is followed by header parameters only, is the URI, whichever quote was meant to end the name.
-// A ">" that ends a text with no "<" is the close of a name-addr whose "<" was lost
-// ("sip:+4930123456@pbx>"): the address is what stands before it.
+// A ">" closing no "<" is the close of a name-addr whose "<" was lost ("sip:+4930123456@pbx>",
+// also before the header parameters or URI headers that follow a name-addr: ">;tag=abc",
+// ">?x=1"): the address is what stands before it, the ">" is dropped. One inside the user
+// ("sip:0301234>@pbx") closes nothing an address holds, and the text names no address.
 QString addressText(const QString &text) {
     bool balanced = true;
     const qsizetype open = openingBracket(text, &balanced);
@@ -62,8 +64,13 @@ QString addressText(const QString &text) {
         if (close > open)
             return text.mid(open + 1, close - open - 1);
     }
-    if (text.endsWith(u'>') && !text.contains(u'"'))
-        return text.left(text.size() - 1);
+    const qsizetype stray = text.indexOf(u'>');
+    if (open < 0 && stray >= 0 && !text.contains(u'"')) {
+        const QStringView after = QStringView(text).mid(stray + 1);
+        const bool closesAddress = after.isEmpty() || after.front() == u'?' || onlyParametersFollow(after);
+        if (closesAddress && !after.contains(u'<') && !after.contains(u'>'))
+            return text.left(stray) + after.toString();
+    }
     return text;
 }
 

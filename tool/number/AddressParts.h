@@ -6,8 +6,8 @@
 // The address with its display name, scheme, URI parameters and URI headers removed, trimmed.
 // Only angle brackets outside a quoted display name delimit the URI; when the quotes do not
 // balance, only a last "<...>" closing the text, or followed by header parameters only, does.
-// A ">" ending a text that has no "<" is dropped. A result would never hold a quote or an
-// angle bracket: such a text gives an empty address. isTel tells whether the scheme was "tel:".
+// A ">" closing no "<", at the end or before parameters or URI headers, is dropped. A result
+// would never hold a quote or an angle bracket: such a text gives an empty address. isTel tells whether the scheme was "tel:".
 QString addressWithoutDecoration(const QString &text, bool *isTel = nullptr);
 
 // What precedes the last "@" of the address; a text without "@" is its own user part.

@@ -118,9 +118,9 @@ bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m) {
     return false;
 }
 
-// The quoted text is read to its first unescaped quote: a shorter reading ends before a
-// backslash or a character that is no quote. A name whose address does not follow lets the
-// search go on at the next quote, inside that name as the engine does.
+// The quoted text is read to its first unescaped quote, across line breaks: a shorter reading
+// ends before a backslash or a character that is no quote. A name whose address does not follow
+// lets the search go on at the next quote, inside that name as the engine does.
 bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m) {
     for (qsizetype p = from; p < text.size(); ++p) {
         if (text.at(p) != u'"')
@@ -130,8 +130,7 @@ bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m
         while (i < text.size()) {
             const char16_t c = text.at(i).unicode();
             if (c == '\\') {
-                const char16_t escaped = at(text, i + 1);
-                if (i + 1 >= text.size() || escaped == '\r' || escaped == '\n')
+                if (i + 1 >= text.size())
                     break;
                 i += 2;
                 continue;
@@ -140,23 +139,31 @@ bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m
                 closed = true;
                 break;
             }
-            if (c == '\r' || c == '\n')
-                break;
             ++i;
         }
+        // Whether a quote is escaped depends only on the backslashes right before it, so every
+        // start reads the same closing quote as the first unescaped one after it: none after
+        // this start, none after any later one; and each quote inside this name (an escaped one)
+        // closes where this one does, with the same look-ahead. The search goes on at the closing
+        // quote, and the reader stays linear in a text of many quotes.
         if (!closed)
-            continue;
+            return false;
         const qsizetype end = i + 1;
         qsizetype j = end;
         while (isBlank(at(text, j)))
             ++j;
-        if (at(text, j) != '<')
+        const auto nextAtClosingQuote = [&p, i] { p = i - 1; };
+        if (at(text, j) != '<') {
+            nextAtClosingQuote();
             continue;
+        }
         ++j;
         while (isBlank(at(text, j)))
             ++j;
-        if (schemeEnd(text, j) < 0)
+        if (schemeEnd(text, j) < 0) {
+            nextAtClosingQuote();
             continue;
+        }
         m.set(0, p, end);
         m.set(1, p + 1, i);
         return true;
@@ -646,19 +653,28 @@ bool findFreeNumber(QStringView text, qsizetype from, AsciiMatch &m) {
             if (digitsFrom(text, i) == 4)
                 continue;
         }
+        qsizetype shapeEnd = -1;
         qsizetype end = -1;
-        // (?![\w*]|\.\d)
-        const auto ends = [&text, &end](qsizetype e) {
-            const char16_t after = at(text, e);
-            if (isWord(after) || after == '*' || (after == '.' && isDigit(at(text, e + 1))))
+        // ((?:-\d+)*+)(?![\w*]|\.\d): the glued groups taken whole, then the look-ahead.
+        const auto ends = [&text, &shapeEnd, &end](qsizetype e) {
+            qsizetype x = e;
+            while (at(text, x) == '-' && isDigit(at(text, x + 1))) {
+                x += 2;
+                while (isDigit(at(text, x)))
+                    ++x;
+            }
+            const char16_t after = at(text, x);
+            if (isWord(after) || after == '*' || (after == '.' && isDigit(at(text, x + 1))))
                 return false;
-            end = e;
+            shapeEnd = e;
+            end = x;
             return true;
         };
         if (!reader.shape(p, ends))
             continue;
         m.set(0, p, end);
-        m.set(1, p, end);
+        m.set(1, p, shapeEnd);
+        m.set(2, shapeEnd, end);
         return true;
     }
     return false;

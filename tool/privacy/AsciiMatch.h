@@ -50,7 +50,7 @@ private:
 bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m);
 // \btel:([^\s<>"]+), in any letter case.
 bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m);
-// "((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.
+// "((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.
 bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m);
 // The header names a display name may follow, in lower case.
 inline constexpr QStringView DisplayNameHeaders[] = {u"from", u"to", u"contact", u"remote-party-id",
@@ -77,8 +77,9 @@ bool findCandidatePriority(QStringView text, qsizetype from, AsciiMatch &m);
 // (?!(?<=%)[0-9A-Fa-f]{2}) at its start.
 bool findIpv4(QStringView text, qsizetype from, bool keepPercentEscapes, AsciiMatch &m);
 
-// The free-number rule: (?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))(<phone shape>)(?![\w*]|\.\d) with
-// the phone shape of FileRedaction.cpp, its separators those of an ASCII text.
+// The free-number rule: (?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))(<phone shape>)((?:-\d+)*+)(?![\w*]|\.\d)
+// with the phone shape of FileRedaction.cpp, its separators those of an ASCII text: the shape in
+// group 1, the digit groups glued to it by dashes in group 2.
 bool findFreeNumber(QStringView text, qsizetype from, AsciiMatch &m);
 
 // mapMatches with a hand reader instead of the expression: find(text, from, match).

@@ -6,6 +6,8 @@
 #include "tool/privacy/NumberSeparators.h"
 #include "tool/privacy/RedactedValues.h"
 
+#include <algorithm>
+
 namespace Redaction {
 
 namespace {
@@ -27,14 +29,14 @@ const QString &consoleNumberRun() {
 // word, no digit, "." or "+" in front (a version's "v" apart) and no letter behind. A clock
 // time or duration ("12:30:45", "0:05.250"); a calendar date with an optional time and zone
 // ("2026-12-18 10:00:00Z"); a version or a decimal count with an optional pre-release and build
-// tag ("6.4.2", "v2.14.1", "0.35", "6.3.0-ci.6215+z9i8v84ez"). A version's first number has no
+// tag ("6.4.2", "v2.14.1", "0.35", "6.3.0-ci.6215+z9i8v84ez", "1.2.3.4rc1"). A version's first number has no
 // leading zero ("06.12.34" is a number written with dots). Digits inside a word
 // ("Zq7KxWvMpQrT", "agent4915112345678") are no such shape: a token's or a secret's part.
 const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<![\p{L}\p{M}\p{N}_])[vV]))(?:)re"
     uR"re([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,9})?(?![0-9:\p{L}\p{M}_])|)re"
     uR"re((?:19|20)[0-9]{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01]))re"
     uR"re((?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?(?![0-9:\p{L}\p{M}_-])|)re"
-    uR"re((?:0|[1-9][0-9]{0,3})(?:\.[0-9]{1,4}){1,3})re"
+    uR"re((?:0|[1-9][0-9]{0,3})(?:\.[0-9]{1,4}){1,3}(?:(?i:alpha|beta|dev|pre|rc)[0-9]*)?)re"
     uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
     uR"re())re"_s;
 
@@ -133,6 +135,36 @@ bool endsAcronym(const QString &text, qsizetype start, qsizetype end) {
     return start - letters >= 2 && (letters == 0 || !(isWordCharacter(text.at(letters - 1)) || text.at(letters - 1).isDigit()));
 }
 
+// A run of up to six digits in a file path ("/home/ux12345/p/build", "/tmp/app-demo.Xq3r/state",
+// "qrc:/qt/qml/App/Main2.qml"): a folder's or a file's name, no one's number; a longer run is
+// masked as anywhere else. A path is a word (what no blank or quote ends) starting with "/",
+// "~/", "./", "../" or ":/", or with a scheme and a path, not a host ("qrc:/", "file:///"). Each
+// run asks where its word starts; the words are read once, left to right, as the runs come.
+constexpr int MaxPathRunDigits = 6;
+class PathWords {
+public:
+    explicit PathWords(const QString &text) : m_text(text) {}
+    // Whether the word the position stands in is a path, for positions asked in increasing order.
+    bool inPath(qsizetype at) {
+        for (; m_scanned < at; ++m_scanned)
+            if (m_text.at(m_scanned).isSpace() || m_text.at(m_scanned) == u'"' || m_text.at(m_scanned) == u'\'')
+                m_wordStart = m_scanned + 1;
+        const QStringView word = QStringView(m_text).mid(m_wordStart, at - m_wordStart);
+        if (word.startsWith(u'/') || word.startsWith(u"~/") || word.startsWith(u"./") || word.startsWith(u"../")
+            || word.startsWith(u":/"))
+            return true;
+        const qsizetype scheme = word.indexOf(u":/");
+        if (scheme <= 0 || (word.mid(scheme).startsWith(u"://") && !word.mid(scheme).startsWith(u":///")))
+            return false;
+        return std::all_of(word.begin(), word.begin() + scheme, [](QChar c) { return isAsciiLetter(c.unicode()); });
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_scanned = 0;
+    qsizetype m_wordStart = 0;
+};
+
 // The port after one of this machine's own addresses ("127.0.0.1:38421", "localhost:5060"):
 // a run of up to five digits, the highest port at most.
 constexpr int MaxPortDigits = 5;
@@ -148,12 +180,15 @@ bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
 
 // Console number masking: every digit run becomes "[number]" unless it is one of the readable
 // shapes above, a plain run of at most three digits standing alone ("12 items", "(3)") or
-// ending a user name or an acronym, a memory address, or the port of a loopback address; the
+// ending a user name or an acronym, a memory address, the port of a loopback address, or a
+// run of a path's names; the
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
 // expression used).
-QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
+// byHand: the shortcuts below may be taken; without, the expression reads every run, the reading
+// the shortcuts are held to.
+QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool byHand) {
     static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
                                    + u")|(?<position>"_s + ConsoleSourcePosition + u")|(?<pointer>"_s + ConsolePointer
                                    + u")|"_s;
@@ -166,46 +201,131 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
     const auto maskRuns = [](const QString &part) {
         return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
     };
+    PathWords paths(text);
     const auto standsAlone = [&text](qsizetype start, qsizetype end) {
         return (start == 0 || !isWordCharacter(text.at(start - 1))) &&
                (end == text.size() || !isWordCharacter(text.at(end)));
     };
-    return mapMatches(text, readableOrNumber, [&](const QRegularExpressionMatch &m) {
-        const QString run = m.captured();
-        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0 || m.capturedStart(u"position") >= 0)
-            return run;
-        if (m.capturedStart(u"pointer") >= 0)
-            return holdsHexLetter(QStringView(run).mid(2)) ? run : maskRuns(run);
-        if (m.capturedStart(u"encoded") >= 0)
-            return u"%[number]"_s;
-        if (m.capturedStart(u"readable") >= 0) {
-            const bool version = run.contains(u'.') && !run.contains(u':');
-            return !version || isReadableVersion(run) ? run : maskRuns(run);
+    // The groups by number, looked up once for each expression: by name, each look-up asks the
+    // engine for its name table.
+    struct Groups {
+        int escape, encoded, position, pointer, suite, readable;
+        explicit Groups(const QRegularExpression &re) {
+            const QStringList names = re.namedCaptureGroups();
+            escape = int(names.indexOf(u"escape"_s));
+            encoded = int(names.indexOf(u"encoded"_s));
+            position = int(names.indexOf(u"position"_s));
+            pointer = int(names.indexOf(u"pointer"_s));
+            suite = int(names.indexOf(u"suite"_s));
+            readable = int(names.indexOf(u"readable"_s));
         }
+    };
+    static const Groups plainGroups(readableOrNumberPlain.get());
+    static const Groups suiteGroups(readableOrNumberWithSuites.get());
+    const Groups &group = mayNameSuite ? suiteGroups : plainGroups;
+    const auto took = [](const QRegularExpressionMatch &match, int g) {
+        return g >= 0 && match.capturedStart(g) >= 0;
+    };
+    // A plain run of digits from start to end: "[number]", or kept where it names nobody.
+    const auto numberRunReplacement = [&](qsizetype start, qsizetype end) {
+        const QStringView run = QStringView(text).mid(start, end - start);
         const bool readable = (!run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
-                               (standsAlone(m.capturedStart(), m.capturedEnd()) ||
-                                endsUserName(text, m.capturedStart(), m.capturedEnd()) ||
-                                endsAcronym(text, m.capturedStart(), m.capturedEnd()))) ||
-                              isLoopbackPort(text, m.capturedStart(), run);
-        return readable ? run : u"[number]"_s;
-    });
+                               (standsAlone(start, end) || endsUserName(text, start, end) || endsAcronym(text, start, end))) ||
+                              isLoopbackPort(text, start, run.toString()) ||
+                              (!run.startsWith(u'+') && digitCount(run) <= MaxPathRunDigits && paths.inPath(start));
+        return readable ? keepMatch() : u"[number]"_s;
+    };
+    const auto replace = [&](const QRegularExpressionMatch &m) {
+        const QStringView run = m.capturedView();
+        if (took(m, group.escape) || took(m, group.suite) || took(m, group.position))
+            return keepMatch();
+        if (took(m, group.pointer))
+            return holdsHexLetter(run.mid(2)) ? keepMatch() : maskRuns(run.toString());
+        if (took(m, group.encoded))
+            return u"%[number]"_s;
+        if (took(m, group.readable)) {
+            const bool version = run.contains(u'.') && !run.contains(u':');
+            return !version || isReadableVersion(run.toString()) ? keepMatch() : maskRuns(run.toString());
+        }
+        return numberRunReplacement(m.capturedStart(), m.capturedEnd());
+    };
+    // Without a suite name every match starts on a digit, a "+" or a "%": in an ASCII text the
+    // expression is tried only there, anchored, instead of at every place of the line. Where a
+    // digit can start none of the expression's shapes but a run, that run is read by hand, as
+    // the expression's greedy reading gives it, to its last digit over digits and the
+    // separators of one number: a digit after a letter or "_" (a word's digits, "z9hG4bK",
+    // "agent204"), as every other shape needs no word before it, or a "v" starting a word; and a
+    // digit whose digits are followed by none of ":", "-", "." and "x", which every readable
+    // shape and a memory address need there. A line and column need a ":" before them.
+    if (byHand && !mayNameSuite && isAscii(text)) {
+        CopyOnChange out(text);
+        const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype size = text.size();
+        const auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
+        const auto isWordLetter = [](char16_t c) { return isAsciiLetter(c) || c == '_'; };
+        qsizetype last = 0;
+        for (qsizetype p = 0; p < size;) {
+            const char16_t c = chars[p];
+            if (!isDigit(c) && c != '+' && c != '%') {
+                ++p;
+                continue;
+            }
+            const char16_t before = p > 0 ? chars[p - 1] : 0;
+            const bool afterVersionV = (before == 'v' || before == 'V') && !(p > 1 && (isWordLetter(chars[p - 2]) || isDigit(chars[p - 2])));
+            const auto noShapeFollows = [&] {
+                qsizetype q = p;
+                while (q < size && isDigit(chars[q]))
+                    ++q;
+                const char16_t next = q < size ? chars[q] : 0;
+                return next != ':' && next != '-' && next != '.' && next != 'x' && next != 'X';
+            };
+            if (isDigit(c) && before != ':' && ((isWordLetter(before) && !afterVersionV) || noShapeFollows())) {
+                qsizetype end = p + 1;
+                for (qsizetype k = p + 1; k < size && (isDigit(chars[k]) || NumberSeparators::inList(NumberSeparators::Ascii, chars[k])); ++k)
+                    if (isDigit(chars[k]))
+                        end = k + 1;
+                out.replace(p, end, numberRunReplacement(p, end), QStringView(text).mid(p, end - p));
+                last = p = end;
+                continue;
+            }
+            const QRegularExpressionMatch m = readableOrNumber.get().match(
+                text, p, QRegularExpression::NormalMatch,
+                QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (!m.isValid())
+                return out.redactedFrom(last);
+            if (!m.hasMatch()) {
+                ++p;
+                continue;
+            }
+            last = m.capturedEnd();
+            out.replace(m.capturedStart(), last, replace(m), m.capturedView());
+            p = m.capturedLength() > 0 ? last : last + 1;
+        }
+        return out.finish();
+    }
+    return mapMatches(text, readableOrNumber, replace);
 }
-
 
 } // namespace
 
 QString redactConsoleOnce(const QString &text) {
+    return redactConsoleOnce(text, Shortcuts::Taken);
+}
+
+QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
     // Besides the credential words, any mention of a token, an API key, a digest HA1, an SRTP
     // inline key or an ICE password drops the line: the console shows no secret value.
     static const LazyExpression credentials = compile(
         uR"re(authorization|password|passwd|secret|credential|bearer|access[_-]?token|refresh[_-]?token|token|api[_-]?key|ha1|(?:inline|ice-pwd)[ \t]*:)re"_s,
         CI);
     // Basic credentials and digest values carry no credential word: "Basic" with a base64 value
-    // (a digit, "+", "/", "=" or a change of letter case in it, so "basic mode" stays), also after
-    // a repeated "basic", and the client's digest response or cnonce with its value (the
-    // server's nonce is no secret of the user's: its line is kept, its digits masked).
+    // (a digit, "+" or "/" in it, "=" ending it, or eight letters at least with a change of letter
+    // case, so "basic mode" and "basic autH ENAbled" stay), also after a repeated "basic", and the
+    // client's digest response or cnonce with its value (the server's nonce is no secret of the
+    // user's: its line is kept, its digits masked).
     static const LazyExpression basicCredentials = compile(
-        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+[A-Za-z0-9+/]*(?:[0-9+/]|[a-z][A-Z]|[A-Z]{2})[A-Za-z0-9+/]*=*(?![\w+/=]))re"_s);
+        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+)re"
+        uR"re((?:[A-Za-z0-9+/]*[0-9+/][A-Za-z0-9+/]*=*|[A-Za-z]+=+|(?=[A-Za-z]{8})[A-Za-z]*(?:[a-z][A-Z]|[A-Z]{2})[A-Za-z]*)(?![\w+/=]))re"_s);
     static const LazyExpression digestValue =
         compile(uR"re(\b(?:response|cnonce)[ \t]*=[ \t]*\"?[^\s\",;]{4,})re"_s, CI);
     static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
@@ -226,24 +346,36 @@ QString redactConsoleOnce(const QString &text) {
         withoutSuites.replace(suiteName.get(), u" "_s);
         return mentions(credentials, withoutSuites);
     };
-    const auto sensitive = [&](const QString &line) {
-        const LineProbe lineProbe(line);
-        return namesCredential(line) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
+    // One probe of the line serves every rule below and is kept up to date as they change it:
+    // a rule whose words or characters the line lacks is not searched for. The probe answers
+    // "maybe" for every word of a line with a character beyond ASCII, where the expressions'
+    // letter cases reach further.
+    const auto sensitive = [&](const QString &line, const LineProbe &lineProbe) {
+        const bool mayNameCredential = lineProbe.anyWord(Word::Authorization, Word::Passw, Word::Secret,
+                                                         Word::Credential, Word::Bearer, Word::Token, Word::Api,
+                                                         Word::Ha1, Word::Inline, Word::IcePwd);
+        return (mayNameCredential && namesCredential(line)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
             || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line));
     };
-    if (sensitive(decoded))
+    const bool taken = shortcuts == Shortcuts::Taken;
+    LineProbe probe = taken ? LineProbe(decoded) : LineProbe(decoded, LineProbe::Unprobed{});
+    if (sensitive(decoded, probe))
         return u"[sensitive log omitted]"_s;
-    QString e = redactEndpoints(decoded, false, Loopback::Kept);
-    LineProbe probe(e);
+    QString e = redactEndpoints(decoded, probe, false, Loopback::Kept, Paths::Kept);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
-    if (probe.maybeDigit() || probe.has('%'))
-        e = redactConsoleNumbers(e, probe.word(Word::Sha));
-    e = redactEndpoints(std::move(e), false, Loopback::Kept);
+    if (probe.maybeDigit() || probe.has('%')) {
+        QString numbers = redactConsoleNumbers(e, probe.word(Word::Sha), taken);
+        if (numbers.constData() != e.constData()) {
+            e = std::move(numbers);
+            probe.reset(e);
+        }
+    }
+    e = redactEndpoints(std::move(e), probe, false, Loopback::Kept, Paths::Kept);
     // A marker written in place of a word's digits or of a host can set a credential word
     // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
     // second pass would.
-    if (e.constData() != decoded.constData() && sensitive(e))
+    if (e.constData() != decoded.constData() && sensitive(e, probe))
         return u"[sensitive log omitted]"_s;
     return e;
 }

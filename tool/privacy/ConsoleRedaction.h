@@ -7,5 +7,12 @@
 namespace Redaction {
 
 QString redactConsoleOnce(const QString &text);
+// Whether the pass may skip what its line probe rules out and read runs by hand; without, every
+// rule runs on the whole line, as the expressions read it (slow: what the tests and the fuzz
+// target hold the shortcuts to).
+enum class Shortcuts { Taken, NotTaken };
+QString redactConsoleOnce(const QString &text, Shortcuts shortcuts);
+// The whole console rule set without shortcuts.
+QString redactConsoleUnprobed(const QString &text);
 
 } // namespace Redaction

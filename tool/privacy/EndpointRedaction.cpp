@@ -43,6 +43,22 @@ qsizetype skipDigits(QStringView text, qsizetype &i) {
     return i - start;
 }
 
+// The pre-release tag glued to a version ("rc1" of "1.2.3.4rc1", "beta2", "dev"): in any letter
+// case, then digits, and no more of a word after it.
+qsizetype preReleaseTagEnd(QStringView text, qsizetype at) {
+    static constexpr QStringView tags[] = {u"alpha", u"beta", u"dev", u"pre", u"rc"};
+    for (const QStringView tag : tags) {
+        if (at + tag.size() > text.size() || text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) != 0)
+            continue;
+        qsizetype i = at + tag.size();
+        skipDigits(text, i);
+        if (i < text.size() && (isAsciiLetter(text.at(i).unicode()) || text.at(i) == u'_'))
+            return -1;
+        return i;
+    }
+    return -1;
+}
+
 // A version: an optional "v", numbers joined by dots, at least two, and an optional tag after a
 // dash ("6.4.2", "v1.2.3-rc.1"). Read once from the left: no shorter reading of a part could
 // leave a text the rest accepts.
@@ -60,7 +76,7 @@ bool isVersion(QStringView run) {
     }
     if (parts < 2)
         return false;
-    if (i == run.size())
+    if (i == run.size() || preReleaseTagEnd(run, i) == run.size())
         return true;
     if (run.at(i) != u'-')
         return false;
@@ -96,9 +112,11 @@ bool isRecommendation(QStringView run) {
 // "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, with a
 // letter somewhere. Labels may start or end with "-" ("a-.example.com", "-bad.1x") and the
 // last may start with a digit ("media.1x"). What a log names that way and is no host stays:
-// - a version, digits and dots with an optional "v" and tag ("6.4.2", "1.0-2", "v1.2.3-rc.1");
+// - a version, digits and dots with an optional "v" and tag ("6.4.2", "1.0-2", "v1.2.3-rc.1",
+//   "1.2.3.4rc1");
 // - a top-level label of digits only: a codec or standard ("G.711", "H.264", "T.38", "Q.850");
-// - up to three labels of one letter each, an abbreviation ("i.e", "e.g", "U.S.A");
+// - up to three labels of one letter each, an abbreviation ("i.e", "e.g", "U.S.A"), except in
+//   a host's place (hostPlace: a URI's host, an SDP address, a Via's sent-by), where it is a host;
 // - a recommendation's number with a letter after it ("G.729a");
 // - a QML enum name ("Text.PlainText", "Qt.Horizontal"): no top-level label is camel-cased.
 // One pass over the run, then a few checks of its first and last label.
@@ -108,7 +126,7 @@ bool isLocalhost(QStringView run) {
     return run.size() == Localhost.size() && run.compare(Localhost, Qt::CaseInsensitive) == 0;
 }
 
-bool isHostName(QStringView run) {
+bool isHostName(QStringView run, bool hostPlace) {
     if (isLocalhost(run))
         return true;
     int labels = 0;
@@ -135,7 +153,7 @@ bool isHostName(QStringView run) {
         ++labels;
         labelStart = i + 1;
     }
-    if (labels < 2 || !letter || (singleLetters && labels <= MaxAbbreviationLetters))
+    if (labels < 2 || !letter || (singleLetters && labels <= MaxAbbreviationLetters && !hostPlace))
         return false;
     const auto allDigits = [](QStringView label) {
         return std::all_of(label.begin(), label.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -152,6 +170,52 @@ bool isHostName(QStringView run) {
     }();
     const bool qtEnum = labels == 2 && first == u"Qt" && top.front().isUpper();
     return !(labels == 2 && top.front().isUpper() && camelTop) && !qtEnum;
+}
+
+// Does the text before `start` put a host there: a URI's host after its user's "@" or its scheme
+// ("sip:bob@a.b", "sip:a.b", "https://a.b"), an SDP address after its type ("IN IP4 a.b"), a
+// Via's sent-by after its protocol ("SIP/2.0/TCP a.b")? Only a run of one-letter labels asks.
+bool standsInHostPlace(QStringView text, qsizetype start) {
+    if (start == 0)
+        return false;
+    const QStringView before = text.left(start);
+    if (before.endsWith(u'@') || before.endsWith(u"://") || before.endsWith(u"sip:", Qt::CaseInsensitive)
+        || before.endsWith(u"sips:", Qt::CaseInsensitive))
+        return true;
+    qsizetype end = start;
+    while (end > 0 && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    if (end == start)
+        return false;
+    qsizetype word = end;
+    while (word > 0 && !text.at(word - 1).isSpace())
+        --word;
+    const QStringView token = text.mid(word, end - word);
+    if (token.compare(u"IP4", Qt::CaseInsensitive) == 0 || token.compare(u"IP6", Qt::CaseInsensitive) == 0)
+        return true;
+    return token.startsWith(u"SIP/2.0/", Qt::CaseInsensitive) && token.size() > 8;
+}
+
+// Does the run at `start` stand in a path: after one "/" (or three, "file:///"), not after the
+// two of a URL's host ("https://pbx.example.com")?
+bool standsInPath(QStringView text, qsizetype start) {
+    qsizetype slashes = 0;
+    while (start - slashes > 0 && text.at(start - slashes - 1) == u'/')
+        ++slashes;
+    return slashes == 1 || slashes >= 3;
+}
+
+// A name in reverse domain order, as a bus name or an application id is written
+// ("org.freedesktop.Notifications", "com.example.App"): three labels at least, the first a
+// top-level domain no host name starts with.
+bool isReverseDomainName(QStringView run) {
+    static constexpr QStringView tops[] = {u"org.", u"com.", u"net.", u"io."};
+    if (run.count(u'.') < 2)
+        return false;
+    for (const QStringView top : tops)
+        if (run.startsWith(top, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 // A file name at the end of a path is not a host.
@@ -202,8 +266,8 @@ bool hasDottedQuad(QStringView text) {
 // without a "." (one label) is no name; the scan then goes from one "." to the next and reads
 // only the runs around them.
 // digitsTaken: the ASCII digits of the names replaced, added to.
-QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback, bool onlyDottedRuns,
-                        int &digitsTaken) {
+QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback, Paths paths,
+                        bool onlyDottedRuns, int &digitsTaken) {
     static const QString marker = u"[endpoint]"_s;
     CopyOnChange out(text);
     qsizetype i = 0;
@@ -237,7 +301,11 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
         const QStringView run = QStringView(text).mid(start, end - start);
         if (keepPercentEscapes && isEscapeAt(text, start - 1))
             continue;
-        if (!isHostName(run) || (loopback == Loopback::Kept && isLocalhost(run)))
+        if (!isHostName(run, false) && !(standsInHostPlace(text, start) && isHostName(run, true)))
+            continue;
+        if (loopback == Loopback::Kept && isLocalhost(run))
+            continue;
+        if (paths == Paths::Kept && (standsInPath(text, start) || isReverseDomainName(run)))
             continue;
         // A carriage return there is the file rules' reading of a written "\r", as in a path
         // "C:\app\readme.txt".
@@ -255,9 +323,9 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
 // keepPercentEscapes: a match may not start on the two hex digits of a "%XX" escape. The
 // file rules need that, or "alice%40example.com" would lose its "%40" to the host-name pass
 // and the user part would then escape the percent-run pass, which only sees valid escapes.
-QString redactEndpoints(QString text, bool keepPercentEscapes, Loopback loopback) {
+QString redactEndpoints(QString text, bool keepPercentEscapes, Loopback loopback, Paths paths) {
     LineProbe probe(text);
-    return redactEndpoints(std::move(text), probe, keepPercentEscapes, loopback);
+    return redactEndpoints(std::move(text), probe, keepPercentEscapes, loopback, paths);
 }
 
 bool endsWithLoopbackBeforePort(QStringView text) {
@@ -275,7 +343,7 @@ bool endsWithLoopbackBeforePort(QStringView text) {
     return host.contains(u"127.") && ipv4Loopback.get().match(host.toString()).hasMatch();
 }
 
-QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes, Loopback loopback) {
+QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes, Loopback loopback, Paths paths) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
     // A letter after the address does not make it a word: "10.0.0.1token" still names a host;
@@ -302,10 +370,13 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
         if (probe.has('.') && probe.asciiDigits() >= 4 && (probe.onlyAscii() || hasDottedQuad(text))) {
             const QRegularExpression &re = keepPercentEscapes ? ipv4Guarded : ipv4;
             int digitsTaken = 0;
-            const auto replace = [loopback, &digitsTaken](const auto &m) {
+            const auto replace = [loopback, &digitsTaken, &text](const auto &m) {
                 // The address is copied only when it may stay: the file rules mask every one.
                 if (loopback == Loopback::Kept && m.capturedView().startsWith(u"127."))
                     return m.captured();
+                // Four numbers with a pre-release tag glued to them are a version ("1.2.3.4rc1").
+                if (preReleaseTagEnd(text, m.capturedEnd()) >= 0)
+                    return keepMatch();
                 const QStringView address = m.capturedView();
                 digitsTaken += int(std::count_if(address.begin(), address.end(), [](QChar c) { return isAsciiDigit(c.unicode()); }));
                 return u"[endpoint]"_s;
@@ -334,7 +405,7 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
         // An ASCII text whose probe found no "localhost" has no name but in its dotted runs.
         const bool onlyDottedRuns = probe.onlyAscii() && !probe.word(Word::Localhost);
         int digitsTaken = 0;
-        QString named = redactHostNames(text, keepPercentEscapes, loopback, onlyDottedRuns, digitsTaken);
+        QString named = redactHostNames(text, keepPercentEscapes, loopback, paths, onlyDottedRuns, digitsTaken);
         // An address glued to a host name ("pbx.example::1") stood after a word until the name
         // went; looked at again now, as a second pass would.
         if (named.constData() != text.constData()) {

@@ -63,14 +63,23 @@ qsizetype firstPhoneRun(const QString &text, bool onlyAscii, qsizetype from = 0)
             ++i;
             continue;
         }
-        const qsizetype runStart = i;
+        // The run's first place a number may start has the most digits after it: it is the
+        // answer when seven follow it in the run, and no later place is. The digits are counted
+        // only up to the seventh: a run of many numbers joined by blanks ("5551234567 " again
+        // and again, a contact list logged whole) is not read to its end at every match, which
+        // made the pass quadratic in it.
+        qsizetype start = i;
+        while (start < text.size() && isPhoneRunChar(text.at(start).unicode())
+               && !(start == 0 || mayStartAfter(text.at(start - 1).unicode())))
+            ++start;
+        i = start;
+        if (start >= text.size() || !isPhoneRunChar(text.at(start).unicode()))
+            continue;
         int digits = 0;
-        for (; i < text.size() && isPhoneRunChar(text.at(i).unicode()); ++i)
+        for (; i < text.size() && isPhoneRunChar(text.at(i).unicode()); ++i) {
             digits += isDigit(text.at(i).unicode()) ? 1 : 0;
-        for (qsizetype p = runStart; p < i && digits >= MinPhoneDigits; ++p) {
-            if (p == 0 || mayStartAfter(text.at(p - 1).unicode()))
-                return p;
-            digits -= isDigit(text.at(p).unicode()) ? 1 : 0;
+            if (digits == MinPhoneDigits)
+                return start;
         }
     }
     return -1;
@@ -86,6 +95,10 @@ const QString &phoneShape() {
     return shape;
 }
 
+// Digit groups glued by dashes to a number's shape ("09005-88460799-25588578"): the same
+// number, masked with it. Never given back, so a match ends where a reader by hand ends it.
+const QString GluedDigitGroups = uR"re((?:\p{Pd}\d+)*+)re"_s;
+
 // Blanks of any width between a key, its separator and its value ("password\u00a0=\u00a0x").
 const QString Blank = uR"re([\t\p{Zs}])re"_s;
 // What follows a key's separator: blanks, and the value may start on the next line
@@ -94,6 +107,8 @@ const QString AfterSeparator = Blank + uR"re(*(?:\r?\n)re"_s + Blank + uR"re(*)?
 // In any letter case also inside an expression that is not case-insensitive as a whole.
 const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?key|credential|ha1))re"_s;
 const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
+// The SDP's keys, an SRTP inline key and an ICE password, each with its ":".
+const QString MediaKeyWithColon = uR"re((?i:inline|ice-pwd))re"_s + Blank + u"*:"_s;
 // A simple value after a key: quoted in either quote, a marker a pass wrote, or a word. What is
 // glued to a closing quote goes with the value: left behind, a second pass would read it as
 // part of the "[redacted]" the first one wrote and take it then. A bracketed value takes the
@@ -104,8 +119,8 @@ const QString QuoteTail = u"(?:(?!"_s + CredentialKeys + u"['\\\"]?"_s + Blank +
 const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\")re"_s + QuoteTail + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail
     + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
 
-// Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
-// value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
+// Put in front of a value: the value is not itself a credential key with its ":" or "=", nor a
+// media key with its ":" ("Call-ID: ice-pwd: x", "password=inline: x"), and a value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
 // word is the start of the next key, which its own rule then redacts; taken as this rule's
 // value, it would leave the secret after it readable. Only a key standing alone (or after a
 // ".", "_" or "-") counts: a value that merely ends in a key word ("Xsecret=", key material
@@ -115,7 +130,8 @@ const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\")re"_s + QuoteTail + uR
 const QString &notACredentialKey() {
     static const QString ahead = u"(?!(?:[^\\s,;}\\\"=:]*[._-])?"_s + CredentialKeys + Blank + uR"re(*[:=](?![^\s\p{Zs},;}\"'\[{]))re"_s
         + AfterSeparator + uR"re((?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?)re"_s + CredentialKeys + uR"re([\"'])re"_s + Blank
-        + u"*[:=]"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
+        + u"*[:=]"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s + u"(?!(?:[^\\s,;}\\\"=:]*[._-])?"_s + MediaKeyWithColon
+        + uR"re((?![^\s\p{Zs},;}\"'\[{]))re"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
     return ahead;
 }
 
@@ -148,24 +164,25 @@ const QString &valueAfterGluedKeys() {
 // two go together; a key may be quoted ("x'password': \"password\":\"y\""). Each key is taken at its first end and never given back (atomic groups), so
 // a run of many glued keys cannot make the match try every way of splitting it.
 const QString &gluedKeysWithValue() {
-    static const QString value = uR"re((?>(?>[^\s,;}\"]*?['\"]?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
-        + AfterSeparator + u")+)"_s + valueAfterGluedKeys();
+    static const QString value = uR"re((?>(?>['\"]?[^\s,;}\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank
+        + u"*[:=]|"_s + MediaKeyWithColon + u")"_s + AfterSeparator + u")+)"_s + valueAfterGluedKeys();
     return value;
 }
 
 // The same for a value of a digest parameter, which may also end in another digest keyword
 // ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
 const QString &gluedDigestKeysWithValue() {
-    static const QString value = uR"re((?>(?>[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
-        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)"_s + valueAfterGluedKeys();
+    static const QString value = uR"re((?>(?>['\"]?[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank
+        + u"*[:=]|"_s + DigestKeys + Blank + u"*=|"_s + MediaKeyWithColon + u")"_s + AfterSeparator + u")+)"_s
+        + valueAfterGluedKeys();
     return value;
 }
 
-// A call id that ends in a credential key with a value after it is no call id: the key's own
-// rule redacts that value ("Call-ID: mypassword: x").
+// A call id that ends in a credential key or a media key with a value after it is no call id:
+// the key's own rule redacts that value ("Call-ID: mypassword: x", "Call-ID: x=inline: y").
 const QString &notAGluedCredentialKey() {
-    static const QString ahead = uR"re((?![^\s,;}\"<>]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
-        + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
+    static const QString ahead = uR"re((?![^\s,;}\"<>]*?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
+        + MediaKeyWithColon + u")"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
     return ahead;
 }
 
@@ -672,22 +689,25 @@ QString redactFileRules(QString text, LineProbe &probe) {
         compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
     // Every quoted name before an address is taken whole, also one without a digit, which stays:
     // its closing quote is never read as the opening quote of another name (a "[redacted]"
-    // written by the first pass would otherwise lend its quote to what follows it).
+    // written by the first pass would otherwise lend its quote to what follows it). A name
+    // closed before an address is one however many lines it spans ("\"+4930\n1234567\" <sip:"),
+    // a line break in it is no end of it.
     static const LazyExpression quotedAddrDisplayName =
-        compile(uR"re("((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
+        compile(uR"re("((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
     static const LazyExpression userinfo = compile(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
     static const LazyExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
     static const LazyExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
     static const LazyExpression phoneField = compile(
         uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
             + uR"re(*["']?)()re"_s
-            + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s,
+            + phoneShape() + GluedDigitGroups + uR"re()(?![\w*]|\.\d))re"_s,
         CI);
     // A number an earlier pass masked ("*********0000") is no start of another: read from one of
     // its stars as a service code ("*000") it would join the number after it, and each pass
     // would mask one more.
     static const LazyExpression freeNumber =
-        compile(uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s);
+        compile(uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + phoneShape() + u")("_s + GluedDigitGroups
+                + uR"re()(?![\w*]|\.\d))re"_s);
 
     // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
     // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the
@@ -794,7 +814,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 return keepMatch();
             // A quoted name keeps its quotes, as before an address: without them a second pass
             // would read "[redacted]" and what follows up to a "<" as an unquoted name.
-            if (name.startsWith(u'"') && digitCount(name) < 7)
+            if (name.startsWith(u'"') && (digitCount(name) < 7 || holdsPercentEscape(name)))
                 return joined({m.capturedView(1), m.capturedView(2), u"\"[redacted]\""});
             return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(name)});
         }, "\"[redacted]*", 0, holds(u":"));
@@ -913,7 +933,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 spans = protectedNumberSpans(before, probe);
             if (within(*spans))
                 return keepMatch();
-            return maskDigits(g.toString(), 4);
+            // The groups glued to the shape go with it.
+            return maskDigits(m.captured(1) + m.captured(2), 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;
         });
@@ -930,12 +951,14 @@ QString redactFileOnce(const QString &text) {
 
 QString redactFileOnce(const QString &text, LineProbe &probe) {
     static const LazyExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
-
     static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
+    // A key the rules find only where it starts a word, glued to an escape ("x%3bresponse =
+    // x", the escape a ";"): the escape's last hex digit makes it no word's start to them, and
+    // the percent runs end before the blank that stands before its value. Its value goes here.
+    static const LazyExpression keyAfterEscape = compile(
+        uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|bearer|basic|inline|ice-pwd)))re"
+        uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+))((?:"(?:\\.|[^"\\])*"|[^\s,;}"])+))re"_s);
 
-    // The percent runs are read before the endpoint pass: a host name in front of an escape
-    // ("cfg.password%3Dhunter2") would otherwise take the key with it, and the decoded run would
-    // hold nothing the rules know.
     // One scan of the line tells which of the rules below can apply; a line none of whose
     // trigger characters or words occur goes through with that scan and a few bit tests.
     QString r = text;
@@ -949,18 +972,31 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
         update(withoutLoneSurrogates(r));
     if (probe.has('\\'))
         update(withWrittenCarriageReturns(r));
+    if (probe.has('%'))
+        runPass(r, probe, keyAfterEscape, [](const QRegularExpressionMatch &m) {
+            if (m.capturedView(3) == u"[redacted]")
+                return keepMatch();
+            return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
+        }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
     r = redactFileRules(std::move(r), probe);
-    if (probe.has('%')) {
-        runPass(r, probe, percentRun, [&probe](const QRegularExpressionMatch &m) {
+    // Each percent run is decoded and read by the rules: a run whose decoded form they would
+    // change goes whole, as its parts cannot be redacted in encoded form. Runs are read twice.
+    // First before the endpoint pass, by the rules alone: a host name in front of an escape
+    // ("cfg.password%3Dhunter2") would otherwise take the key with it, and the decoded run would
+    // hold nothing the rules know. Then after it, with its markers in place, by the rules and
+    // the endpoint pass: a run whose only host the endpoint pass has taken already
+    // ("sip:[user]@pbx.example.com?Replaces=abc%3Bto-tag%3D1", its host now "[endpoint]")
+    // stays, escapes and all, instead of going whole for a host no longer there.
+    const auto percentRuns = [&r, &probe](bool withEndpoints) {
+        runPass(r, probe, percentRun, [&probe, withEndpoints](const QRegularExpressionMatch &m) {
             const QString run = m.captured();
             const QString decoded = QUrl::fromPercentEncoding(run.toUtf8());
             if (decoded == run)
-                return run;
-            // A run whose decoded form the rules would change goes whole: its parts cannot be
-            // redacted in encoded form.
-            const auto harmless = [&probe](const QString &plain) {
+                return keepMatch();
+            const auto harmless = [&probe, withEndpoints](const QString &plain) {
                 LineProbe plainProbe = probe.of(plain);
-                return redactEndpoints(redactFileRules(plain, plainProbe), plainProbe, false) == plain;
+                const QString redacted = redactFileRules(plain, plainProbe);
+                return (withEndpoints ? redactEndpoints(redacted, plainProbe, false) : redacted) == plain;
             };
             if (!harmless(decoded))
                 return u"[redacted]"_s;
@@ -971,10 +1007,14 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
             split.replace(separatorEscape, u" "_s);
             if (split != run && !harmless(QUrl::fromPercentEncoding(split.toUtf8())))
                 return u"[redacted]"_s;
-            return run;
+            return keepMatch();
         }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
-    }
+    };
+    if (probe.has('%'))
+        percentRuns(false);
     r = redactEndpoints(std::move(r), probe, true);
+    if (probe.has('%'))
+        percentRuns(true);
     if (probe.has('\r')) {
         r.replace(u"\r\n"_s, u"\n"_s);
         r.replace(u'\r', u"\\r"_s);

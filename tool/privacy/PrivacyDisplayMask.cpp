@@ -30,13 +30,21 @@ bool isDecimalDigit(char32_t code) {
     return QChar::category(code) == QChar::Number_DecimalDigit;
 }
 
+// Square brackets and braces join groups too ("0151 [2345] 6789", "0151{2345}6789"), in ASCII
+// or fullwidth; the console's number runs leave them out, where they end a marker or an address
+// ("[::1]:8080").
+bool isBracket(char32_t code) {
+    const char32_t ascii = (code >= 0xFF01 && code <= 0xFF5E) ? code - 0xFEE0 : code;
+    return ascii == '[' || ascii == ']' || ascii == '{' || ascii == '}';
+}
+
 // What a number may hold between its digits: blanks of any width, brackets, dashes, invisible
 // formatting characters and the punctuation people write between the groups of one number, in
 // ASCII or fullwidth ("0151/23456789", "0151'23456789", "0151\u00B723456789", "0151 23456789"
 // with a no-break space). Any of them keeps the groups one number, so privacy mode never shows
 // the last digits of each group.
 bool isNumberChar(char32_t code) {
-    return isDecimalDigit(code) || NumberSeparators::isSeparator(code);
+    return isDecimalDigit(code) || NumberSeparators::isSeparator(code) || isBracket(code);
 }
 
 // A "#" or ";" inside a number starts its extension or its URI parameters: the digits after it

@@ -33,12 +33,16 @@ QString untilUnchanged(const QString &text, Pass &&pass) {
 } // namespace
 
 QString PrivacyPolicy::redactLog(const QString &text) {
-    return untilUnchanged(text, Redaction::redactConsoleOnce);
+    return untilUnchanged(text, [](const QString &line) { return Redaction::redactConsoleOnce(line); });
 }
 
 QString PrivacyPolicy::redactLogForFile(const QString &text) {
     Redaction::LineProbe probe(text);
     return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactFileOnce(line, probe); });
+}
+
+QString Redaction::redactConsoleUnprobed(const QString &text) {
+    return untilUnchanged(text, [](const QString &line) { return redactConsoleOnce(line, Shortcuts::NotTaken); });
 }
 
 QString Redaction::redactFileUnprobed(const QString &text) {

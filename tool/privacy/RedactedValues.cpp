@@ -60,19 +60,47 @@ QString withoutLoneSurrogates(const QString &text) {
     return out;
 }
 
+namespace {
+
+// Does a word a rule takes a value after, and whose first letter is "r", stand at `at` (in any
+// letter case)? A "\r" in front of it is a backslash and the word's "r" ("C:\temp\response=x",
+// "nc=1,\response=x"): read as a line break, it would take the word's first letter and leave
+// the value after what is no key any more. A line break the rules wrote before such a word
+// ("\r" and "esponse") is read the same way, so each pass reads a text alike.
+bool startsKeyWithR(const QString &text, qsizetype at) {
+    static constexpr QStringView words[] = {u"response", u"replaces", u"referred-by", u"remote-party-id"};
+    for (const QStringView word : words) {
+        if (at + word.size() > text.size())
+            continue;
+        bool same = true;
+        for (qsizetype k = 0; k < word.size() && same; ++k) {
+            const char16_t c = text.at(at + k).unicode();
+            same = ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) == word.at(k).unicode();
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // The file rules write a lone carriage return as the two characters "\r"; read back, such a
 // "\r" is the line break it stands for, so that a second pass sees where the first one's values
-// and keys ended ("Authorization: [redacted]\rnext: 1" keeps "next: 1"). One before a line feed
-// stays as written: the rules never wrote it, and it comes out the same either way.
+// and keys ended ("Authorization: [redacted]\rnext: 1" keeps "next: 1"). The rules write a line
+// feed for a CR LF, so a "\r" before a line feed is what they write for the first CR of
+// CR CR LF, and is read as both CRs: written out again, they give "\r" and the line feed as
+// before (read as one CR, the pair would come out as a line feed alone, the "\r" lost). A "\r"
+// whose "r" starts a key the rules know stays as written (startsKeyWithR).
 QString withWrittenCarriageReturns(const QString &text) {
     if (!text.contains(u"\\r"_s))
         return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'\\' && i + 1 < text.size() && text.at(i + 1) == u'r'
-            && !(i + 2 < text.size() && text.at(i + 2) == u'\n')) {
-            out.append(u'\r');
+        if (text.at(i) == u'\\' && i + 1 < text.size() && text.at(i + 1) == u'r' && !startsKeyWithR(text, i + 1)) {
+            const bool beforeLineFeed = i + 2 < text.size() && text.at(i + 2) == u'\n';
+            out.append(beforeLineFeed ? u"\r\r" : u"\r");
             ++i;
             continue;
         }
@@ -390,10 +418,19 @@ QString maskedIdentityIfChanged(QStringView user) {
     return masked == user ? QString() : masked;
 }
 
+bool holdsPercentEscape(QStringView text) {
+    for (qsizetype i = text.indexOf(u'%'); i >= 0; i = text.indexOf(u'%', i + 1))
+        if (PercentEscape::isEscapeAt(text, i))
+            return true;
+    return false;
+}
+
 // A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
-// keep their last four.
+// keep their last four. One holding an escape goes whole too: masked, "%3D" would become
+// "%*D", which the pass that reads escapes no longer reads, and what the escape joined to a key
+// ("cfg.password%3Dx") would stay.
 QString maskNameWithDigits(QStringView value) {
-    return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value.toString(), 4);
+    return digitCount(value) < 7 || holdsPercentEscape(value) ? u"[redacted]"_s : maskDigits(value.toString(), 4);
 }
 
 } // namespace Redaction

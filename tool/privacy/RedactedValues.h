@@ -43,8 +43,10 @@ QString maskKeepLastFour(const QString &text);
 QString maskIdentity(QStringView user);
 // The same, or a null text when the user masks to itself.
 QString maskedIdentityIfChanged(QStringView user);
-// A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
-// keep their last four.
+// Does the text hold a well-formed "%XX" escape?
+bool holdsPercentEscape(QStringView text);
+// A digit-bearing display name or user name: fewer than 7 digits, or an escape, go whole;
+// longer numbers keep their last four.
 QString maskNameWithDigits(QStringView value);
 
 } // namespace Redaction

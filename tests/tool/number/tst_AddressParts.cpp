@@ -44,6 +44,7 @@ private slots:
         QTest::newRow("unclosed quote, more than parameters after the uri")
             << u"\"Bob\"\" <sip:+4930123@pbx>;tag=\"x\""_s << QString();
         QTest::newRow("stray closing bracket at the end") << u"sip:+4930123@pbx>"_s << u"+4930123"_s;
+        QTest::newRow("stray closing bracket before parameters") << u"sip:+4930123@pbx>;tag=abc"_s << u"+4930123"_s;
     }
     void rawUserPart() {
         QFETCH(QString, text);
@@ -61,6 +62,7 @@ private slots:
         QTest::newRow("sip user") << u"sip:1001@pbx"_s << u"1001"_s;
         QTest::newRow("password dropped") << u"sip:alice:secret@pbx"_s << u"alice"_s;
         QTest::newRow("two colons stay") << u"sip:a:b:c@pbx"_s << u"a:b:c"_s;
+        QTest::newRow("stray closing bracket before uri headers") << u"sip:+4930123456@pbx>?x=1"_s << u"+4930123456"_s;
     }
     void userPart() {
         QFETCH(QString, text);
@@ -149,6 +151,8 @@ private slots:
         QTest::newRow("unclosed quote") << u"\"a <sip:bob@pbx>"_s << u"pbx"_s;
         QTest::newRow("one quote in the name") << u"a\"b <sip:04340940@192.168.1.20>"_s << u"192.168.1.20"_s;
         QTest::newRow("stray closing bracket") << u"sip:bob@pbx>"_s << u"pbx"_s;
+        QTest::newRow("stray closing bracket before parameters") << u"sip:bob@pbx.example.com>;tag=1"_s
+                                                                 << u"pbx.example.com"_s;
     }
     void hostPart() {
         QFETCH(QString, text);

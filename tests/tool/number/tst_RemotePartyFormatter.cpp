@@ -117,6 +117,9 @@ private slots:
         QTest::newRow("stray bracket after the address")
             << u"sip:+4930123456@pbx>"_s << QString() << QString() << u"DE"_s << u"030 123456"_s << QString()
             << u"+4930123456"_s;
+        QTest::newRow("stray bracket before header parameters")
+            << u"sip:+4930123456@pbx>;tag=abc"_s << QString() << QString() << u"DE"_s << u"030 123456"_s << QString()
+            << u"+4930123456"_s;
     }
     void presentParty() {
         QFETCH(QString, address);

@@ -33,7 +33,7 @@ const QList<ReaderCase> &readers() {
          QRegularExpression::CaseInsensitiveOption},
         {"tel number", findTelNumber, uR"re(\btel:([^\s<>\"]+))re"_s, QRegularExpression::CaseInsensitiveOption},
         {"quoted name", findQuotedNameBeforeAddress,
-         uR"re("((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, QRegularExpression::CaseInsensitiveOption},
+         uR"re("((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, QRegularExpression::CaseInsensitiveOption},
         {"display name", findDisplayName,
          uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s,
          QRegularExpression::CaseInsensitiveOption},
@@ -48,7 +48,7 @@ const QList<ReaderCase> &readers() {
         {"ipv4", ipv4, uR"re((?<![\w.])(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9]|\.\S))re"_s, {}},
         {"ipv4 keeping escapes", ipv4KeepingEscapes,
          uR"re((?<![\w.])(?!(?<=%)[0-9A-Fa-f]{2})(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9]|\.\S))re"_s, {}},
-        {"free number", findFreeNumber, uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + PhoneShape + uR"re()(?![\w*]|\.\d))re"_s,
+        {"free number", findFreeNumber, uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + PhoneShape + uR"re()((?:-\d+)*+)(?![\w*]|\.\d))re"_s,
          {}},
     };
     return cases;
@@ -66,6 +66,7 @@ const QStringList &texts() {
         u"To: \"+33 6 12 34 56 78\" <sip:+33612345678@pbx.example.com>"_s,
         u"\"a\" \"b\" <sip:x@y> \"c\\\"d\" < SIP:z \"e\\\r\" <tel:1> \"f\r\" <sip: \"\" <sips:x \"g\"<sipsx:"_s,
         u"\"unclosed <sip:x@y> \"x\\\\\" <tel:1"_s,
+        u"\"a\\\"b\" <sip:x> \"c\\\\\" \"d\" <tel:1> \"e\"\"f\" <sip:y> \\\"\\\"\n\" <sips:z>"_s,
         u"From: \"Agent 204\" <sip:agent204@pbx.example.com>;tag=a9Zk2"_s,
         u"FROM:Agent 204 <sip:a@b> To : 12  \t <sip:x> reply-to:\t 5 a \t<x> xto: 1 <y> to: a <1> contact:1;<x> "
         u"Contact: 1:2 <x> p-asserted-identity: +49 30 <tel:1> P-Preferred-Identity:\"7\" diversion: \"\\1\" "
@@ -93,6 +94,8 @@ const QStringList &texts() {
         u"*31#0612345678 #31*+33612345678 *21*0612345678# *67 555-123-4567 ********5678 **1234 *12345"_s,
         u"x0612345678 _0612345678 .0612345678 :0612345678 0612345678* 0612345678.5 0612345678.x 12345678901234567890"_s,
         u"1234567 123456 +123456 +1234567 (0612345678 (06)12345678 06-1234-567"_s,
+        // Digit groups glued to a number by dashes, and what after them takes the number back.
+        u"09005-88460799-25588578 0612345678-12-34x 0612345678-5.5 030-12345678-9a 0612345678--1 0612345678-"_s,
         QString(u"sip:a\0b@c 19\0002.168.1.1 o=a\0b 1 2 0612\0345678 \"x\0\" <sip:y"_s),
         u"sip:alice@%31.2.3.4 %2B4930123456789 +49 30 tel:+33-6"_s,
     };

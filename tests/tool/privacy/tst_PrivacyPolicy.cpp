@@ -1,3 +1,4 @@
+#include "tool/privacy/ConsoleRedaction.h"
 #include "tool/privacy/FileRedaction.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -187,6 +188,27 @@ QList<RedactCase> fileCases() {
         {"key as a scheme's credential", u"token: basic api-key: Zq7KxWvMpQrT"_s, u"token: [redacted] api-key: [redacted]"_s},
         {"no-break spaces around a scheme's separator", u"Bearer \u00A0=\u00A0\u00A0ZqSECRET"_s,
          u"Bearer \u00A0=\u00A0\u00A0[redacted]"_s},
+        // A rule that runs first never takes a media key, with its own value, as its value.
+        {"media key as a call id", u"Call-ID: ice-pwd: ZqSECRET"_s, u"Call-ID: ice-pwd:[redacted]"_s},
+        {"media key as a compact call id", u"i: inline : ZqSECRET"_s, u"i: inline:[redacted]"_s},
+        {"media key glued into a call id", u"Call-ID: replaces=inline: ZqSECRET"_s, u"Call-ID: replaces=inline:[redacted]"_s},
+        {"media key as a replaces id", u"replaces=inline: ZqSECRET"_s, u"replaces=inline:[redacted]"_s},
+        {"media key as a digest parameter", u"nonce=ice-pwd: ZqSECRET"_s, u"nonce=ice-pwd:[redacted]"_s},
+        {"media key as a password", u"password=inline: ZqSECRET"_s, u"password=inline:[redacted]"_s},
+        {"media key as a scheme's credential", u"Bearer inline: ZqSECRET"_s, u"Bearer inline:[redacted]"_s},
+        {"media key as a media key", u"a=ice-pwd:ice-pwd: ZqSECRET"_s, u"a=ice-pwd:ice-pwd:[redacted]"_s},
+        // A quote left open before a key glued into the value takes that key's value too.
+        {"unclosed quote before a glued key", u"nonce=\"+++password: ZqSECRET"_s, u"nonce=[redacted]"_s},
+        {"unclosed quote and a control character before a glued key", u"response=\"\u0000ha1: ZqSECRET"_s,
+         u"response=[redacted]"_s},
+        // A written "\r" whose "r" starts a key is the key's, not a line break.
+        {"written cr starting a digest key", u"nc=1,\\response=\"ZqSECRET\""_s, u"nc=1,\\response=[redacted]"_s},
+        {"path before a digest key", u"C:\\temp\\response=ZqSECRET"_s, u"C:\\temp\\response=[redacted]"_s},
+        {"escape in a user name with digits", u"username=20cfg.password%3DZq7KxWvMpQrT770"_s, u"username=[redacted]"_s},
+        {"escape in a quoted display name with digits", u"From: \"20 cfg.password%3DZq7KxWvMpQrT770\" <sip:a@pbx>"_s,
+         u"From: \"[redacted]\" <sip:[user]@pbx>"_s},
+        {"escaped separator before a digest key", u"x%3bresponse = secret"_s, u"x%3bresponse = [redacted]"_s},
+        {"escaped separator before a scheme", u"x%2cBearer ZqSECRET"_s, u"x%2cBearer [redacted]"_s},
 
         // Identities
         {"from with numeric display name",
@@ -208,6 +230,9 @@ QList<RedactCase> fileCases() {
          u"Contact: <sip:[user]@[endpoint]:5060;transport=tcp>"_s},
         {"user part with password", u"sip:alice:pw@pbx"_s, u"sip:[user]@pbx"_s},
         {"tel uri", u"P-Asserted-Identity: <tel:+4930123456789>"_s, u"P-Asserted-Identity: <tel:+*********6789>"_s},
+        // A quoted name before an address is one name across line breaks.
+        {"quoted name with a line feed", u"From: \"+4930\n1234567\" <sip:a@pbx>"_s, u"From: \"+****\n***4567\" <sip:[user]@pbx>"_s},
+        {"quoted name after a carriage return", u"\"\rAgent 4412\" <sip:a@pbx>"_s, u"\"[redacted]\" <sip:[user]@pbx>"_s},
         {"tel uri short number", u"TEL:4711"_s, u"tel:[user]"_s},
         {"tel uri with parameters", u"<tel:+33612345678;phone-context=example.com>"_s,
          u"<tel:+*******5678;phone-context=[endpoint]>"_s},
@@ -239,6 +264,9 @@ QList<RedactCase> fileCases() {
         // Numbers
         {"phone field", u"dialed: 0612345678"_s, u"dialed: ******5678"_s},
         {"phone field seven digits", u"phone: 1234567"_s, u"phone: ***4567"_s},
+        // Digit groups glued to a number by dashes are the number's.
+        {"phone field with glued groups", u"callee: 09005-88460799-25588578"_s, u"callee: *****-********-****8578"_s},
+        {"free number with glued groups", u"to 09005-88460799-25588578 now"_s, u"to *****-********-****8578 now"_s},
         {"caller field spaced", u"caller=\"+49 30 1234567\""_s, u"caller=\"+** ** ***4567\""_s},
         {"north american", u"+1 (555) 010-4477"_s, u"+* (***) ***-4477"_s},
         {"seven bare digits stay", u"id 1234567"_s, u"id 1234567"_s},
@@ -280,6 +308,8 @@ QList<RedactCase> fileCases() {
         {"host name", u"host myhost.lan up"_s, u"host [endpoint] up"_s},
         {"host after a path slash", u"GET https://api.example.com/v1"_s, u"GET https://[endpoint]/v1"_s},
         {"version number stays", u"version 6.4.2"_s, u"version 6.4.2"_s},
+        {"four numbers with a pre-release tag are a version", u"version 1.2.3.4rc1, lib 2.0.1.7beta"_s,
+         u"version 1.2.3.4rc1, lib 2.0.1.7beta"_s},
         {"label ending in a hyphen before the top label", u"a-.example.com"_s, u"[endpoint]"_s},
         {"label starting with a hyphen", u"via -bad.corp.local ok"_s, u"via [endpoint] ok"_s},
         {"numeric top label", u"rtp media.1x up"_s, u"rtp [endpoint] up"_s},
@@ -293,6 +323,11 @@ QList<RedactCase> fileCases() {
         {"uri host before a full stop", u"sip:alice@pbx.example.com."_s, u"sip:[user]@[endpoint]."_s},
         {"fully qualified name", u"resolved pbx.example.com. via dns"_s, u"resolved [endpoint]. via dns"_s},
         {"top label may end in a hyphen", u"a.b-"_s, u"[endpoint]"_s},
+        // One-letter labels are an abbreviation anywhere but in a host's place.
+        {"one-letter labels as a uri host", u"sip:bob@a.b:5080"_s, u"sip:[user]@[endpoint]:5080"_s},
+        {"one-letter labels as an sdp address", u"c=IN IP6 a.b"_s, u"c=IN IP6 [endpoint]"_s},
+        {"one-letter labels as a via's host", u"Via: SIP/2.0/TCP a.b;branch=z9hG4bK1"_s,
+         u"Via: SIP/2.0/TCP [endpoint];branch=z9hG4bK1"_s},
         {"top label after a digit label", u"10.0.0.example"_s, u"[endpoint]"_s},
         {"digits only", u"1.2.3"_s, u"1.2.3"_s},
         {"dotted run with an empty label", u"a..example.com"_s, u"a..example.com"_s},
@@ -313,6 +348,11 @@ QList<RedactCase> fileCases() {
         {"harmless run after a masked number", u"to=0612345678%20x"_s, u"to=******5678%20x"_s},
         {"encoded file name stays", u"open dir%2FMain.qml"_s, u"open dir%2FMain.qml"_s},
         {"double-encoded identity", u"sip:alice%2540example.com"_s, u"[redacted]"_s},
+        // Escaped URI headers keep their address once its parts are redacted.
+        {"escaped replaces header", u"Refer-To: <sip:bob@pbx.example.com?Replaces=abc%3Bto-tag%3D1>"_s,
+         u"Refer-To: <sip:[user]@[endpoint]?Replaces=[callid-ba7816bf]%3Bto-tag%3D1>"_s},
+        {"escaped reason header", u"History-Info: <sip:bob@pbx.example.com?Reason=SIP%3Bcause%3D302>;index=1"_s,
+         u"History-Info: <sip:[user]@[endpoint]?Reason=SIP%3Bcause%3D302>;index=1"_s},
         {"percent sign without escape", u"progress 50% off"_s, u"progress 50% off"_s},
         // An escaped ".", "-" or "_" must not hide the host name behind it.
         {"escaped dot before a host", u"x=%2Eexample.com"_s, u"[redacted]"_s},
@@ -340,6 +380,7 @@ QList<RedactCase> fileCases() {
         {"sdp origin after an escaped cr", u"v=0\ro=alice 2890844526 2890842807 IN IP4 host"_s,
          u"v=0\\ro=alice 2890844526 2890842807 IN IP4 host"_s},
         {"line feed kept", u"a\nb"_s, u"a\nb"_s},
+        {"cr of cr cr lf after a redacted value", u"a=ice-pwd:abcdef\r\r\nnext"_s, u"a=ice-pwd:[redacted]\\r\nnext"_s},
         // A marker the endpoint pass writes, the last of a pass, lets a rule before it read what it
         // could not: a digit or a key gone, two words set apart. Only the pass after a changed
         // line finds that, and each row needs it.
@@ -384,6 +425,8 @@ QList<RedactCase> consoleCases() {
         {"digest response", u"response=6629fae49393a05397450978507c4ef1"_s, u"[sensitive log omitted]"_s},
         {"digest cnonce", u"cnonce=\"0a4f113b\""_s, u"[sensitive log omitted]"_s},
         {"basic as a plain word", u"basic mode on"_s, u"basic mode on"_s},
+        {"basic before words of odd case", u"basic autH ENAbled"_s, u"basic autH ENAbled"_s},
+        {"basic credentials of letters only", u"Basic YWxpY2U6c2VjcmV0"_s, u"[sensitive log omitted]"_s},
         {"cipher suite", u"SRTP suite AES_CM_128_HMAC_SHA1_80 on call 42"_s, u"SRTP suite AES_CM_128_HMAC_SHA1_80 on call 42"_s},
         {"hash algorithm", u"fingerprint hash SHA1 and sha-256"_s, u"fingerprint hash SHA1 and sha-256"_s},
         {"suite beside a credential", u"AES_CM_128_HMAC_SHA1_32 ha1=x"_s, u"[sensitive log omitted]"_s},
@@ -398,6 +441,20 @@ QList<RedactCase> consoleCases() {
         {"endpoint with port", u"Connected to 192.168.1.20:5060"_s, u"Connected to [endpoint]:[number]"_s},
         {"ipv6", u"bind fe80::1"_s, u"bind [endpoint]"_s},
         {"host name", u"resolved myhost.lan"_s, u"resolved [endpoint]"_s},
+        // What a user sees of where the program runs and what it loads: paths and bus names stay.
+        {"program folder with digits", u"Starting /home/ux12345/p/build/run/app/rururarezov"_s,
+         u"Starting /home/ux12345/p/build/run/app/rururarezov"_s},
+        {"dotted folder name", u"profile in /tmp/rururarezov-demo.Ab3XyZ/state"_s, u"profile in /tmp/rururarezov-demo.Ab3XyZ/state"_s},
+        {"bus name", u"The name org.freedesktop.Notifications was not provided by any .service files"_s,
+         u"The name org.freedesktop.Notifications was not provided by any .service files"_s},
+        {"resource path", u"qrc:/qt-project.org/imports/QtQuick/Controls/Basic/impl/Button.qml:12: x"_s,
+         u"qrc:/qt-project.org/imports/QtQuick/Controls/Basic/impl/Button.qml:12: x"_s},
+        {"file url", u"open file:///tmp/a.b2/c"_s, u"open file:///tmp/a.b2/c"_s},
+        {"version with a glued pre-release tag", u"version 1.2.3.4rc1"_s, u"version 1.2.3.4rc1"_s},
+        {"number in a path", u"/recordings/0612345678.wav"_s, u"/recordings/[number].wav"_s},
+        {"host of a url", u"GET https://api.example.com/v12345"_s, u"GET https://[endpoint]/v[number]"_s},
+        {"one-letter labels as an sdp address", u"c=IN IP4 a.b"_s, u"c=IN IP4 [endpoint]"_s},
+        {"one-letter labels as a via's host", u"Via: SIP/2.0/UDP a.b:5060"_s, u"Via: SIP/2.0/UDP [endpoint]:[number]"_s},
         {"plain line", u"Application started"_s, u"Application started"_s},
         {"percent sign without escape", u"progress 50% off"_s, u"progress 50% off"_s},
         {"escaped line break stays escaped", u"user agent%0D%0AForged: line"_s, u"user agent%0D%0AForged: line"_s},
@@ -520,6 +577,8 @@ QList<MaskCase> maskCases() {
         {"semicolon joins a number", u"0151;23456789"_s, true, u"*151;********"_s},
         {"bar joins a number", u"0151|23456789"_s, true, u"****|*****789"_s},
         {"hash joins a number", u"0151#23456789"_s, true, u"*151#********"_s},
+        {"square brackets join a number", u"0151 [2345] 6789"_s, true, u"**** [****] *789"_s},
+        {"braces join a number", u"0151{2345}6789"_s, true, u"****{****}*789"_s},
         {"mixed separators join a number", u"+49 (0) 151 | 234_567#89"_s, true, u"+** (*) *** | ***_567#**"_s},
         {"apostrophe joins a number", u"0151'23456789"_s, true, u"****'*****789"_s},
         {"dots of other scripts join a number", u"0151\u00B7234\u30FB56789"_s, true, u"****\u00B7***\u30FB**789"_s},
@@ -661,6 +720,33 @@ private slots:
     void shortcutsChangeNothing() {
         QFETCH(QString, input);
         QCOMPARE(PrivacyPolicy::redactLogForFile(input), Redaction::redactFileUnprobed(input));
+    }
+
+    // The console rules read some digit runs by hand and skip the rules their line probe rules
+    // out; they must give what every rule run as its expression gives. Every case of both
+    // tables, and digits on the edges of what is read by hand: after letters, a "v" starting a
+    // word or inside one, "_", ":" and ".", before ":", "-", "." and "x", and joined to more.
+    void consoleShortcutsChangeNothing_data() {
+        QTest::addColumn<QString>("input");
+        for (const RedactCase &c : consoleCases())
+            QTest::newRow(qPrintable(u"console: "_s + QLatin1StringView(c.name))) << c.input;
+        for (const RedactCase &c : fileCases())
+            QTest::newRow(qPrintable(u"file: "_s + QLatin1StringView(c.name))) << c.input;
+        const QStringList edges = {
+            u"z9hG4bK.Xq3rT9aP1 agent204 ux12345/p _3 a_4 A5-6 b7.8 c9:10 d11x e0x1f f0xbeef9"_s,
+            u"v1.2 V3.4.5 av6.7 x v8 v9-rc 1v2.3 _v4.5 v0x12 vv6.7"_s,
+            u"12:30 12-5 1.2 0x 0x1f2e3d4c 0X1F2E3D4C 7x 7 x 2026-12-18 2026-12-18T10:00:00Z 1:02:03.250"_s,
+            u"Main.qml:12:3 a:5 :6 ::7 x:0612345678 127.0.0.1:38421 localhost:5060 [::1]:8080"_s,
+            u"+49 3 5 (6) 1/2 3|4 5;6 7,8 9'0 1~2 3*4 5#6 06 12 34 56 78 0612345678 a0612345678"_s,
+            u"x%41 %2566 %0D%0A 50% +%31 a%32 1%33 4+5 +6+7 ++8"_s,
+            u"ab12 UTF8 MP3 IPV6 UTF8123 Bob12 agent1 xAgent12 AB1234"_s,
+        };
+        for (const QString &edge : edges)
+            QTest::newRow(qPrintable(edge.left(40))) << edge;
+    }
+    void consoleShortcutsChangeNothing() {
+        QFETCH(QString, input);
+        QCOMPARE(PrivacyPolicy::redactLog(input), Redaction::redactConsoleUnprobed(input));
     }
 
     void consoleRules_data() {

@@ -27,6 +27,7 @@ class TestUpdateJob : public QObject {
 
 private slots:
     void initTestCase() {
+        m_world.setUpdates(true);
         QString error;
         const bool started = m_world.start(u"agent1"_s, &error);
         if (!started)

@@ -427,9 +427,11 @@ void App::createUpdateCore() {
     options.countdownSeconds = 30;
     options.countdownStepMs = 1000;
     // The updater owns its four ports. On Linux the installer only announces new versions.
-    auto *installer = UpdateInstallers::forPlatform(options.platform, QCoreApplication::applicationFilePath(),
-                                                    options.updateDir, QCoreApplication::applicationPid())
-                          .release();
+    std::unique_ptr<IUpdateInstaller> chosen = UpdateInstallers::forPlatform(
+        options.platform, QCoreApplication::applicationFilePath(), options.updateDir, QCoreApplication::applicationPid());
+    // The demo program follows its simulator's release service (nothing in every other program).
+    DemoRun::adjustUpdater(options, chosen);
+    auto *installer = chosen.release();
     auto *clock = new SystemClock();
     auto *store = new UpdateStateFile(options.updateDir);
     auto *fetcher = new HttpUpdateFetcher();

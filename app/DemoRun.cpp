@@ -1,5 +1,6 @@
 #include "DemoRun.h"
 #include "DemoInspector.h"
+#include "DemoUpdateInstaller.h"
 
 #include "app/App.h"
 #include "app/CliModel.h"
@@ -7,6 +8,7 @@
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
 #include "core/login/LoginPage.h"
+#include "core/update/UpdateSigningKey.h"
 #include "model/core/CoreModel.h"
 #include "sdk/Core.h"
 #include "model/edge/EdgeListSigningKey.h"
@@ -57,6 +59,18 @@ void prepare() {
     QSslConfiguration::setDefaultConfiguration(tls);
     EdgeListSigningKey::setForTests(simulator->signingKey);
     qInfo().noquote() << LogPrefix + u"pointed at the simulator on %1"_s.arg(simulator->platform.toString());
+}
+
+void adjustUpdater(UpdateCore::Options &options, std::unique_ptr<IUpdateInstaller> &installer) {
+    const auto &simulator = DemoSimulator::servers();
+    if (!simulator)
+        return;
+    options.baseUrl = simulator->updateBase.toString(QUrl::StripTrailingSlash);
+    options.disabled = App::updateDisabled();
+    UpdateSigningKey::setForTests(simulator->signingKey);
+    installer = std::make_unique<DemoUpdateInstaller>();
+    qInfo().noquote() << LogPrefix
+            + u"updates from the simulator's release service %1 (%2)"_s.arg(options.baseUrl, options.disabled ? u"off"_s : u"on"_s);
 }
 
 QUrl platformBaseUrl(const QUrl &fallback) {

@@ -14,6 +14,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/update/IUpdateInstaller.h"
+#include "core/update/UpdateCore.h"
+
+#include <memory>
+
 class App;
 
 namespace DemoRun {
@@ -26,6 +31,11 @@ QUrl platformBaseUrl(const QUrl &fallback);
 // The screens' inspection channel of a scripted run, when the launcher asked for one
 // (DemoInspector.h); parented to the application.
 void startInspectorIfAsked(QObject *parent);
+// Before the self-updater is built: it follows the simulator's release service, whose manifests
+// are signed with the simulator's key (trusted by this program and the tests only), stays on
+// unless RURURAREZOV_UPDATE_DISABLED is "1" (a test instance is no reason here), and installs
+// through DemoUpdateInstaller, which refuses the hand-over.
+void adjustUpdater(UpdateCore::Options &options, std::unique_ptr<IUpdateInstaller> &installer);
 // Once the core runs: tones leave by SIP INFO besides the media, as the demo's number takes them
 // (it answers each INFO, and a scripted run reads the digit in its log).
 void sendTonesByInfo(App *app);

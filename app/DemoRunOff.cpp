@@ -10,6 +10,8 @@ void prepare() {}
 
 void startInspectorIfAsked(QObject *) {}
 
+void adjustUpdater(UpdateCore::Options &, std::unique_ptr<IUpdateInstaller> &) {}
+
 void sendTonesByInfo(App *) {}
 
 } // namespace DemoRun

@@ -19,6 +19,7 @@ const QStringList &forms() {
         QStringLiteral("nonce=\"%1\""), QStringLiteral("a=ice-pwd:%1"), QStringLiteral("inline:%1"),
         QStringLiteral("secret=[\"%1\"]"), QStringLiteral("pwd=%1"), QStringLiteral("password=mytoken= %1"),
         QStringLiteral("token: Bearer %1"), QStringLiteral("basic basic %1"), QStringLiteral("response=(response = %1"),
+        QStringLiteral("bearer: %1"), QStringLiteral("Basic=%1"),
     };
     return list;
 }

@@ -5,6 +5,7 @@
 #include "sim/OidcService.h"
 #include "sim/PortalService.h"
 #include "sim/ReleaseService.h"
+#include "sim/CrashIntakeService.h"
 #include "sim/RoleService.h"
 #include "sim/SimFileShare.h"
 #include "sim/SimHttpServer.h"
@@ -33,6 +34,9 @@ PlatformSim::PlatformSim(QObject *parent)
     m_services.push_back(std::make_unique<PortalService>(*this));
     m_services.push_back(std::make_unique<OidcService>(*this));
     m_services.push_back(std::make_unique<ReleaseService>(*this));
+    auto intake = std::make_unique<CrashIntakeService>();
+    m_crashIntake = intake.get();
+    m_services.push_back(std::move(intake));
     auto accounts = std::make_unique<AccountManagerService>(*this);
     m_accountManager = accounts.get();
     m_services.push_back(std::move(accounts));
@@ -212,7 +216,8 @@ SimAnswer PlatformSim::dispatch(const SimRequest &request) {
     emit requestReceived(request.describe());
     std::optional<SimScript::Rule> rule = m_script.take(request);
     if (rule && !rule->passThrough) return rule->answer;
-    SimAnswer answer = request.body.size() > m_options.maxRequestBytes
+    const qint64 cap = CrashIntakeService::owns(request) ? CrashIntakeService::MaxBytes : m_options.maxRequestBytes;
+    SimAnswer answer = request.body.size() > cap
                            ? SimAnswer::error(413, u"payload_too_large"_s)
                            : serve(request);
     if (rule) {

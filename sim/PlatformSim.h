@@ -29,6 +29,7 @@
 namespace sim {
 
 class AccountManagerService;
+class CrashIntakeService;
 class ISimService;
 class SimFileShare;
 class SimHttpServer;
@@ -77,6 +78,8 @@ public:
     SimFileShare &fileShare() { return *m_fileShare; }
     // The account manager's accounts, tokens and codes (see AccountManagerService).
     AccountManagerService &accountManager() { return *m_accountManager; }
+    // The crash-report intake and the reports it accepted (see CrashIntakeService).
+    CrashIntakeService &crashIntake() { return *m_crashIntake; }
 
     const SimCertificates &certificates() const { return m_certificates; }
     QList<QSslCertificate> caCertificates() const;
@@ -140,6 +143,7 @@ private:
     std::function<QDateTime()> m_clock;
     std::vector<std::unique_ptr<ISimService>> m_services;
     AccountManagerService *m_accountManager = nullptr; // one of m_services
+    CrashIntakeService *m_crashIntake = nullptr;        // one of m_services
     SimHttpServer *m_server = nullptr;
     // The HTTP server takes the listeners it is bound to as children.
     QPointer<QSslServer> m_sslListener;

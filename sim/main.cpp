@@ -1,5 +1,6 @@
 // platform-sim: runs the platform simulator until SIGINT or SIGTERM.
 
+#include "sim/CrashIntakeService.h"
 #include "sim/DemoWorld.h"
 #include "sim/PlatformSim.h"
 
@@ -172,6 +173,15 @@ int main(int argc, char *argv[]) {
                            .toUtf8();
         if (!writeText(QDir(dir).filePath(u"guarded-numbers"_s), guarded))
             return fail(u"cannot write into %1"_s.arg(dir));
+        // Each crash report the intake accepts, as received: crash-reports/NNNN.envelope.
+        const QString reports = QDir(dir).filePath(u"crash-reports"_s);
+        if (!QDir().mkpath(reports))
+            return fail(u"cannot make %1"_s.arg(reports));
+        simulator.crashIntake().setAccepted([reports, &simulator](const sim::CrashIntakeService::Report &report) {
+            const QString name = u"%1.envelope"_s.arg(simulator.crashIntake().reports().size(), 4, 10, QChar(u'0'));
+            if (!writeText(QDir(reports).filePath(name), report.envelope))
+                QTextStream(stderr) << "platform-sim: cannot keep crash report " << name << Qt::endl;
+        });
     }
     QTextStream(stdout) << QJsonDocument(info).toJson(QJsonDocument::Compact) << Qt::endl;
 

@@ -1,9 +1,11 @@
 // The settings mirror's actions: requests passed to the model, the logs' export, the diagnostics upload.
 #include "SettingsCore.h"
+#include "DiagnosticsUploadText.h"
 
 #include "model/core/CoreModel.h"
 #include "model/logger/LoggerModel.h"
 #include "model/setting/SettingsModel.h"
+#include "tool/crash/SentryGate.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/thread/Thread.h"
 
@@ -71,13 +73,15 @@ void SettingsCore::sendDiagnostics() {
         // The upload waits for the service's flush: it runs on the pool, holding only the
         // bridge, so an answer for a mirror that is gone meanwhile is dropped.
         QThreadPool::globalInstance()->start([this, bridge, text, consent]() {
-            const bool sent = SentryReporter::uploadDiagnosticsText(text, SentryReporter::applicationOptions(consent));
-            bridge->invokeToCore([this, sent]() {
-                const QString message =
-                    sent ? QCoreApplication::translate("", "The local diagnostics queue was processed. Receipt is not "
-                                                           "confirmed.")
-                         : QCoreApplication::translate("", "Diagnostics could not be sent. Copy the logs to your "
-                                                           "desktop and email them to support.");
+            DiagnosticsUploadText::Outcome outcome;
+            outcome.sent = SentryReporter::uploadDiagnosticsText(text, SentryReporter::applicationOptions(consent));
+            outcome.bytes = text.toUtf8().size();
+            outcome.host = QUrl(SentryGate::compiledDsn()).host();
+            outcome.consent = consent;
+            outcome.reporterActive = SentryReporter::isActive();
+            bridge->invokeToCore([this, outcome]() {
+                const bool sent = outcome.sent;
+                const QString message = DiagnosticsUploadText::message(outcome);
                 emit diagnosticsUploadTerminated(sent, message);
             });
         });

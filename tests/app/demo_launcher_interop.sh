@@ -111,8 +111,13 @@ KEPT="$(sed -n 's/^  (copied to \(.*\) when the demo ends)$/\1/p' "$OUT/launcher
 # (the calling-hours one in a zone where it is night now), the drop campaign.
 grep -q '^The control FIFO takes one line at a time: "ring" (as c), "call ADDRESS" (the program calls it), "quit" (as q);$' \
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
-grep -q '^  for fault drills: "stop kamailio", "start kamailio", "kill program" (SIGKILL), "start program",$' \
+grep -q '^  for fault drills: "stop kamailio", "start kamailio", "kill program" (SIGKILL), "start program", "crash program",$' \
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
+# How crash reports and updates are reached in the demo.
+grep -q '^Crash reports: Help > Privacy > "Send crash reports" on, then the FIFO line "crash program" (its test crash) and$' \
+    "$OUT/launcher.out" || fail "the launcher does not say how crash reports are tried"
+grep -q '^Updates: Settings > Updates > "Check now" finds the simulator'"'"'s release' "$OUT/launcher.out" ||
+    fail "the launcher does not say how updates are tried"
 grep -q '^  "link down", "link up", "stop edge CODE", "start edge CODE" (one edge'"'"'s registrar: eu1 us1):$' "$OUT/launcher.out" ||
     fail "the control FIFO's lines are not said"
 grep -q '^  +17135550199 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"

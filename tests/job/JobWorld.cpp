@@ -131,6 +131,12 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
     m_logsHome = std::make_unique<QTemporaryDir>();
     if (m_logsHome->isValid())
         environment.insert(u"XDG_STATE_HOME"_s, m_logsHome->path());
+    // No update is offered unless the test asks for one: the banner of an offer takes the top
+    // of the window, and the stories of the other tests are told without it.
+    if (m_updates)
+        environment.remove(u"RURURAREZOV_UPDATE_DISABLED"_s);
+    else
+        environment.insert(u"RURURAREZOV_UPDATE_DISABLED"_s, u"1"_s);
     m_launcher.setProcessEnvironment(environment);
     endWithTheTest(m_launcher);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);

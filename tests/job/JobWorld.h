@@ -66,6 +66,9 @@ public:
     // The program's chat on, and the demo number's chat peer with it (the launcher's --chat),
     // given before start.
     void setChat(bool on) { m_chat = on; }
+    // The self-updater on (the demo's default; off in every other test's world, given as
+    // RURURAREZOV_UPDATE_DISABLED=1 to the launcher), given before start.
+    void setUpdates(bool on) { m_updates = on; }
     // A control line, then the launcher's answer: false when it did not say `answer` in time.
     bool controlAndWait(const QString &line, const QString &answer, int timeoutMs = 60000);
     // After the program was started again: its new inspection channel.
@@ -127,6 +130,7 @@ private:
     QString m_folder;
     QString m_simScenario;
     bool m_chat = false;
+    bool m_updates = false;
     QString m_controlPath;
     QString m_inspectPath;
     QMap<QString, QString> m_users;

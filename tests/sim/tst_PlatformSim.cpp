@@ -2,6 +2,7 @@
 // token or shape, the role proof matches independently computed vectors, idempotency keys
 // replay, and scripted answers reach a real HTTP client as scripted.
 
+#include "sim/CrashIntakeService.h"
 #include "sim/DemoWorld.h"
 #include "sim/PlatformSim.h"
 #include "sim/SimAnswer.h"
@@ -753,6 +754,69 @@ private slots:
         const HeaderList auth = SimHttpClient::bearer(tokenFor(user));
         for (int i = 0; i < 2; ++i) QCOMPARE(m_client->get(url(u"/api/phone/v1/me/stats"_s), auth).status, 429);
         QCOMPARE(m_client->get(url(u"/api/phone/v1/me/stats"_s), auth).status, 200);
+    }
+
+    // Fault: an intake that keeps a report a crash-report service would refuse, or refuses
+    // one it would take. Envelopes written out by hand: a header line, then item headers each
+    // followed by their payload.
+    void crashIntake_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray key = sim::CrashIntakeService::DemoKey;
+        const QByteArray head = "{\"event_id\":\"0123456789abcdef0123456789abcdef\"}\n";
+        const QByteArray event = "{\"type\":\"event\",\"length\":2}\n{}\n";
+        const QByteArray dump = "{\"type\":\"attachment\",\"attachment_type\":\"event.minidump\",\"length\":8}\nMDMPabcd";
+        const QByteArray octets = "application/octet-stream";
+        const QString path = u"/api/7/envelope/"_s;
+        QTest::newRow("event and dump") << path << key << octets << head + event + dump << 200;
+        QTest::newRow("event only, last payload ends the body") << path << key << octets << head + "{\"type\":\"event\",\"length\":2}\n{}"_ba << 200;
+        QTest::newRow("another project") << u"/api/8/envelope/"_s << key << octets << head + event << 404;
+        QTest::newRow("another key") << path << QByteArray("0123456789abcdef0123456789abcdef") << octets << head + event << 401;
+        QTest::newRow("no key") << path << QByteArray() << octets << head + event << 401;
+        QTest::newRow("JSON body") << path << key << QByteArray("application/json") << head + event << 415;
+        QTest::newRow("no header line") << path << key << octets << QByteArray("{\"event_id\":\"x\"}") << 400;
+        QTest::newRow("no event id") << path << key << octets << "{}\n"_ba + event << 400;
+        QTest::newRow("no item") << path << key << octets << head << 400;
+        QTest::newRow("item without length") << path << key << octets << head + "{\"type\":\"event\"}\n{}\n"_ba << 400;
+        QTest::newRow("length past the end") << path << key << octets << head + "{\"type\":\"event\",\"length\":9}\n{}\n"_ba << 400;
+        QTest::newRow("no line feed after a payload") << path << key << octets << head + "{\"type\":\"event\",\"length\":2}\n{}x"_ba + event << 400;
+        QTest::newRow("event not an object") << path << key << octets << head + "{\"type\":\"event\",\"length\":2}\n[]\n"_ba << 400;
+        QTest::newRow("dump without its signature") << path << key << octets
+                                                    << head + "{\"type\":\"attachment\",\"attachment_type\":\"event.minidump\",\"length\":4}\nMDMX"_ba << 400;
+    }
+    void crashIntake() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        HeaderList headers{hdr("Content-Type", type)};
+        if (!key.isEmpty())
+            headers.append(hdr("X-Report-Key", key));
+        const SimReply reply = m_client->send("POST", url(path), body, headers);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(m_sim->crashIntake().reports().size(), status == 200 ? 1 : 0);
+        if (status == 200) {
+            QCOMPARE(m_sim->crashIntake().reports().first().envelope, body);
+            QCOMPARE(reply.json().value(u"id"_s).toString(), u"0123456789abcdef0123456789abcdef"_s);
+        }
+        // A GET is no upload.
+        QCOMPARE(m_client->get(url(path)).status, 405);
+    }
+
+    // A report larger than the platform endpoints' 1 MiB is still taken.
+    void crashIntakeTakesLargeReports() {
+        const QByteArray payload(3 * 1024 * 1024, 'x');
+        const QByteArray body = "{\"event_id\":\"0123456789abcdef0123456789abcdef\"}\n{\"type\":\"attachment\",\"length\":"
+            + QByteArray::number(payload.size()) + "}\n" + payload;
+        const SimReply reply = m_client->send("POST", url(u"/api/7/envelope/"_s), body,
+                                              {hdr("Content-Type", "application/octet-stream"),
+                                               hdr("X-Report-Key", sim::CrashIntakeService::DemoKey)});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(m_sim->crashIntake().reports().size(), 1);
     }
 };
 

@@ -64,6 +64,10 @@ const QString GluedKeys =
 // pass finds the shape the first one wrote.
 const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestParameters + uR"re([ \t]*=[ \t]*(?=[^\s,;])))re"_s;
 
+// What stands between the Basic or Bearer word and its credential: blanks, or a ":" or "=" with
+// blanks around it ("Bearer: x", as the log redaction takes it too).
+const QString SchemeSeparator = uR"re((?:[ \t]*[:=][ \t]*|[ \t]+))re"_s;
+
 // The Basic or Bearer word with its credential, taken as one value: the word alone is no value,
 // the credential after it would stay ("token: Bearer x"); so would the one after a repeated
 // word ("password= basic basic x"). Credential keys, digest parameters and scheme words after
@@ -71,14 +75,14 @@ const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestParamete
 // token: Bearer x"); taken as the credential, the key alone would be masked and the value after
 // its separator would stay. One that repeats a digest keyword with a value of its own is left to
 // that keyword ("password: Basic response=(response = x"). Each glued word atomic, as above.
-const QString SchemeValue = uR"re((?:bearer|basic)[ \t]+(?>['"]?(?:)re"_s + TokenKeys + u"|"_s + DigestParameters
-    + uR"re()['"]?[ \t]*[:=][ \t]*|(?:bearer|basic)[ \t]+)*)re"_s + NotARepeatedDigestKey + u"(?:"_s
+const QString SchemeValue = u"(?:bearer|basic)"_s + SchemeSeparator + uR"re((?>['"]?(?:)re"_s + TokenKeys + u"|"_s
+    + DigestParameters + uR"re()['"]?[ \t]*[:=][ \t]*|(?:bearer|basic))re"_s + SchemeSeparator + u")*"_s + NotARepeatedDigestKey + u"(?:"_s
     + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + uR"re(|(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s
     + GluedQuotedValue + u")"_s;
 
 // The same for the Basic and Bearer words: "basic basic x" masks the credential after the second.
 const QString NotARepeatedScheme =
-    uR"re((?!(?:bearer|basic)[ \t]+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]])))re"_s;
+    u"(?!(?:bearer|basic)"_s + SchemeSeparator + uR"re((?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]:=])))re"_s;
 
 // Group 1 the key, 2 the separator, 3 the value. Besides the keys the rules name, "pwd" and the
 // value shapes the log redaction also takes: arrays and objects, credential keys glued into the
@@ -94,7 +98,9 @@ const QList<QRegularExpression> &tokenPatterns() {
                          + u"("_s + quotedValue(u'"') + uR"re(|[^\s,;"&]+))re"_s,
                      CI),
         asciiPattern(uR"re(\b(uri)([ \t]*=[ \t]*)("(?:sips?|tel):(?:\\.|[^"\\])*"))re"_s, CI),
-        asciiPattern(uR"re(\b(bearer|basic)([ \t]+))re"_s + NotARepeatedScheme + uR"re(([^\s,;"'{}\[\]]+))re"_s, CI),
+        asciiPattern(u"\\b(bearer|basic)("_s + SchemeSeparator + u")"_s + NotARepeatedScheme
+                         + uR"re(([^\s,;"'{}\[\]:=][^\s,;"'{}\[\]]*))re"_s,
+                     CI),
         asciiPattern(uR"re(\b(inline|ice-pwd)([ \t]*:[ \t]*)([^\s",;]+))re"_s, CI),
     };
     return list;

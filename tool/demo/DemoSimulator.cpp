@@ -31,10 +31,11 @@ std::optional<Servers> read() {
     servers.edgeListBaseUrl = info.value(u"edgeListBaseUrl"_s).toString();
     if (!servers.edgeListBaseUrl.endsWith(u'/'))
         servers.edgeListBaseUrl += u'/';
+    servers.updateBase = QUrl(info.value(u"updateBaseUrl"_s).toString());
     servers.caFile = QDir(folder).filePath(u"ca.pem"_s);
     servers.signingKey = QByteArray::fromBase64(info.value(u"signingPublicKey"_s).toString().toLatin1(),
                                                 QByteArray::AbortOnBase64DecodingErrors);
-    if (servers.platform.scheme() != u"https"_s || servers.edgeListBaseUrl.size() < 2 ||
+    if (servers.platform.scheme() != u"https"_s || servers.updateBase.scheme() != u"https"_s || servers.edgeListBaseUrl.size() < 2 ||
         servers.signingKey.size() != 32 || !QFile::exists(servers.caFile))
         refuse(u"%1 does not describe a running simulator"_s.arg(folder));
     return servers;

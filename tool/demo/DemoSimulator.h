@@ -16,7 +16,8 @@ struct Servers {
     QUrl platform;           // the platform's REST origin (https)
     QString edgeListBaseUrl; // where edges.json and its signature lie, ending with "/"
     QString caFile;          // the simulator's certificate authority (PEM)
-    QByteArray signingKey;   // the raw 32-byte Ed25519 key that signs the edge list
+    QByteArray signingKey;   // the raw 32-byte Ed25519 key that signs the edge list and the update manifests
+    QUrl updateBase;         // the release service's update base URL (https, path "/phone")
     // The demo SIP server's domain, the lines' domain (tests/support/sip/kamailio.cfg).
     QString sipDomain = QStringLiteral("127.0.0.1");
 };

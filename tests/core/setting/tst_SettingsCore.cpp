@@ -553,8 +553,8 @@ private slots:
         QVERIFY(!logText().contains(marker));
     }
 
-    // The placeholder reporter is never active: the upload is refused, and the GUI thread
-    // learns it from the signal, never by waiting.
+    // The test build has no crash-report service: the upload is refused, the message says so,
+    // and the GUI thread learns it from the signal, never by waiting.
     void sendDiagnosticsRefusedWithoutReporting() {
         QSignalSpy answered(m_core.data(), &SettingsCore::diagnosticsUploadTerminated);
         QVERIFY(answered.isValid());
@@ -565,7 +565,8 @@ private slots:
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(answered.at(0).at(0).toBool(), false);
         QCOMPARE(answered.at(0).at(1).toString(),
-                 u"Diagnostics could not be sent. Copy the logs to your desktop and email them to support."_s);
+                 u"Diagnostics were not sent: this build has no crash-report service. Copy the logs to your desktop "
+                 u"and email them to support."_s);
     }
 
     // A new default account decides the account devices (domain and account creator) and,

@@ -1,9 +1,10 @@
 // A program that reports crashes as the application does, for the crash tests: it remembers a
 // secret, starts reporting against the test's endpoint, and then crashes with that secret, a
 // phone number and key material on its stack, or (mode "send") only starts, which sends what
-// an earlier run left. Arguments: mode (segv, abort, sandboxed or send), database, port, CA file,
-// consent, and the crash handler program ("none": the process writes its own dump). Two more
-// threads wait while it crashes; "sandboxed" crashes by SIGSEGV as a process no one may trace.
+// an earlier run left. Arguments: mode (segv, abort, sandboxed, overflow or send), database, port,
+// CA file, consent, and the crash handler program ("none": the process writes its own dump). Two
+// more threads wait while it crashes; "sandboxed" crashes by SIGSEGV as a process no one may
+// trace; "overflow" runs a worker thread out of its stack.
 #include "tool/crash/SentryReporter.h"
 #include "tool/crash/SentryScrub.h"
 
@@ -45,6 +46,21 @@ const char kSecret[] = "Agent-Secret-Zq7KxW";
     std::abort();
 }
 
+// Deep enough for any thread's stack; volatile, so that the recursion is no endless loop to the
+// compiler.
+volatile int g_depthLimit = 1 << 30;
+
+// Each frame holds a page of its own until the thread's stack is used up and the next frame
+// lands on the guard page below it.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) int overflowStack(int depth) {
+    volatile char frame[4096];
+    frame[0] = char(depth);
+    frame[sizeof frame - 1] = char(depth);
+    if (depth < g_depthLimit)
+        return overflowStack(depth + 1) + frame[0] + frame[sizeof frame - 1];
+    return frame[0];
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -81,6 +97,10 @@ int main(int argc, char *argv[]) {
                 pause();
         }).detach();
     running.wait();
+    if (mode == u"overflow"_s) {
+        std::thread([] { overflowStack(0); }).join();
+        return 0;
+    }
     crashWithSecrets(mode != u"abort"_s);
     return 0;
 }

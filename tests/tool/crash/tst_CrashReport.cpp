@@ -61,7 +61,9 @@ class TestCrashReport : public QObject {
         // The crash is the program's to record: the sanitizer's own handler stays out of it.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString asan = environment.value(u"ASAN_OPTIONS"_s);
-        environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':') + u"handle_segv=0:handle_abort=0"_s);
+        // Nor does it give the threads alternate signal stacks of its own: the program does.
+        environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':')
+                                                  + u"handle_segv=0:handle_abort=0:use_sigaltstack=0"_s);
         child.setProcessEnvironment(environment);
         QSignalSpy finished(&child, &QProcess::finished);
         QStringList arguments = wrapper;
@@ -103,6 +105,12 @@ private slots:
                                           << "writer=in-process\n"_ba;
         QTest::newRow("SIGSEGV, tracing refused") << u"sandboxed"_s << true << true << sandbox << SIGSEGV
                                                  << "writer=in-process\n"_ba;
+        // A worker thread's stack used up: the signal handler runs on that thread's own
+        // alternate stack.
+        QTest::newRow("worker stack overflow, handler") << u"overflow"_s << true << true << QStringList() << SIGSEGV
+                                                        << "writer=handler\n"_ba;
+        QTest::newRow("worker stack overflow, no handler") << u"overflow"_s << true << false << QStringList() << SIGSEGV
+                                                           << "writer=in-process\n"_ba;
         QTest::newRow("SIGSEGV without consent") << u"segv"_s << false << true << QStringList() << SIGSEGV << QByteArray();
     }
     void crashThenSend() {

@@ -3,6 +3,8 @@
 // must not; a second pass over a scrubbed text never changes it again.
 #include "tool/crash/SentryScrub.h"
 #include "tool/crash/SentryScrubDetail.h"
+#include "tests/support/CredentialTexts.h"
+#include "tool/privacy/PrivacyPolicy.h"
 
 #include <QTest>
 
@@ -112,12 +114,32 @@ private slots:
                                                 << u"ref \u0661\u0662\u0663\u0664\u0665\u0666\u0667 x"_s;
         QTest::newRow("unpaired surrogate") << u"password=hunter2 "_s + QChar(0xD800) + u" x"_s
                                             << u"password=[token] \uFFFD x"_s;
+        QTest::newRow("bearer with a colon") << u"bearer: abc123"_s << u"bearer: [token]"_s;
+        QTest::newRow("basic with an equals sign") << u"Basic = abc123, x"_s << u"Basic = [token], x"_s;
+        QTest::newRow("bearer with a colon as a token value") << u"token: Bearer: abc123 x"_s << u"token: [token] x"_s;
         QTest::newRow("address with port") << u"from 198.51.100.7:5060"_s << u"from [ip]:5060"_s;
     }
     void scrub() {
         QFETCH(QString, text);
         QFETCH(QString, scrubbed);
         QCOMPARE(SentryScrub::scrub(text), scrubbed);
+        QCOMPARE(SentryScrub::scrub(scrubbed), scrubbed);
+    }
+
+    // The credentials the log file's redaction removes leave no report either, however the
+    // value follows its key or scheme word ("bearer: x" as well as "bearer x").
+    void credentialsAsTheLogRemovesThem_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("secret");
+        for (const CredentialText &c : credentialTexts())
+            QTest::newRow(c.name) << c.text << c.secret;
+    }
+    void credentialsAsTheLogRemovesThem() {
+        QFETCH(QString, text);
+        QFETCH(QString, secret);
+        QVERIFY2(!PrivacyPolicy::redactLogForFile(text).contains(secret), qPrintable(PrivacyPolicy::redactLogForFile(text)));
+        const QString scrubbed = SentryScrub::scrub(text);
+        QVERIFY2(!scrubbed.contains(secret), qPrintable(scrubbed));
         QCOMPARE(SentryScrub::scrub(scrubbed), scrubbed);
     }
 

@@ -100,7 +100,7 @@ void TracedProcess::setCrashingThread(uint32_t id, const CrashDumpLayout::Regist
     if (it == m_threads.end())
         it = m_threads.insert(m_threads.end(), CrashDumpLayout::Thread{id, registers, 0});
     it->registers = registers;
-    it->stackEnd = mappingEnd(registers.stackPointer() & ~uint64_t(7));
+    setStackWindow(*it);
 }
 
 void TracedProcess::detach() {
@@ -131,6 +131,7 @@ bool TracedProcess::readMappings() {
                         &m.offset, &m.inode, &pathAt)
             < 5)
             continue;
+        m_mapLines.emplace_back(line);
         m.path = line + pathAt;
         while (!m.path.empty() && (m.path.back() == '\n' || m.path.back() == ' '))
             m.path.pop_back();
@@ -153,15 +154,17 @@ bool TracedProcess::readMappings() {
         addModule(first.start, end);
     }
     for (CrashDumpLayout::Thread &thread : m_threads)
-        thread.stackEnd = mappingEnd(thread.registers.stackPointer() & ~uint64_t(7));
+        setStackWindow(thread);
     return true;
 }
 
-uint64_t TracedProcess::mappingEnd(uint64_t address) const {
-    for (const Mapping &m : m_mappings)
-        if (address >= m.start && address < m.end)
-            return m.end;
-    return 0;
+void TracedProcess::setStackWindow(CrashDumpLayout::Thread &thread) const {
+    CrashDumpLayout::StackWindow window(thread.registers.stackPointer());
+    for (const std::string &line : m_mapLines)
+        if (!window.feed(line.c_str()))
+            break;
+    thread.stackStart = window.start();
+    thread.stackEnd = window.end();
 }
 
 void TracedProcess::addModule(uint64_t base, uint64_t end) {

@@ -42,12 +42,15 @@ private:
         unsigned long inode;
         std::string path;
     };
-    uint64_t mappingEnd(uint64_t address) const;
+    // The readable stack around a stack pointer (CrashDumpLayout::StackWindow).
+    void setStackWindow(CrashDumpLayout::Thread &thread) const;
     void addModule(uint64_t base, uint64_t end);
 
     pid_t m_pid;
     std::vector<pid_t> m_stopped;
     std::vector<CrashDumpLayout::Thread> m_threads;
     std::vector<Mapping> m_mappings;
+    // The lines of /proc/PID/maps as read, for the stack windows.
+    std::vector<std::string> m_mapLines;
     std::vector<CrashDumpLayout::Module> m_modules;
 };

@@ -222,7 +222,9 @@ size_t write(uint8_t *buffer, size_t capacity, const Thread *threads, size_t thr
         const Thread &thread = threads[k];
         if (thread.id != exception.threadId)
             continue;
-        const uint64_t start = thread.registers.stackPointer() & ~uint64_t(7);
+        uint64_t start = thread.registers.stackPointer() & ~uint64_t(7);
+        if (thread.stackStart > start)
+            start = thread.stackStart;
         if (thread.stackEnd <= start)
             break;
         const size_t size = size_t(thread.stackEnd - start < MaxStack ? thread.stackEnd - start : MaxStack);
@@ -241,6 +243,46 @@ size_t write(uint8_t *buffer, size_t capacity, const Thread *threads, size_t thr
         break;
     }
     return out.size;
+}
+
+bool StackWindow::feed(const char *line) {
+    if (m_end)
+        return false;
+    const auto hex = [&line](uint64_t &v) {
+        for (; *line; ++line) {
+            const char d = *line;
+            const int n = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
+            if (n < 0)
+                break;
+            v = v * 16 + uint64_t(n);
+        }
+    };
+    uint64_t start = 0, end = 0;
+    hex(start);
+    if (*line != '-')
+        return true;
+    ++line;
+    hex(end);
+    if (*line == ' ')
+        ++line;
+    const bool readable = *line == 'r';
+    if (m_guardEnd) {
+        // The mapping after the unreadable one the pointer lay in: the stack, when it follows
+        // at once and can be read.
+        if (start == m_guardEnd && readable) {
+            m_start = start;
+            m_end = end;
+        }
+        m_guardEnd = 0;
+        return !m_end;
+    }
+    if (m_address >= start && m_address < end) {
+        if (readable)
+            m_end = end;
+        else
+            m_guardEnd = end;
+    }
+    return !m_end;
 }
 
 } // namespace CrashDumpLayout

@@ -45,6 +45,28 @@ struct Thread {
     // from the stack pointer (rounded down to 8) up to there, at most MaxStack bytes; 0 when
     // unknown.
     uint64_t stackEnd;
+    // Where the copy starts instead when that is higher: a thread that ran out of its stack has
+    // its stack pointer on the guard page below it, which cannot be read; 0 when none.
+    uint64_t stackStart;
+};
+
+// The readable stack around a stack pointer, from the lines of /proc/PID/maps one at a time:
+// the mapping that holds it, or, when that one cannot be read (the guard page of a stack that
+// overflowed), the readable mapping that starts right where it ends. No allocation; any thread.
+class StackWindow {
+public:
+    explicit StackWindow(uint64_t stackPointer) : m_address(stackPointer & ~uint64_t(7)) {}
+    // One line "START-END PERMS ..."; false once the window is known.
+    bool feed(const char *line);
+    // [start, end): start 0 when the copy starts at the stack pointer; end 0 when not found.
+    uint64_t start() const { return m_start; }
+    uint64_t end() const { return m_end; }
+
+private:
+    uint64_t m_address;
+    uint64_t m_guardEnd = 0;
+    uint64_t m_start = 0;
+    uint64_t m_end = 0;
 };
 
 constexpr size_t MaxBuildId = 64;

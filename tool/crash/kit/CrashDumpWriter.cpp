@@ -87,19 +87,20 @@ int collectModule(dl_phdr_info *info, size_t, void *) {
     return 0;
 }
 
-// The end of the mapping that holds the address, read from /proc/self/maps with plain system
-// calls; 0 when not found.
-uint64_t mappingEnd(uint64_t address) {
+// The readable stack around the stack pointer (CrashDumpLayout::StackWindow), read from
+// /proc/self/maps with plain system calls.
+CrashDumpLayout::StackWindow stackWindow(uint64_t stackPointer) {
+    CrashDumpLayout::StackWindow window(stackPointer);
     const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return window;
     char chunk[4096];
     char line[512];
     size_t used = 0;
-    uint64_t found = 0;
+    bool more = true;
     ssize_t got;
-    while (!found && (got = read(fd, chunk, sizeof chunk)) > 0) {
-        for (ssize_t k = 0; k < got && !found; ++k) {
+    while (more && (got = read(fd, chunk, sizeof chunk)) > 0) {
+        for (ssize_t k = 0; k < got && more; ++k) {
             if (chunk[k] != '\n') {
                 if (used + 1 < sizeof line)
                     line[used++] = chunk[k];
@@ -107,28 +108,11 @@ uint64_t mappingEnd(uint64_t address) {
             }
             line[used] = '\0';
             used = 0;
-            uint64_t start = 0, end = 0;
-            const char *c = line;
-            const auto hex = [&c](uint64_t &v) {
-                for (; *c; ++c) {
-                    const char d = *c;
-                    const int n = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
-                    if (n < 0)
-                        break;
-                    v = v * 16 + uint64_t(n);
-                }
-            };
-            hex(start);
-            if (*c != '-')
-                continue;
-            ++c;
-            hex(end);
-            if (address >= start && address < end)
-                found = end;
+            more = window.feed(line);
         }
     }
     close(fd);
-    return found;
+    return window;
 }
 
 // Raw stack bytes, redzones of an instrumented build included: copied without the checks.
@@ -190,7 +174,9 @@ void writeInProcess(int signal, const siginfo_t *info, const ucontext_t *context
     CrashDumpLayout::Thread thread{};
     thread.registers = CrashDumpLayout::fromContext(*context);
     thread.id = uint32_t(syscall(SYS_gettid));
-    thread.stackEnd = mappingEnd(thread.registers.stackPointer() & ~uint64_t(7));
+    const CrashDumpLayout::StackWindow window = stackWindow(thread.registers.stackPointer());
+    thread.stackStart = window.start();
+    thread.stackEnd = window.end();
     const CrashDumpLayout::Process process{uint32_t(getpid()),
                                            uint32_t(std::max<long>(sysconf(_SC_NPROCESSORS_ONLN), 0)),
                                            uint32_t(time(nullptr))};

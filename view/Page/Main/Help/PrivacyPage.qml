@@ -121,6 +121,17 @@ ColumnLayout {
                 onClicked: SupportDiagnostics.send()
             }
             Text {
+                // Why the button is dim, before anyone presses it.
+                objectName: "diagnosticsNeedsConsent"
+                visible: SettingsCpp.crashReportingAvailable && !SettingsCpp.crashReporterEnabled
+                text: qsTr("Switch on \u201cSend crash reports\u201d above to send diagnostics.")
+                font: Typography.p1
+                color: DefaultStyle.textSecondary
+                wrapMode: Quick.Text.WordWrap
+                Layout.fillWidth: true
+                Accessible.name: text
+            }
+            Text {
                 objectName: "diagnosticsFeedback"
                 text: SupportDiagnostics.feedback
                 font: Typography.p1

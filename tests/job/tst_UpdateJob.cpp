@@ -1,0 +1,122 @@
+// The self-updater in a demo world of its own, as a user meets it: Settings > Updates > "Check
+// now" fetches the simulator's signed manifest (the demo program trusts the simulator's key, as
+// the tests do), finds the newer release, downloads and verifies its package and offers it in
+// the banner; "Install now" starts the restart countdown; "Restart now" hands the package to the
+// installer, which the demo refuses, and the program says so and goes on running.
+#include "JobSteps.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The demo world's beta release, the channel a 0.x build follows.
+const QString Offered = u"0.3.0-beta.1"_s;
+} // namespace
+
+class TestUpdateJob : public QObject {
+    Q_OBJECT
+
+    JobWorld m_world;
+    JobSteps m_steps{m_world};
+
+    bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
+        return m_steps.eventually(condition, timeoutMs);
+    }
+    QString banner() { return m_world.text(u"updateBanner/updateBannerText"_s); }
+
+private slots:
+    void initTestCase() {
+        m_world.setUpdates(true);
+        QString error;
+        const bool started = m_world.start(u"agent1"_s, &error);
+        if (!started)
+            qWarning().noquote() << error;
+        QVERIFY2(started, qPrintable(error.left(500)));
+        QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
+    }
+    void cleanupTestCase() { m_world.stop(); }
+    void cleanup() {
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << m_world.diagnostics();
+            qWarning().noquote() << u"--- main\n"_s + m_world.screenText(u"main"_s);
+        }
+    }
+
+    void checkOfferCountdownHandOverRefused() {
+        const qint64 pid = m_world.pidOf(u"rururarezov"_s);
+        QVERIFY(pid > 0);
+        QVERIFY(m_world.click(u"mainOptionsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"settingsButton"_s); }, 10000));
+        QVERIFY(m_world.click(u"settingsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"settingsFamily3"_s); }, 20000));
+        QVERIFY(m_world.click(u"settingsFamily3"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"updateAboutCard/updateCheckNow"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        // Updates are on in the demo: "Check now" can be pressed, and it finds the release.
+        QVERIFY2(eventually([&] { return m_world.enabled(u"updateAboutCard/updateCheckNow"_s); }, 60000),
+                 qPrintable(m_world.text(u"updateAboutCard/updateStatusText"_s)));
+        QVERIFY(m_world.click(u"updateAboutCard/updateCheckNow"_s));
+        QVERIFY2(eventually([&] {
+                     return m_world.text(u"updateAboutCard/updateStatusText"_s) == u"Version %1 is ready."_s.arg(Offered);
+                 }, 120000),
+                 qPrintable(m_world.text(u"updateAboutCard/updateStatusText"_s)));
+        const QString requests = m_world.log(u"sim-requests.log"_s);
+        QVERIFY2(requests.contains(u"GET /phone/beta/latest.json"_s), qPrintable(requests.right(2000)));
+        QVERIFY2(requests.contains(u"GET /phone/packages/rururarezov-beta-%1.pkg"_s.arg(Offered)), qPrintable(requests.right(2000)));
+        QVERIFY(m_world.text(u"updateAboutCard/updateLastCheck"_s).startsWith(u"Last checked: "_s));
+        QVERIFY(m_world.render(u"main"_s, u"update-offered-settings"_s));
+
+        // The offer, with its three choices, in the banner over the main page.
+        QVERIFY(m_world.click(u"settingsPageBackButton"_s));
+        QVERIFY(eventually([&] { return !m_world.shown(u"updateAboutCard"_s); }, 20000));
+        QVERIFY2(eventually([&] { return banner() == u"RururarEzov %1 is ready to install."_s.arg(Offered); }, 20000),
+                 qPrintable(banner()));
+        for (const QString &choice : {u"updateInstallNow"_s, u"updateTonight"_s, u"updateLater"_s})
+            QVERIFY2(m_world.shown(u"updateBanner/"_s + choice), qPrintable(choice));
+        QVERIFY(m_world.render(u"main"_s, u"update-offered-banner"_s));
+
+        // Install now: the restart is announced and counted down.
+        QVERIFY(m_world.click(u"updateBanner/updateInstallNow"_s));
+        const QRegularExpression counting(u"^RururarEzov %1 is ready\\. Restarting to update in (\\d+) s\\.$"_s.arg(
+            QRegularExpression::escape(Offered)));
+        int first = -1;
+        QVERIFY2(eventually([&] {
+                     const auto m = counting.match(banner());
+                     first = m.hasMatch() ? m.captured(1).toInt() : -1;
+                     return first > 0;
+                 }, 20000),
+                 qPrintable(banner()));
+        QVERIFY(m_world.shown(u"updateBanner/updateRestartNow"_s));
+        QVERIFY(m_world.shown(u"updateBanner/updateNotNow"_s));
+        QVERIFY(m_world.render(u"main"_s, u"update-countdown"_s));
+        QVERIFY2(eventually([&] {
+                     const auto m = counting.match(banner());
+                     return m.hasMatch() && m.captured(1).toInt() < first;
+                 }, 20000),
+                 qPrintable(banner()));
+
+        // Restart now: the verified package goes to the installer, which the demo refuses; the
+        // program keeps running and says why, with a retry.
+        QVERIFY(m_world.click(u"updateBanner/updateRestartNow"_s));
+        const QString refused =
+            u"Could not start the installer: the demo installs nothing (version %1 was verified and ready to hand over)"_s.arg(Offered);
+        QVERIFY2(eventually([&] { return banner() == refused; }, 30000), qPrintable(banner()));
+        QCOMPARE(m_world.text(u"updateBanner/updateRestartNow"_s), u"Retry"_s);
+        QVERIFY(m_world.render(u"main"_s, u"update-hand-over-refused"_s));
+        QCOMPARE(m_world.pidOf(u"rururarezov"_s), pid);
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    // The world's start and a download on two loaded cores take minutes: every wait is bounded
+    // on its own, QtTest's five-minute watchdog is not.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");
+    QCoreApplication app(argc, argv);
+    TestUpdateJob test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_UpdateJob.moc"

@@ -197,7 +197,7 @@ ListView {
                                                                            : historyCore.displayName
         readonly property string reasonText: historyCore ? historyCore.outcomeText : ""
         readonly property bool isConference: !!historyCore && historyCore.isConference
-        readonly property string maskedParty: UtilsCpp.maskPhone(partyText, SettingsCpp.privacyMode && !isConference)
+        readonly property string maskedParty: UtilsCpp.maskPhone(partyText, SettingsCpp.privacyMode)
         readonly property bool refused: !!historyCore && [TavrelEnums.CallStatus.Declined, TavrelEnums.CallStatus.DeclinedElsewhere,
                                                          TavrelEnums.CallStatus.Aborted, TavrelEnums.CallStatus.EarlyAborted]
                                                         .indexOf(historyCore.status) >= 0

@@ -349,6 +349,18 @@ ListView {
                     font.weight: Typography.p2.weight
                     color: DefaultStyle.textSecondary
                 }
+                // A voicemail message dropped into the call, and how that went.
+                Text {
+                    objectName: "historyVoicemailDrop"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
+                    identityText: entry.historyCore ? (entry.historyCore.voicemailDropText ?? "") : ""
+                    maximumLineCount: 1
+                    font.pixelSize: Typography.p2.pixelSize
+                    font.weight: Typography.p2.weight
+                    color: DefaultStyle.textSecondary
+                }
                 RowLayout {
                     spacing: Utils.getSizeWithScreenRatio(6)
 

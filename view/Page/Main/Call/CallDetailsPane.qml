@@ -335,6 +335,14 @@ FocusScope {
                                     font.weight: Typography.p2.weight
                                     color: DefaultStyle.danger_500_main
                                 }
+                                Text {
+                                    objectName: "detailHistoryVoicemailDrop"
+                                    visible: text !== ""
+                                    identityText: detailRow.rowCore ? (detailRow.rowCore.voicemailDropText ?? "") : ""
+                                    font.pixelSize: Utils.getSizeWithScreenRatio(12)
+                                    font.weight: Typography.p2.weight
+                                    color: DefaultStyle.textSecondary
+                                }
                             }
                             Item {
                                 Layout.fillWidth: true

@@ -254,6 +254,16 @@ TestCase {
         verify(!part(list, 1, "callHistoryDndBadge").visible)
     }
 
+    // A call a voicemail message was dropped into says so, and how it went; another row says
+    // nothing of it.
+    function test_voicemailDrop() {
+        const list = make([{ voicemailDropText: "Voicemail dropped", isOutgoing: true }, {}]).list
+        const mark = part(list, 0, "historyVoicemailDrop")
+        verify(mark.visible)
+        compare(mark.text, "Voicemail dropped")
+        verify(!part(list, 1, "historyVoicemailDrop").visible)
+    }
+
     // Privacy mode: the digits of every party and number line and of the accessible names are
     // masked, a meeting's name (a conference's party, from outside) as well, and a name without
     // digits never changes.

@@ -339,6 +339,13 @@ void App::createVoicemailComposers() {
         return;
     m_voicemailDrop = VoicemailDropCore::create(m_ttsApi);
     m_voicemailDrop->setCallList(m_callList);
+    // The dropped call has ended (its window with it): the main window says how the drop went.
+    connect(m_voicemailDrop.data(), &VoicemailDropCore::dropEnded, this, [](const QString &status, bool dropped) {
+        if (dropped)
+            Utils::showInformationPopup(tr("Voicemail dropped"), tr("The message played to its end and the call was ended."), true);
+        else
+            Utils::showInformationPopup(tr("Voicemail not dropped"), status, false);
+    });
     m_voicemailGreeting = new VoicemailGreetingCore(m_voicemailDrop.data(), m_ttsApi, this);
     QJSEngine::setObjectOwnership(m_voicemailGreeting, QJSEngine::CppOwnership);
     if (!m_roleClient)

@@ -103,6 +103,13 @@ void DialDispatch::dropPending() {
     emit pendingChanged();
 }
 
+QString DialDispatch::blockReasonFor(const QString &target) const {
+    const QString wanted = target.trimmed();
+    if (m_blockReason.isEmpty() || wanted.isEmpty() || m_refusedQuestion.isAddress)
+        return {};
+    return m_refusedQuestion.target == wanted ? m_blockReason : QString();
+}
+
 bool DialDispatch::ask(const Question &question, bool confirmed) {
     if (!m_guard) {
         qWarning().noquote() << u"[DialDispatch] no pre-dial gate to ask: call not placed"_s;
@@ -173,8 +180,13 @@ bool DialDispatch::place(const Question &question) {
 }
 
 void DialDispatch::refuse(const Question &question, const QString &title, const QString &text, bool retry) {
+    const bool otherTarget = m_refusedQuestion.target != question.target || m_refusedQuestion.isAddress != question.isAddress;
     m_refusedQuestion = question;
-    setBlockReason(text, retry);
+    // The same text about another number is news to a screen that shows the reason per number.
+    if (otherTarget && text == m_blockReason && retry == m_retry)
+        emit blockReasonChanged();
+    else
+        setBlockReason(text, retry);
     emit refused(title.isEmpty() ? DispatchNotPlaced : title, text, retry);
 }
 

@@ -66,6 +66,10 @@ public:
     Q_INVOKABLE bool retry();
     // Forgets the waiting question (the dialog closed otherwise, the screen goes).
     Q_INVOKABLE void dropPending();
+    // The last refusal's text when it was about this target (a dial number as the dialer holds
+    // it), else empty: a screen that shows one number says why that number was not called and
+    // never repeats the reason of another.
+    Q_INVOKABLE QString blockReasonFor(const QString &target) const;
 
 signals:
     void guardChanged();

@@ -8,6 +8,7 @@
 #include "model/history/CallHistoryModel.h"
 #include "model/history/SipStore.h"
 #include "model/tool/ToolModel.h"
+#include "model/voicemail/Service.h"
 #include "tool/Utils.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/number/RemotePartySdkAdapter.h"
@@ -23,6 +24,21 @@ using namespace Qt::StringLiterals;
 DEFINE_ABSTRACT_OBJECT(CallHistoryCore)
 
 namespace {
+// The history's words for a drop's journal outcome; an open journal is a drop whose end the
+// journal has not recorded yet.
+QString dropMark(const std::optional<QString> &outcome) {
+    if (!outcome)
+        return {};
+    if (*outcome == u"voicemail_dropped"_s)
+        return u"Voicemail dropped"_s;
+    if (*outcome == u"interrupted"_s)
+        return u"Voicemail drop interrupted"_s;
+    if (*outcome == u"failed"_s)
+        return u"Voicemail drop failed"_s;
+    if (*outcome == u"unknown"_s)
+        return u"Voicemail drop, outcome unknown"_s;
+    return u"Voicemail drop"_s;
+}
 // The call-log reference key of calls that do-not-disturb declined; compared exactly.
 
 CallHistory::EndStatus endStatusOf(tavrel::Call::Status status) {
@@ -85,6 +101,8 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
     if (meeting)
         m_conferenceInfo = ConferenceInfoCore::create(meeting->clone());
     m_callId = Utils::coreStringToAppString(callLog->getCallId());
+    if (const auto coreModel = CoreModel::getInstance(); coreModel && coreModel->getVoicemailService())
+        m_voicemailDropText = dropMark(coreModel->getVoicemailService()->dropOutcomeOf(m_callId));
 
     m_snapshot.outgoing = m_isOutgoing;
     m_snapshot.duration = m_duration;

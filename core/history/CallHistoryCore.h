@@ -54,6 +54,9 @@ class CallHistoryCore : public QObject, public AbstractObject {
     // The words for why the attempt failed ("Busy", "Not found", "Invalid number" ...), as the call
     // window gave them; "" for any other entry.
     Q_PROPERTY(QString outcomeText READ outcomeText CONSTANT)
+    // What became of a voicemail message dropped into the call ("Voicemail dropped", ...); empty
+    // when none was, read from the drop's journal when the entry is made.
+    Q_PROPERTY(QString voicemailDropText READ voicemailDropText CONSTANT)
     Q_PROPERTY(int attemptCount READ attemptCount WRITE setAttemptCount NOTIFY attemptCountChanged)
 
 public:
@@ -94,6 +97,7 @@ public:
     QString outcomeText() const {
         return CallHistory::reasonText(m_classification.outcomeReason, m_classification.invalidNumber);
     }
+    QString voicemailDropText() const { return m_voicemailDropText; }
     // An entry that shows a failed attempt (its dialled number, never a contact's name).
     bool isOutcomeRow() const { return m_classification.notConnected || m_classification.invalidNumber; }
     const CallHistory::Snapshot &snapshot() const { return m_snapshot; }
@@ -144,6 +148,7 @@ private:
     bool m_canFavorite = false;
     Dnd::HistoryFavorite m_historyFavorite;
     bool m_isFavorite = false;
+    QString m_voicemailDropText;
     bool m_isConference = false;
     TavrelEnums::CallStatus m_status = TavrelEnums::CallStatus::Success;
     QString m_callId;

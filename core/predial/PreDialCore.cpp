@@ -48,12 +48,19 @@ bool PreDialCore::hoursAllowOverride() const {
     return m_context.callingHours.present ? m_context.callingHours.value.allowOverride : true;
 }
 
+// The card's clock is the destination's: its other times are read there too, and say so.
 QString PreDialCore::lastCall() const {
-    return m_context.lastCallAt.present ? PreDialFields::shortStamp(m_context.lastCallAt.value) : QString();
+    return m_context.lastCallAt.present ? PreDialFields::zonedStamp(m_context.lastCallAt.value, destinationZone(), m_zoneLabel)
+                                        : QString();
 }
 
 QString PreDialCore::callback() const {
-    return m_context.callbackAt.present ? PreDialFields::shortStamp(m_context.callbackAt.value) : QString();
+    return m_context.callbackAt.present ? PreDialFields::zonedStamp(m_context.callbackAt.value, destinationZone(), m_zoneLabel)
+                                        : QString();
+}
+
+QTimeZone PreDialCore::destinationZone() const {
+    return m_localTimeKnown && !m_zoneId.isEmpty() ? DestinationZones::timeZone(m_zoneId) : QTimeZone();
 }
 
 // --- Entry points
@@ -80,6 +87,12 @@ void PreDialCore::showNumber(const QString &raw) {
 
 void PreDialCore::showAddress(const QString &address) {
     showNumber(DestinationZones::fromStoredAddress(address));
+}
+
+bool PreDialCore::presents(const QString &raw) const {
+    if (m_currentNumber.isEmpty())
+        return false;
+    return m_gate->normalize(raw) == m_currentNumber;
 }
 
 void PreDialCore::prefetch(const QString &raw) {

@@ -87,6 +87,10 @@ public:
     // The same for a stored call address; "allow" without asking for one that holds no number.
     Q_INVOKABLE QString gateForAddress(const QString &address);
     Q_INVOKABLE void showAddress(const QString &address);
+    // Whether the card shows the number that this typed text reduces to: a screen with a number
+    // field shows the card only for the number in its field (the card may have been given the
+    // number of a call placed elsewhere meanwhile).
+    Q_INVOKABLE bool presents(const QString &raw) const;
     Q_INVOKABLE void prefetchAddress(const QString &address);
     // The platform has learnt something new about the number of a stored call address (its
     // call's outcome was delivered): what is cached for it is asked again, at once when the
@@ -116,6 +120,8 @@ signals:
     void verdictReady(QString number, QString decision, QString reason);
 
 private:
+    // The zone of the shown number's local time; invalid while that time is not known.
+    QTimeZone destinationZone() const;
     void present(const QString &number, bool immediate);
     void request(const QString &number);
     void onReply(quint64 generation, const QString &number, int status, const QByteArray &body, const QString &etag);

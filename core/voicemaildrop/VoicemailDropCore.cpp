@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kDropPreviewFailed = u"Preview could not be played."_s;
+// The service's status of a drop that played to its end and ended its call.
+const QString DroppedStatus = u"Voicemail dropped"_s;
 }
 
 QSharedPointer<VoicemailDropCore> VoicemailDropCore::create(Tts::Api *api) {
@@ -161,24 +163,32 @@ void VoicemailDropCore::apply(const QVariantMap &published) {
     m_state = published;
     statePublished(published.value(u"previewing"_s).toBool(), published.value(u"previewError"_s).toString());
     const QVariantMap calls = published.value(u"calls"_s).toMap();
+    QStringList ended;
     for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
         const auto pending = m_pendingDrops.constFind(it.key());
         if (pending == m_pendingDrops.cend())
             continue; // not a drop made through this object
         const QVariantMap entry = it.value().toMap();
         const bool busy = entry.value(u"busy"_s).toBool();
-        (*pending)->setVoicemailState(busy, entry.value(u"status"_s).toString());
-        if (!busy && !entry.value(u"loggingFailed"_s).toBool())
+        const QString status = entry.value(u"status"_s).toString();
+        (*pending)->setVoicemailState(busy, status);
+        if (!busy && !entry.value(u"loggingFailed"_s).toBool()) {
             m_pendingDrops.erase(pending);
+            ended << status;
+        }
     }
     emit changed();
+    // The call has usually gone by now (the drop ends it): its own status text goes with it, so
+    // the end is said once more where the agent still looks.
+    for (const QString &status : std::as_const(ended))
+        emit dropEnded(status, status == DroppedStatus);
 }
 
 bool VoicemailDropCore::drop(QObject *call) {
     Thread::mustBeInMainThread(u"[VoicemailDropCore] drop"_s);
     auto *gui = qobject_cast<CallGui *>(call);
     const QSharedPointer<CallCore> core = gui ? gui->getSharedCore() : nullptr;
-    if (!core || !m_state.value(u"enabled"_s).toBool() || m_state.value(u"recording"_s).toBool())
+    if (!core || !appliesTo(call) || !m_state.value(u"enabled"_s).toBool() || m_state.value(u"recording"_s).toBool())
         return false;
     const QString selected = m_state.value(u"selected"_s).toString();
     const QString callRef = core->getCallReference();
@@ -223,6 +233,14 @@ void VoicemailDropCore::answered(const QString &callRef, bool accepted) {
             calls->setCurrentCallCore(calls->getNextCall());
         return;
     }
-    core->setVoicemailState(false, tr("Voicemail failed. Check the selected message and call."));
+    const QString failed = tr("Voicemail failed. Check the selected message and call.");
+    core->setVoicemailState(false, failed);
     m_pendingDrops.erase(pending);
+    emit dropEnded(failed, false);
+}
+
+bool VoicemailDropCore::appliesTo(QObject *call) const {
+    auto *gui = qobject_cast<CallGui *>(call);
+    const QSharedPointer<CallCore> core = gui ? gui->getSharedCore() : nullptr;
+    return core && !core->isConference() && !core->isSupervision();
 }

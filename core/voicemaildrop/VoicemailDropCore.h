@@ -64,6 +64,10 @@ public:
     // Marks the call "Preparing voicemail" and asks the service to drop the selected message into
     // it; false, with nothing done, when the call or the state does not allow a drop.
     Q_INVOKABLE bool drop(QObject *call);
+    // Whether a message could ever be dropped into this call: a call of one party with a
+    // customer, not a conference and not a supervisor's call to an agent. The screens offer the
+    // drop only for such a call.
+    Q_INVOKABLE bool appliesTo(QObject *call) const;
 
 protected:
     void enginePlay(const QByteArray &wav) override;
@@ -72,6 +76,10 @@ protected:
 signals:
     void roleChanged();
     void changed();
+    // A drop asked for here came to its end: the service's last status of the call ("Voicemail
+    // dropped", "Voicemail interrupted", ...) or the refusal's text; dropped when the message
+    // played to its end and the call was ended after it. Once per drop.
+    void dropEnded(const QString &status, bool dropped);
 
 private:
     void setSelf(const QSharedPointer<VoicemailDropCore> &me);

@@ -148,9 +148,43 @@ bool OutcomeStore::bind(const QString &token, const Scope &scope, const QString 
                                   {u"events"_s, QJsonArray()},
                                   {u"outcome"_s, QString()}};
         save(token, journal);
+        if (m_tokensByCall)
+            m_tokensByCall->insert(call, token);
         return true;
     } catch (const std::exception &) {
         return false;
+    }
+}
+
+std::optional<QString> OutcomeStore::outcomeOfCall(const QString &callId) const {
+    if (callId.isEmpty())
+        return std::nullopt;
+    try {
+        if (!m_tokensByCall) {
+            QHash<QString, QString> tokens;
+            const QDir dir(m_root);
+            if (dir.exists()) {
+                requireReadyAndSafeRoot();
+                for (const QString &name :
+                     dir.entryList({u"*.json"_s}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+                    const QString token = name.chopped(kJournalSuffix.size());
+                    if (uuid(token))
+                        tokens.insert(get(token).value(u"call"_s).toString(), token);
+                }
+            }
+            m_tokensByCall = std::move(tokens);
+        }
+        const QString token = m_tokensByCall->value(callKey(callId));
+        if (token.isEmpty())
+            return std::nullopt;
+        const QJsonObject journal = get(token);
+        if (journal.isEmpty())
+            return std::nullopt;
+        return journal.value(u"outcome"_s).toString();
+    } catch (const std::exception &) {
+        // Listed again at the next look-up.
+        m_tokensByCall.reset();
+        return std::nullopt;
     }
 }
 
@@ -186,6 +220,7 @@ bool OutcomeStore::removeCall(const QString &callId) {
         return false;
     const QString call = callKey(callId);
     m_removedCalls.insert(call); // a half-done removal is finished by the next reconcile
+    m_tokensByCall.reset();
     try {
         requireReadyAndSafeRoot();
         const QDir dir(m_root);
@@ -205,6 +240,7 @@ bool OutcomeStore::removeCall(const QString &callId) {
 }
 
 bool OutcomeStore::reconcile(const QSet<QString> &callKeysInHistory, const QSet<QString> &activeTokens) {
+    m_tokensByCall.reset();
     try {
         requireReadyAndSafeRoot();
         const QDir dir(m_root);

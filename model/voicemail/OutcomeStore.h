@@ -6,9 +6,12 @@
 #include "Scope.h"
 #include "StorageIo.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace Voicemail {
 
@@ -25,6 +28,10 @@ public:
     // Keeps journals of active drops and of calls still in the history (closing open ones as
     // "unknown"), deletes the rest and stale staging copies.
     bool reconcile(const QSet<QString> &callKeysInHistory, const QSet<QString> &activeTokens);
+    // The outcome of the drop made into the call ("voicemail_dropped", "failed", "interrupted",
+    // "unknown", or empty while the drop is open); nothing when no drop was made into it or its
+    // journal cannot be read. The journals are listed once, then followed by bind and removal.
+    std::optional<QString> outcomeOfCall(const QString &callId) const;
 
     // Lower-case hex SHA-256 of the UTF-8 bytes; empty for an empty text.
     static QString callKey(const QString &text);
@@ -45,6 +52,8 @@ private:
     StorageIo m_io;
     QSet<QString> m_removedTokens;
     QSet<QString> m_removedCalls;
+    // Call key -> journal token, listed on the first look-up; reset when journals go.
+    mutable std::optional<QHash<QString, QString>> m_tokensByCall;
     std::function<qint64()> m_now;
 };
 

@@ -80,6 +80,8 @@ public:
     bool dropping(const std::shared_ptr<tavrel::Call> &call) const;
     // Deletes the journals of a call removed from the history; publishes only a failure.
     void removeOutcome(const QString &callId);
+    // The outcome of the drop made into that call (see OutcomeStore::outcomeOfCall).
+    std::optional<QString> dropOutcomeOf(const QString &callId) const { return m_outcomes->outcomeOfCall(callId); }
 
     // Plays WAV bytes on the default output device; true when playback started. Every outcome
     // publishes and leaves its reason in previewError (empty on success).

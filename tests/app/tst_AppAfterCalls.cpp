@@ -104,7 +104,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 20000);
 
         const QDateTime at = QDateTime(tomorrow, QTime(14, 0), QTimeZone("America/New_York"));
-        QTRY_COMPARE_WITH_TIMEOUT(card->callback(), PreDialFields::shortStamp(at), 20000);
+        // 14:00 typed at the destination reads 14:00 there, in the zone the card names.
+        QTRY_COMPARE_WITH_TIMEOUT(card->callback(), QLocale().toString(at, u"d MMM"_s) + u", 14:00 New York time"_s, 20000);
         QVERIFY(card->callback() != before);
         QCOMPARE(card->lastOutcome(), u"Call back later"_s);
         QCOMPARE(card->attemptsToday(), 1);

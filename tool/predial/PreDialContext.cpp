@@ -111,4 +111,12 @@ QString shortStamp(const QDateTime &instant) {
         return {};
     return QLocale().toString(instant.toLocalTime(), u"d MMM, HH:mm"_s);
 }
+
+QString zonedStamp(const QDateTime &instant, const QTimeZone &zone, const QString &zoneName) {
+    if (!instant.isValid())
+        return {};
+    if (!zone.isValid() || zoneName.isEmpty())
+        return u"%1 your time"_s.arg(shortStamp(instant));
+    return u"%1 %2 time"_s.arg(QLocale().toString(instant.toTimeZone(zone), u"d MMM, HH:mm"_s), zoneName);
+}
 } // namespace PreDialFields

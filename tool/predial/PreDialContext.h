@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QString>
 #include <QStringList>
 
@@ -42,4 +43,8 @@ namespace PreDialFields {
 const QStringList &fieldKeys();
 // The instant in the machine's local time as "d MMM, HH:mm" in the default locale.
 QString shortStamp(const QDateTime &instant);
+// The instant as "d MMM, HH:mm" in the given zone, the zone named after it ("5 Jan, 14:00 New
+// York time"), so that a time on the card never reads in a zone the card does not state; without
+// a valid zone (or a name) it is the machine's local time, said as "your time".
+QString zonedStamp(const QDateTime &instant, const QTimeZone &zone, const QString &zoneName);
 } // namespace PreDialFields

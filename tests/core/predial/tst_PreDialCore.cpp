@@ -230,7 +230,8 @@ private slots:
         // Meanwhile the gate does not take the old context for granted.
         QCOMPARE(m_gate->decide(Paris), PreDialGate::Decision::Unverified);
         m_fetcher->answer(200, R"({"history":{"callbackAt":"2025-03-13T14:00:00Z"}})", u"\"v2\""_s);
-        QCOMPARE(m_core->callback(), PreDialFields::shortStamp(QDateTime(QDate(2025, 3, 13), QTime(14, 0), Qt::UTC)));
+        // In the number's zone, which the card states (Paris, UTC+1 in March).
+        QCOMPARE(m_core->callback(), u"13 Mar, 15:00 Paris time"_s);
         QCOMPARE(m_gate->decide(Paris), PreDialGate::Decision::Allow);
     }
 

@@ -119,6 +119,31 @@ private slots:
                  u"1 Mar, 13:05"_s);
         QVERIFY(PreDialFields::shortStamp(QDateTime()).isEmpty());
     }
+
+    // A time on the card reads in the zone it names: the destination's when known (its own
+    // daylight saving applied), else the machine's, said as such; never a bare clock.
+    void zonedStamp_data() {
+        QTest::addColumn<QDateTime>("instant");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("New York in winter") << QDateTime(QDate(2027, 1, 5), QTime(19, 0), Qt::UTC) << u"America/New_York"_s
+                                            << u"New York"_s << u"5 Jan, 14:00 New York time"_s;
+        QTest::newRow("New York in summer") << QDateTime(QDate(2026, 7, 5), QTime(18, 0), Qt::UTC) << u"America/New_York"_s
+                                            << u"New York"_s << u"5 Jul, 14:00 New York time"_s;
+        QTest::newRow("the day before there") << QDateTime(QDate(2026, 12, 31), QTime(2, 23), Qt::UTC) << u"America/New_York"_s
+                                              << u"New York"_s << u"30 Dec, 21:23 New York time"_s;
+        QTest::newRow("zone unknown") << QDateTime(QDate(2025, 3, 1), QTime(12, 5), Qt::UTC) << QString() << QString()
+                                      << u"1 Mar, 13:05 your time"_s;
+        QTest::newRow("no instant") << QDateTime() << u"America/New_York"_s << u"New York"_s << QString();
+    }
+    void zonedStamp() {
+        QFETCH(QDateTime, instant);
+        QFETCH(QString, zone);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QCOMPARE(PreDialFields::zonedStamp(instant, QTimeZone(zone.toUtf8()), name), text);
+    }
 };
 
 int main(int argc, char **argv) {

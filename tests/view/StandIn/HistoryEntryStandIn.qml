@@ -24,6 +24,7 @@ QtObject {
     property string outcomeText: invalidNumber ? "Invalid number"
                                                : (["", "No answer", "Busy", "Rejected", "Cancelled", "Not found", "Unreachable"][outcomeReason] ?? "")
     property int attemptCount: 0
+    property string voicemailDropText: ""
     property var favoriteRequests: []
 
     function lSetFavorite(favorite: bool): void {

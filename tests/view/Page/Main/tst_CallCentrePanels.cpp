@@ -28,6 +28,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -406,9 +407,11 @@ private slots:
         QCOMPARE(value(u"bestTime"_s)->property("text").toString(), u"Mornings"_s);
         QCOMPARE(value(u"health"_s)->property("text").toString(), u"Good"_s);
         QVERIFY(value(u"lastCall"_s)->property("text").toString().endsWith(u" \u00B7 Call back later"_s));
-        // Yesterday's call reads as yesterday's, whatever day this runs.
+        // Yesterday's call reads as yesterday's, whatever day this runs, on the clock of the
+        // card's zone (New York), which it names.
+        const QDateTime yesterday(QDateTime::currentDateTimeUtc().date().addDays(-1), QTime(15, 0), Qt::UTC);
         QVERIFY(value(u"lastCall"_s)->property("text").toString().startsWith(
-            PreDialFields::shortStamp(QDateTime(QDateTime::currentDateTimeUtc().date().addDays(-1), QTime(15, 0), Qt::UTC))));
+            QLocale().toString(yesterday.toTimeZone(QTimeZone("America/New_York")), u"d MMM, HH:mm"_s) + u" New York time"_s));
         QTRY_COMPARE(painted.size(), 1);
         QCOMPARE(painted.at(0).at(1).toString(), u"skeleton"_s);
         render(u"preDial_answer"_s);

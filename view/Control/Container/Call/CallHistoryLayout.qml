@@ -94,10 +94,15 @@ ColumnLayout {
 
             Text {
                 objectName: "callDetailTitle"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: parent.width
-                identityText: UtilsCpp.maskPhone(root.contactName,
-                                                 SettingsCpp.privacyMode && !(root.isConference && !root.contact))
+                // As wide as the column, given here and not by the layout alone: the module's
+                // text sizes itself to its text, and the layout kept the width of the first,
+                // empty, name, so the contact's name that arrives later was drawn in nothing.
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                elide: Text.ElideRight
+                // A conference's name is the party's address or a meeting's subject, both from
+                // outside: masked as every other name.
+                identityText: UtilsCpp.maskPhone(root.contactName, SettingsCpp.privacyMode)
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignHCenter
                 color: DefaultStyle.textPrimary

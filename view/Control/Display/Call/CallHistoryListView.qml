@@ -197,7 +197,7 @@ ListView {
                                                                            : historyCore.displayName
         readonly property string reasonText: historyCore ? historyCore.outcomeText : ""
         readonly property bool isConference: !!historyCore && historyCore.isConference
-        readonly property string maskedParty: UtilsCpp.maskPhone(partyText, SettingsCpp.privacyMode && !isConference)
+        readonly property string maskedParty: UtilsCpp.maskPhone(partyText, SettingsCpp.privacyMode)
         readonly property bool refused: !!historyCore && [TavrelEnums.CallStatus.Declined, TavrelEnums.CallStatus.DeclinedElsewhere,
                                                          TavrelEnums.CallStatus.Aborted, TavrelEnums.CallStatus.EarlyAborted]
                                                         .indexOf(historyCore.status) >= 0
@@ -345,6 +345,18 @@ ListView {
                                                                ? "1 attempt" : "%1 attempts".arg(entry.historyCore.attemptCount))
                                   : entry.reasonText
                     maximumLineCount: 2
+                    font.pixelSize: Typography.p2.pixelSize
+                    font.weight: Typography.p2.weight
+                    color: DefaultStyle.textSecondary
+                }
+                // A voicemail message dropped into the call, and how that went.
+                Text {
+                    objectName: "historyVoicemailDrop"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
+                    identityText: entry.historyCore ? (entry.historyCore.voicemailDropText ?? "") : ""
+                    maximumLineCount: 1
                     font.pixelSize: Typography.p2.pixelSize
                     font.weight: Typography.p2.weight
                     color: DefaultStyle.textSecondary

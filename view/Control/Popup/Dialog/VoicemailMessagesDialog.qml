@@ -5,10 +5,15 @@ import QtQuick.Dialogs as Dialogs
 import QtQuick.Templates as T
 import AnnouncerCpp
 import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The voicemail-drop control: the message to drop, the drop button, the call's drop status, and the
 // manage dialog (campaign, five slots, upload, record, create from text). It only enables and
 // disables: the drop object checks everything again, and each outcome is read from its next state.
+// The message and the drop show only beside a call a message can be dropped into (not a
+// conference, not a supervisor's call); without one a host that manages messages outside calls
+// keeps "Messages…" alone, and another shows nothing.
 Basic.Pane {
     id: root
 
@@ -20,6 +25,12 @@ Basic.Pane {
     property var messages: []
     readonly property string selected: state.selected ?? ""
     readonly property bool busy: !!call && !!call.core && call.core.voicemailBusy === true
+    // The conference flag is read so that the answer follows a call that joins one.
+    readonly property bool callApplies: !!service && !!call && !!call.core && call.core.isConference !== undefined
+                                        && typeof service.appliesTo === "function" && service.appliesTo(call)
+    readonly property bool dropShown: callApplies || busy
+    // "Messages…" without a call to drop into (the main window's, where messages are made).
+    property bool manageOutsideCalls: false
     readonly property var tts: service && service.tts ? service.tts : null
     property string noticeText: ""
     property int pendingTextSlot: 0
@@ -71,22 +82,27 @@ Basic.Pane {
     objectName: "voicemailControls"
     onServiceChanged: follow()
     Component.onCompleted: follow()
-    visible: service !== null && service !== undefined && (campaigns.length > 0 || busy)
-    padding: 8
-    palette.window: "#171b22"
-    palette.windowText: "#f2f4f8"
-    palette.button: "#293342"
-    palette.buttonText: "#f2f4f8"
-    palette.base: "#171b22"
-    palette.text: "#f2f4f8"
-    palette.highlight: "#4c89e8"
-    palette.highlightedText: "#ffffff"
-    palette.light: "#aab4c2"
-    palette.mid: "#3a4557"
-    palette.dark: "#5c6878"
+    visible: service !== null && service !== undefined && (busy || (campaigns.length > 0 && (dropShown || manageOutsideCalls)))
+    padding: Utils.getSizeWithScreenRatio(8)
+    // The app's colours, for the selectors and the dialogs' own parts.
+    palette.window: DefaultStyle.surfaceCard
+    palette.windowText: DefaultStyle.textPrimary
+    palette.button: DefaultStyle.surfaceControl
+    palette.buttonText: DefaultStyle.textPrimary
+    palette.base: DefaultStyle.surfaceControl
+    palette.text: DefaultStyle.textPrimary
+    palette.highlight: DefaultStyle.accent
+    palette.highlightedText: DefaultStyle.surfaceCard
+    palette.placeholderText: DefaultStyle.textSecondary
+    palette.light: DefaultStyle.borderDefault
+    palette.mid: DefaultStyle.borderDefault
+    palette.dark: DefaultStyle.borderDefault
+    palette.alternateBase: DefaultStyle.surfaceCard
     background: Rectangle {
-        color: root.palette.window
-        radius: 8
+        color: DefaultStyle.surfaceCard
+        border.width: 1
+        border.color: DefaultStyle.borderDefault
+        radius: Utils.getSizeWithScreenRatio(DefaultStyle.radius)
     }
 
     Connections {
@@ -127,14 +143,18 @@ Basic.Pane {
     }
 
     ColumnLayout {
-        spacing: 8
+        spacing: Utils.getSizeWithScreenRatio(8)
 
         RowLayout {
-            spacing: 8
+            spacing: Utils.getSizeWithScreenRatio(8)
 
             Basic.ComboBox {
                 objectName: "voicemailMessageSelector"
-                Layout.preferredWidth: 140
+                // Without a saved message there is nothing to pick: the way to make one shows instead.
+                visible: root.dropShown && root.messages.length > 0
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(170)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(36)
+                font: Typography.p1s
                 model: root.messages
                 textRole: "label"
                 valueRole: "id"
@@ -148,8 +168,20 @@ Basic.Pane {
                     currentIndex = Qt.binding(() => root.indexOfId(root.selected))
                 }
             }
-            Basic.Button {
+            Button {
+                objectName: "voicemailAddMessageButton"
+                visible: root.dropShown && root.messages.length === 0 && !root.busy
+                style: ButtonStyle.secondary
+                text: qsTr("No message yet: create one…")
+                textSize: Typography.p2.pixelSize
+                Accessible.name: qsTr("No saved voicemail message: create one")
+                onClicked: manageDialog.open()
+            }
+            Button {
                 objectName: "dropVoicemailButton"
+                visible: root.dropShown
+                style: ButtonStyle.main
+                textSize: Typography.p2.pixelSize
                 text: root.busy ? qsTr("Dropping voicemail…") : qsTr("Drop voicemail")
                 enabled: !!root.call && !!root.call.core && root.call.core.voicemailEligible === true && root.enabledFlag
                          && root.selected !== "" && !root.busy && !root.recording
@@ -157,24 +189,27 @@ Basic.Pane {
                 Accessible.name: qsTr("Drop voicemail, Control Shift V")
                 onClicked: root.service.drop(root.call)
             }
-            Basic.Button {
+            Button {
                 objectName: "manageVoicemailButton"
+                style: ButtonStyle.secondary
+                textSize: Typography.p2.pixelSize
                 text: qsTr("Messages…")
                 Accessible.name: qsTr("Manage voicemail messages")
                 onClicked: manageDialog.open()
             }
         }
-        Basic.Label {
+        Text {
             id: callStatus
 
             objectName: "voicemailCallStatus"
+            widthFromText: false
             Layout.fillWidth: true
-            Layout.maximumWidth: 360
+            Layout.maximumWidth: Utils.getSizeWithScreenRatio(360)
             visible: text !== ""
             text: root.call && root.call.core ? (root.call.core.voicemailStatus ?? "") : ""
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: root.palette.windowText
+            font: Typography.p1s
+            color: DefaultStyle.textPrimary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             onTextChanged: {
@@ -184,17 +219,12 @@ Basic.Pane {
         }
     }
 
-    Basic.Dialog {
+    AppDialog {
         id: manageDialog
 
         objectName: "voicemailManagementDialog"
-        parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: parent ? Math.min(520, parent.width - 32) : 520
+        width: parent ? Math.min(Utils.getSizeWithScreenRatio(520), parent.width - 32) : 520
         title: qsTr("Voicemail messages")
-        standardButtons: Basic.Dialog.Close
-        palette: root.palette
         onOpened: {
             campaignBox.forceActiveFocus()
             root.noticeText = ""
@@ -203,11 +233,9 @@ Basic.Pane {
         ColumnLayout {
             anchors.left: parent.left
             anchors.right: parent.right
-            spacing: 12
+            spacing: Utils.getSizeWithScreenRatio(12)
 
-            Basic.Label {
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
+            Note {
                 text: qsTr("Choose a campaign and up to five messages. PCM WAV, mono, 16-bit, 8/16/48 kHz; 60 seconds maximum.")
             }
             Basic.ComboBox {
@@ -215,6 +243,8 @@ Basic.Pane {
 
                 objectName: "voicemailCampaignSelector"
                 Layout.fillWidth: true
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(40)
+                font: Typography.p1s
                 model: root.campaigns
                 currentIndex: root.campaigns.indexOf(root.state.campaign ?? "")
                 displayText: currentIndex < 0 ? qsTr("Select campaign") : currentText
@@ -225,9 +255,11 @@ Basic.Pane {
                     currentIndex = Qt.binding(() => root.campaigns.indexOf(root.state.campaign ?? ""))
                 }
             }
-            Basic.Label {
+            Note {
+                objectName: "voicemailNoMessages"
                 visible: root.messages.length === 0
-                text: qsTr("No saved messages in this campaign.")
+                color: DefaultStyle.textPrimary
+                text: qsTr("No saved messages in this campaign. Make one below: pick its slot, then upload a WAV, record it, or create it from text.")
             }
             Repeater {
                 model: root.messages
@@ -251,8 +283,10 @@ Basic.Pane {
                             checked = Qt.binding(() => modelData.id === root.selected)
                         }
                     }
-                    Basic.Button {
+                    Button {
                         objectName: "voicemailDeleteMessage" + modelData.slot
+                        style: ButtonStyle.secondary
+                        textSize: Typography.p2.pixelSize
                         text: qsTr("Delete")
                         enabled: root.canManage && !root.recording
                         opacity: enabled ? 1 : 0.5
@@ -261,36 +295,60 @@ Basic.Pane {
                     }
                 }
             }
+            // The slot to create or replace: one of five, as the message rows above.
+            RowLayout {
+                id: slotBox
+
+                property int value: 1
+
+                objectName: "voicemailSlot"
+                spacing: Utils.getSizeWithScreenRatio(10)
+                enabled: root.canManage && !root.recording
+                Accessible.name: qsTr("Message slot to create or replace")
+
+                Text {
+                    widthFromText: false
+                    text: qsTr("Slot")
+                    font: Typography.p2
+                    color: DefaultStyle.textSecondary
+                }
+                Repeater {
+                    model: 5
+                    delegate: RadioButton {
+                        required property int index
+
+                        objectName: "voicemailSlot" + (index + 1)
+                        color: DefaultStyle.main1_500_main
+                        autoExclusive: false
+                        text: String(index + 1)
+                        checked: slotBox.value === index + 1
+                        Accessible.name: qsTr("Slot %1").arg(index + 1)
+                        onClicked: {
+                            slotBox.value = index + 1
+                            checked = Qt.binding(() => slotBox.value === index + 1)
+                        }
+                    }
+                }
+            }
             // Wraps on a narrow dialog rather than running past its edge.
             Flow {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Utils.getSizeWithScreenRatio(8)
 
-                Basic.Label {
-                    height: slotBox.height
-                    verticalAlignment: Text.AlignVCenter
-                    text: qsTr("Slot")
-                }
-                Basic.SpinBox {
-                    id: slotBox
-
-                    objectName: "voicemailSlot"
-                    from: 1
-                    to: 5
-                    value: 1
-                    enabled: root.canManage && !root.recording
-                    Accessible.name: qsTr("Message slot to create or replace")
-                }
-                Basic.Button {
+                Button {
                     objectName: "uploadVoicemailButton"
+                    style: ButtonStyle.secondary
+                    textSize: Typography.p2.pixelSize
                     text: qsTr("Upload WAV…")
                     enabled: slotBox.enabled
                     opacity: enabled ? 1 : 0.5
                     Accessible.name: text
                     onClicked: uploadDialog.open()
                 }
-                Basic.Button {
+                Button {
                     objectName: "createVoicemailFromTextButton"
+                    style: ButtonStyle.secondary
+                    textSize: Typography.p2.pixelSize
                     text: qsTr("Create from text…")
                     visible: root.tts !== null
                     enabled: slotBox.enabled
@@ -298,8 +356,10 @@ Basic.Pane {
                     Accessible.name: qsTr("Create a message from text with an AI voice")
                     onClicked: createDialog.open()
                 }
-                Basic.Button {
+                Button {
                     objectName: "recordVoicemailButton"
+                    style: ButtonStyle.secondary
+                    textSize: Typography.p2.pixelSize
                     text: root.recording ? qsTr("Stop recording") : qsTr("Record")
                     enabled: root.canManage && (root.recording || root.canRecord)
                     opacity: enabled ? 1 : 0.5
@@ -312,33 +372,28 @@ Basic.Pane {
                     }
                 }
             }
-            Basic.Label {
+            Note {
                 objectName: "voicemailEndCallsHint"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
                 visible: root.canManage && !root.canRecord && !root.recording
                 text: qsTr("End all calls before recording a message.")
             }
-            Basic.Label {
+            Note {
                 objectName: "voicemailRecordingCounter"
                 visible: root.recording
+                color: DefaultStyle.textPrimary
                 text: qsTr("%1 / 60 seconds").arg(Math.floor((root.state.elapsedMs ?? 0) / 1000))
                 Accessible.name: text
             }
-            Basic.Label {
+            Note {
                 objectName: "voicemailRoleNotice"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
                 visible: !root.canManage
                 text: qsTr("Creating and deleting messages requires a confirmed role allowed by your organization settings.")
             }
-            Basic.Label {
+            Note {
                 id: noticeLabel
 
                 objectName: "voicemailNotice"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
-                color: "#9fd8a6"
+                color: DefaultStyle.success_500_main
                 text: root.noticeText
                 visible: text !== ""
                 onTextChanged: {
@@ -346,15 +401,12 @@ Basic.Pane {
                         AnnouncerCpp.announce(noticeLabel, noticeLabel.text, AnnouncerCpp.Polite)
                 }
             }
-            Basic.Label {
+            Note {
                 id: errorLabel
 
                 objectName: "voicemailError"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
-                color: "#ffc2bd"
+                color: DefaultStyle.danger_500_main
                 text: root.state.error ?? ""
-                textFormat: Text.PlainText
                 visible: text !== ""
                 onTextChanged: {
                     if (errorLabel.text !== "")
@@ -372,17 +424,12 @@ Basic.Pane {
         fileMode: Dialogs.FileDialog.OpenFile
         onAccepted: root.service.upload(selectedFile, slotBox.value)
     }
-    Basic.Dialog {
+    AppDialog {
         id: createDialog
 
         objectName: "createVoicemailFromTextDialog"
-        parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: parent ? Math.min(640, parent.width - 32) : 640
+        width: parent ? Math.min(Utils.getSizeWithScreenRatio(640), parent.width - 32) : 640
         title: qsTr("Create a message from text")
-        standardButtons: Basic.Dialog.Close
-        palette: root.palette
         onOpened: {
             if (root.tts) {
                 root.tts.clearError()
@@ -397,11 +444,9 @@ Basic.Pane {
         ColumnLayout {
             anchors.left: parent.left
             anchors.right: parent.right
-            spacing: 12
+            spacing: Utils.getSizeWithScreenRatio(12)
 
-            Basic.Label {
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
+            Note {
                 text: qsTr("Type the text and pick a voice, then preview it. Save creates the message in a few seconds and stores it in slot %1 of the selected campaign, replacing any message already in that slot, encrypted like a recording.").arg(slotBox.value)
             }
             TtsComposer {
@@ -416,14 +461,66 @@ Basic.Pane {
     Component {
         id: saveComponent
 
-        Basic.Button {
+        Button {
             objectName: "createVoicemailSaveButton"
+            style: ButtonStyle.main
+            textSize: Typography.p2.pixelSize
             text: qsTr("Save to slot %1").arg(slotBox.value)
             enabled: root.tts !== null && root.tts.ready === true && root.tts.busy === false && !root.textSaveInFlight
                      && root.canManage && !root.recording
             opacity: enabled ? 1 : 0.5
             Accessible.name: qsTr("Create the message and save it to slot %1").arg(slotBox.value)
             onClicked: root.saveText()
+        }
+    }
+
+    // A wrapped line of the dialogs, in the app's text.
+    component Note: Text {
+        widthFromText: false
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        font: Typography.p1s
+        color: DefaultStyle.textSecondary
+    }
+    // The dialogs' frame: the app's card, its title and a Close in the app's button.
+    component AppDialog: Basic.Dialog {
+        id: dialog
+
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: Utils.getSizeWithScreenRatio(20)
+        palette: root.palette
+        background: Rectangle {
+            color: DefaultStyle.surfaceCard
+            border.width: 1
+            border.color: DefaultStyle.borderDefault
+            radius: Utils.getSizeWithScreenRatio(DefaultStyle.radiusLg)
+        }
+        header: Text {
+            widthFromText: false
+            text: dialog.title
+            padding: Utils.getSizeWithScreenRatio(20)
+            bottomPadding: 0
+            font: Typography.h3
+            color: DefaultStyle.textPrimary
+            Accessible.role: Accessible.Heading
+        }
+        footer: Item {
+            implicitHeight: closeButton.implicitHeight + Utils.getSizeWithScreenRatio(40)
+
+            Button {
+                id: closeButton
+
+                objectName: dialog.objectName + "Close"
+                anchors.right: parent.right
+                anchors.rightMargin: Utils.getSizeWithScreenRatio(20)
+                anchors.verticalCenter: parent.verticalCenter
+                style: ButtonStyle.secondary
+                textSize: Typography.p2.pixelSize
+                text: qsTr("Close")
+                onClicked: dialog.close()
+            }
         }
     }
 }

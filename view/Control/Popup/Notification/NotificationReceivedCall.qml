@@ -9,14 +9,14 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The desktop window that announces a ringing incoming call, one per screen: the caller's name
-// and number (masked under privacy mode unless the name is a conference subject), Decline and
+// and number (masked under privacy mode, a conference subject too), Decline and
 // Accept. A click latches both buttons until the call's state moves or 5000 ms pass; the window
 // closes itself as soon as the call stops ringing.
 Notification {
     id: root
 
     readonly property var call: notificationData && notificationData.call ? notificationData.call : null
-    readonly property bool maskIdentity: SettingsCpp.privacyMode && !(notificationData && notificationData.isConferenceSubject === true)
+    readonly property bool maskIdentity: SettingsCpp.privacyMode
     readonly property var displayName: UtilsCpp.maskPhone(notificationData && notificationData.displayName ? String(notificationData.displayName) : "", maskIdentity)
     readonly property var remoteNumber: UtilsCpp.maskPhone(notificationData && notificationData.remoteNumber ? String(notificationData.remoteNumber) : "", maskIdentity)
     readonly property string incomingText: Utils.textOr(qsTr("call_audio_incoming"), "call_audio_incoming", "Incoming call")

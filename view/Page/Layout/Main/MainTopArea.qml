@@ -4,7 +4,8 @@ import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The top of the main layout's right column: the update banner, then the search bar, the
-// voicemail-drop control (while a campaign allows drops) and the account area in one row.
+// voicemail-drop control (while a campaign allows drops: the drop beside a call it applies to,
+// "Messages…" alone between calls) and the account area in one row.
 ColumnLayout {
     id: root
 
@@ -44,6 +45,9 @@ ColumnLayout {
             objectName: "mainVoicemailDrop"
             service: AppCpp.voicemail ?? null
             call: AppCpp.calls ? AppCpp.calls.currentCall : null
+            // Messages are made here, between calls; not over the team's wallboard.
+            manageOutsideCalls: !(root.mainLayout && root.mainLayout.contextualMenuOpenedComponent
+                                  && root.mainLayout.contextualMenuOpenedComponent.objectName === "supervisorPage")
             padding: 3
         }
         AccountArea {

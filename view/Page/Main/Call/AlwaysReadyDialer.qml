@@ -22,6 +22,12 @@ FocusScope {
     // Why the typed text cannot be dialled, said under the number; empty while it can, and while
     // it is the start of a number or code still being typed.
     readonly property string undialableReason: undialableHint(dialerInput.text)
+    // The card and the refusal line speak of the number in the field, or go: the card may have
+    // been given the number of a call placed from the history, and a refusal of another number
+    // says nothing about this one.
+    readonly property bool cardForField: !!page.preDialCore && page.preDialCore.active === true
+                                         && page.preDialCore.presents(dialerInput.text)
+    readonly property string fieldBlockReason: page.preDialBlockReason !== "" ? page.dispatch.blockReasonFor(dialable) : ""
 
     function dialableNumber(raw: var): string {
         const text = String(raw ?? "").trim()
@@ -268,7 +274,7 @@ FocusScope {
                         // The latch's target is read so that the binding follows it.
                         // Dimmed for a number the gate refuses as it stands, as the card beside says.
                         enabled: root.dialable !== "" && !(root.page.inFlightDialTarget !== "" && root.page.dialLatch.holds(root.dialable))
-                                 && !(root.page.preDialCore && root.page.preDialCore.refused === true)
+                                 && !(root.cardForField && root.page.preDialCore.refused === true)
                         onClicked: root.launchDialerCall()
                     }
                     ColumnLayout {
@@ -276,7 +282,7 @@ FocusScope {
 
                         objectName: "dialNotices"
                         // From the conditions: a child reads as hidden while this column is.
-                        visible: root.page.preDialBlockReason !== "" || root.page.preDialRetryOffered || root.page.preDialWaiting
+                        visible: root.fieldBlockReason !== "" || root.page.preDialWaiting
                         Layout.fillWidth: true
                         spacing: dialCardColumn.spacing
 
@@ -284,9 +290,9 @@ FocusScope {
                             id: blockNotice
 
                             objectName: "preDialBlockNotice"
-                            visible: root.page.preDialBlockReason !== ""
+                            visible: root.fieldBlockReason !== ""
                             Layout.fillWidth: true
-                            identityText: root.page.preDialBlockReason
+                            identityText: root.fieldBlockReason
                             color: DefaultStyle.danger_500_main
                             font.pixelSize: Typography.p2.pixelSize
                             wrapMode: Text.WordWrap
@@ -296,7 +302,7 @@ FocusScope {
                             id: retryButton
 
                             objectName: "preDialRetryButton"
-                            visible: root.page.preDialRetryOffered
+                            visible: root.page.preDialRetryOffered && root.fieldBlockReason !== ""
                             Layout.alignment: Qt.AlignHCenter
                             style: ButtonStyle.secondary
                             text: "Retry"
@@ -329,6 +335,7 @@ FocusScope {
 
             objectName: "dialerPreDialPanel"
             core: root.page.preDialCore
+            relevant: root.cardForField
             x: beside ? dialerStack.x + dialerStack.width + gap : dialerStack.x
             y: beside ? dialerStack.y : dialerStack.y + dialerStack.implicitHeight + dialerStack.spacing
             width: beside ? Math.min(room, Utils.getSizeWithScreenRatio(400)) : dialerStack.width

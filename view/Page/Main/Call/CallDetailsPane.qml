@@ -128,8 +128,7 @@ FocusScope {
             popUpTitle: contactDetail.contactName !== ""
                         ? Utils.textOr(qsTr("call_history_contact_options_accessible_name"), "call_history_contact_options_accessible_name",
                                        "Options for %1")
-                          .arg(UtilsCpp.maskPhone(contactDetail.contactName,
-                                                  SettingsCpp.privacyMode && !(contactDetail.isConference && !root.contact)))
+                          .arg(UtilsCpp.maskPhone(contactDetail.contactName, SettingsCpp.privacyMode))
                         : Utils.textOr(qsTr("call_history_options_accessible_name"), "call_history_options_accessible_name",
                                        "Call history options")
             popup.onAboutToHide: {
@@ -279,7 +278,8 @@ FocusScope {
 
                         objectName: "detailHistoryRow"
                         width: detailListView.width
-                        height: Utils.getSizeWithScreenRatio(56)
+                        // A row with the attempt's outcome under its date is as tall as its lines.
+                        height: Math.max(Utils.getSizeWithScreenRatio(56), rowColumn.implicitHeight + Utils.getSizeWithScreenRatio(16))
                         visible: !detailListView.loading && !!rowCore
 
                         RowLayout {
@@ -288,6 +288,8 @@ FocusScope {
                             anchors.rightMargin: Utils.getSizeWithScreenRatio(20)
 
                             ColumnLayout {
+                                id: rowColumn
+
                                 spacing: Utils.getSizeWithScreenRatio(4)
 
                                 RowLayout {
@@ -323,6 +325,23 @@ FocusScope {
                                     font.weight: Font.Normal
                                     color: detailRow.rowCore && detailRow.rowCore.isMissed ? DefaultStyle.danger_500_main
                                                                                            : DefaultStyle.textSecondary
+                                }
+                                // How an attempt that never connected ended, as the history list says it.
+                                Text {
+                                    objectName: "detailHistoryOutcome"
+                                    visible: text !== ""
+                                    identityText: detailRow.rowCore ? detailRow.rowCore.outcomeText : ""
+                                    font.pixelSize: Utils.getSizeWithScreenRatio(12)
+                                    font.weight: Typography.p2.weight
+                                    color: DefaultStyle.danger_500_main
+                                }
+                                Text {
+                                    objectName: "detailHistoryVoicemailDrop"
+                                    visible: text !== ""
+                                    identityText: detailRow.rowCore ? (detailRow.rowCore.voicemailDropText ?? "") : ""
+                                    font.pixelSize: Utils.getSizeWithScreenRatio(12)
+                                    font.weight: Typography.p2.weight
+                                    color: DefaultStyle.textSecondary
                                 }
                             }
                             Item {

@@ -18,7 +18,10 @@ Item {
     property color goodColor: "#4ADE80"
     property color edgeColor: "#F5B942"
     property color badColor: "#F05252"
-    readonly property bool shown: !!core && core.active === true
+    // False while the card's number is not the one its screen is about (the dialer's field
+    // holds another number, or none): the card then hides rather than speak of another number.
+    property bool relevant: true
+    readonly property bool shown: !!core && core.active === true && relevant
     readonly property bool localTimeKnown: !!core && core.localTimeKnown === true
     readonly property string badge: core && core.hoursBadge ? String(core.hoursBadge) : "unknown"
     // The label column is as wide as its widest label: "Outgoing numbers" was cut at a fixed
@@ -271,8 +274,10 @@ Item {
     }
 
     // One detail: its label, a pulsing bar while the answer is awaited, else its value, or
-    // "Unavailable" / "Not known".
-    component FieldRow: RowLayout {
+    // "Unavailable" / "Not known". Placed by hand, not by a row layout: a row layout sized a
+    // wrapped value by its one-line height, so its second line ran into the next row and every
+    // value below sat a row off its label.
+    component FieldRow: Item {
         id: row
 
         property string key: ""
@@ -280,14 +285,18 @@ Item {
         property string label: ""
         property string value: ""
         readonly property string fieldState: root.stateOfAny(keys)
+        readonly property real valueX: root.labelWidth + 8
 
         objectName: "preDialRow_" + key
         Layout.fillWidth: true
-        spacing: 8
+        implicitHeight: Math.max(labelText.implicitHeight,
+                                 row.fieldState === "loading" ? skeleton.height : valueText.implicitHeight)
 
         Text {
+            id: labelText
+
             objectName: "preDialLabel_" + row.key
-            Layout.preferredWidth: root.labelWidth
+            width: root.labelWidth
             text: row.label
             color: root.textSecondaryColor
             font.pixelSize: 12
@@ -296,9 +305,13 @@ Item {
             Component.onCompleted: root.noteLabelWidth(implicitWidth)
         }
         Rectangle {
+            id: skeleton
+
             objectName: "preDialSkeleton_" + row.key
-            Layout.fillWidth: true
-            Layout.preferredHeight: 10
+            x: row.valueX
+            y: (labelText.implicitHeight - height) / 2
+            width: Math.max(0, row.width - row.valueX)
+            height: 10
             visible: row.fieldState === "loading"
             radius: 5
             color: root.surfaceControlColor
@@ -311,8 +324,12 @@ Item {
             }
         }
         Text {
+            id: valueText
+
             objectName: "preDialValue_" + row.key
-            Layout.fillWidth: true
+            x: row.valueX
+            width: Math.max(0, row.width - row.valueX)
+            height: implicitHeight
             visible: row.fieldState !== "loading"
             // Platform texts (last outcome, best time) are plain text, never markup.
             textFormat: Text.PlainText
@@ -321,8 +338,8 @@ Item {
             color: row.fieldState === "present" ? root.textPrimaryColor : root.textSecondaryColor
             font.italic: row.fieldState !== "present"
             font.pixelSize: 12
-            // A long value (a last call with its outcome) takes a second line rather than
-            // losing its end.
+            // A long value (a last call with its zone and outcome) takes more lines, and the
+            // row grows with it, rather than losing its end.
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight

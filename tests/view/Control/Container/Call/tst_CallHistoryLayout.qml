@@ -88,8 +88,9 @@ TestCase {
               privacy: true, title: "Dana Doe", masked: "number", presence: true },
             { tag: "number, privacy", entry: { displayName: "5551234567" }, privacy: true, masked: "title", number: null,
               presence: false },
+            // A meeting's name comes from outside like any party's: its digits are masked too.
             { tag: "meeting, privacy", entry: { displayName: "Room 2024", remoteNumber: "2024" }, meeting: true, privacy: true,
-              title: "Room 2024", number: null, presence: false }
+              title: "Room *024", number: null, presence: false }
         ]
     }
     function test_texts(data) {

@@ -7,6 +7,7 @@
 #include "core/call/CallCore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
+#include "core/history/CallHistoryCore.h"
 #include "core/tts/HttpTtsApi.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
 #include "model/core/CoreModel.h"
@@ -37,6 +38,7 @@ QtObject {
     property var tts: null
     signal changed()
     function drop(call) { return false }
+    function appliesTo(call) { return true }
 }
 )qml";
 } // namespace
@@ -243,6 +245,15 @@ private slots:
             click(u"dropVoicemailButton"_s);
             QTRY_COMPARE(textOf(u"dropVoicemailButton"_s), u"Dropping voicemail…"_s);
         }
+        if (situation == u"no call"_s) {
+            // Nothing to drop into: a host that makes messages between calls keeps "Messages…"
+            // alone; another (a call window) shows nothing.
+            QTRY_VERIFY(!shown(u"voicemailControls"_s));
+            m_control->setProperty("manageOutsideCalls", true);
+            QTRY_VERIFY(shown(u"manageVoicemailButton"_s));
+            QVERIFY(!shown(u"dropVoicemailButton"_s));
+            QVERIFY(!shown(u"voicemailMessageSelector"_s));
+        }
         QTRY_VERIFY(shown(u"voicemailControls"_s));
         QTRY_COMPARE(enabled(u"dropVoicemailButton"_s), expected);
         QTest::qWait(300); // one more publication: the state map agrees
@@ -254,6 +265,7 @@ private slots:
         render(u"control-"_s + QString(situation).replace(u' ', u'-'));
 
         setCall(nullptr);
+        m_control->setProperty("manageOutsideCalls", false);
         if (standIn)
             QVERIFY(make(m_drop.data()));
         if (situation == u"no rights"_s) {
@@ -302,6 +314,49 @@ private slots:
             QTRY_VERIFY2(published.contains(text), qPrintable(text + u" not in "_s + published.join(u", "_s)));
         QVERIFY(!shownTexts.contains(u"Voicemail dropped"_s) || published.contains(u"Voicemail dropped"_s));
         endAll();
+    }
+
+    // A drop played to its end is said once it is over (the call, and its status line, gone by
+    // then), and the call's history entry says a message was dropped into it.
+    void dropConfirmedAndInHistory() {
+        auto call = answeredCallCore(*m_list, "dave");
+        QVERIFY(call);
+        m_list->setCurrentCallCore(call);
+        const QString callId = call->getCallId();
+        QVERIFY(!callId.isEmpty());
+        const auto gui = handle(call);
+        setCall(gui.get());
+        const auto detach = qScopeGuard([&] { setCall(nullptr); });
+        QSignalSpy ended(m_drop.data(), &VoicemailDropCore::dropEnded);
+        QVERIFY(ended.isValid());
+        click(u"dropVoicemailButton"_s);
+        // The message is twelve seconds long; the service then ends the call itself.
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 120000);
+        QCOMPARE(ended.at(0).at(0).toString(), u"Voicemail dropped"_s);
+        QCOMPARE(ended.at(0).at(1).toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 0, 20000);
+        QTest::qWait(300);
+        QCOMPARE(ended.count(), 1);
+
+        auto entryFor = [&](const QString &id) {
+            return inSdk([&] {
+                for (const auto &log : m_core->getCallLogs())
+                    if (log && QString::fromStdString(log->getCallId()) == id)
+                        return CallHistoryCore::create(log);
+                return QSharedPointer<CallHistoryCore>();
+            });
+        };
+        const auto entry = entryFor(callId);
+        QVERIFY(entry);
+        QCOMPARE(entry->voicemailDropText(), u"Voicemail dropped"_s);
+        // A call no message was dropped into says nothing of it.
+        auto other = answeredCallCore(*m_list, "erin");
+        QVERIFY(other);
+        const QString otherId = other->getCallId();
+        endAll();
+        const auto plain = entryFor(otherId);
+        QVERIFY(plain);
+        QVERIFY(plain->voicemailDropText().isEmpty());
     }
 
     // Record, stop, upload, delete: the manage dialog's buttons reach the service; what the

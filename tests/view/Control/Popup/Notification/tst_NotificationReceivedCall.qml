@@ -47,7 +47,7 @@ TestCase {
         return findChild(window.contentItem, name)
     }
 
-    // Name, number and title masked under privacy mode unless the name is a conference subject.
+    // Name, number and title masked under privacy mode, a conference subject's digits too.
     function test_masking_data() {
         return [
             { tag: "plain", privacy: false, data: { displayName: "0612345678", remoteNumber: "+33 6 12 34 56 78" },
@@ -55,7 +55,7 @@ TestCase {
             { tag: "privacy", privacy: true, data: { displayName: "0612345678", remoteNumber: "+33 6 12 34 56 78" },
               name: "*******678", number: "+** * ** ** *6 78", title: "*******678, Incoming call" },
             { tag: "conference subject", privacy: true, data: { displayName: "Team 42 sync", isConferenceSubject: true, remoteNumber: "" },
-              name: "Team 42 sync", number: "", title: "Team 42 sync, Incoming call" },
+              name: "Team ** sync", number: "", title: "Team ** sync, Incoming call" },
             { tag: "empty name", privacy: false, data: { displayName: "", remoteNumber: "" },
               name: "", number: "", title: "Incoming call" }
         ]

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QtTest>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -892,6 +893,208 @@ private slots:
         key(Qt::Key_Backspace);
         QTRY_VERIFY(item(u"dialerCallButton"_s)->isEnabled());
         m_gate->cache()->clear();
+    }
+
+    // The details of a saved contact's number, at the size a user's window has: the header
+    // names the contact above the number; the pre-dial card's rows each hold their value beside
+    // their label, a value that takes two lines growing its row instead of running into the
+    // next; its times read in the zone the card states (the destination's clock), a callback
+    // typed as 14:00 at the destination shows as 14:00 there; and the list of the party's calls
+    // says how each attempt ended.
+    void detailsOfAContact() {
+        clearHistory();
+        const QSize before = m_window->size();
+        m_window->resize(1600, 1000);
+        auto restore = qScopeGuard([&] { m_window->resize(before); });
+        const QString number = u"+12125550101"_s;
+        storeContact(u"Dana Demo"_s, u"sip:"_s + number + u"@example.org"_s, number);
+        seed(u"sip:"_s + number + u"@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Aborted, 300, 480);
+        seed(u"sip:"_s + number + u"@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Success, 200);
+        // Winter: New York is five hours behind UTC on both days.
+        m_gate->cache()->store(number, R"({"lineType":"mobile","bestTime":"Weekday mornings before the school run",
+            "outgoingHealth":"good","history":{"lastCallAt":"2026-12-31T02:23:00Z","lastOutcome":"No answer, left a voicemail",
+            "attemptsToday":1,"callbackAt":"2027-01-05T19:00:00Z"},"callingHours":{"start":"00:00","end":"23:59"}})", {});
+        reloadHistory();
+        bool selected = false;
+        QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, selected),
+                                          Q_ARG(QString, u"sip:"_s + number + u"@example.org"_s)));
+        QTRY_COMPARE(rightPane(), u"callHistoryDetail"_s);
+        QQuickItem *pane = item(u"callHistoryDetail"_s);
+
+        QQuickItem *card = findVisual(pane, u"detailPreDialPanel"_s);
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        QTRY_VERIFY(findVisual(card, u"preDialValue_callback"_s) && findVisual(card, u"preDialValue_callback"_s)->isVisible());
+        QTest::qWait(200); // the layout's polish
+        const QStringList keys{u"lineType"_s, u"lastCall"_s, u"attempts"_s, u"callback"_s, u"bestTime"_s, u"health"_s};
+        qreal previousBottom = -1;
+        for (const QString &key : keys) {
+            QQuickItem *label = findVisual(card, u"preDialLabel_"_s + key);
+            QQuickItem *value = findVisual(card, u"preDialValue_"_s + key);
+            QVERIFY2(label && value && value->isVisible(), qPrintable(key));
+            const QRectF labelAt(label->mapToScene(QPointF(0, 0)), label->size());
+            const QRectF valueAt(value->mapToScene(QPointF(0, 0)), value->size());
+            // The value starts on its label's line, and all of its lines lie inside its item.
+            QVERIFY2(qAbs(valueAt.top() - labelAt.top()) < 1, qPrintable(u"%1: value at %2, label at %3"_s.arg(key).arg(valueAt.top()).arg(labelAt.top())));
+            QVERIFY2(value->property("contentHeight").toReal() <= value->height() + 0.5,
+                     qPrintable(u"%1: %2 of text in %3"_s.arg(key).arg(value->property("contentHeight").toReal()).arg(value->height())));
+            // Each row starts below the last line of the one above.
+            QVERIFY2(qMin(labelAt.top(), valueAt.top()) >= previousBottom - 0.5,
+                     qPrintable(u"%1 starts at %2, above the end of the row before, %3"_s.arg(key).arg(labelAt.top()).arg(previousBottom)));
+            previousBottom = qMax(labelAt.bottom(), valueAt.bottom());
+        }
+        const QString callback = findVisual(card, u"preDialValue_callback"_s)->property("text").toString();
+        QCOMPARE(callback, u"Scheduled 5 Jan, 14:00 New York time"_s);
+        const QString lastCall = findVisual(card, u"preDialValue_lastCall"_s)->property("text").toString();
+        QCOMPARE(lastCall, u"30 Dec, 21:23 New York time · No answer, left a voicemail"_s);
+        QCOMPARE(findVisual(card, u"preDialZone"_s)->property("text").toString(), u"Local time in New York"_s);
+
+        // The party's calls, each with how it ended.
+        QQuickItem *list = findVisual(pane, u"detailListView"_s);
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QStringList outcomes;
+        QList<QQuickItem *> all;
+        QTRY_VERIFY((all.clear(), collect(list, all), std::count_if(all.cbegin(), all.cend(), [](QQuickItem *it) {
+                         return it->objectName() == u"detailHistoryOutcome"_s;
+                     }) == 1));
+        for (QQuickItem *it : std::as_const(all))
+            if (it->objectName() == u"detailHistoryOutcome"_s)
+                outcomes << it->property("text").toString();
+        QCOMPARE(outcomes, QStringList{u"No answer"_s});
+
+        QQuickItem *title = findVisual(pane, u"callDetailTitle"_s);
+        QVERIFY(title);
+        QTRY_COMPARE(title->property("text").toString(), u"Dana Demo"_s);
+        QVERIFY(title->isVisible());
+        QVERIFY2(title->width() + 0.5 >= title->property("implicitWidth").toReal(),
+                 qPrintable(u"the name is cut to %1 of %2"_s.arg(title->width()).arg(title->property("implicitWidth").toReal())));
+        QVERIFY(shown(u"callDetailNumber"_s));
+
+        render(u"details-contact"_s);
+        m_gate->cache()->clear();
+    }
+
+    // The dialer's line and card speak of the number in its field, or go: a do-not-call
+    // refusal is not repeated under another number (whose card says another thing); the card
+    // of a number given elsewhere (a call placed from the history becomes the current call)
+    // does not stand under an empty field or another number, nor dim Call for it; the number
+    // refused again brings its own line back.
+    void dialerLinesFollowTheNumber() {
+        const QSize before = m_window->size();
+        m_window->resize(1600, 1000);
+        auto restore = qScopeGuard([&] { m_window->resize(before); });
+        const QString dnc = u"+12125550111"_s;
+        const QString late = u"+12125550122"_s;
+        const QString elsewhere = u"+12125550133"_s;
+        m_gate->cache()->store(dnc, R"({"dnc":true,"lineType":"mobile"})", {});
+        m_gate->cache()->store(late, R"({"lineType":"landline","callingHours":{"start":"00:00","end":"00:01"}})", {});
+        m_gate->cache()->store(elsewhere, R"({"lineType":"mobile","dnc":true})", {});
+        QQuickItem *notice = item(u"preDialBlockNotice"_s);
+        QVERIFY(notice);
+        const QString dncText = u"Not called: this number is on the do-not-call list."_s;
+        const QString hoursText = u"Not called: it is outside calling hours there."_s;
+
+        // Return dials what Call, dimmed for a refused number, would not.
+        m_gate->decision = Decision::BlockDnc;
+        press(u"dialer-return"_s, dnc);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->property("text").toString(), dncText);
+        render(u"dialer-refused"_s);
+
+        QQuickItem *field = item(u"dialerNumberInput"_s);
+        field->setProperty("text", QString());
+        m_gate->decision = Decision::BlockHours;
+        typeInto(u"dialerNumberInput"_s, late);
+        QTRY_VERIFY(shown(u"dialerPreDialPanel"_s));
+        QTRY_VERIFY2(!notice->isVisible(), qPrintable(notice->property("text").toString()));
+        render(u"dialer-other-number"_s);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->property("text").toString(), hoursText);
+
+        // The card given a number from elsewhere, the field empty or holding another.
+        m_gate->decision = Decision::Allow;
+        field->setProperty("text", QString());
+        QTRY_VERIFY(!shown(u"dialerPreDialPanel"_s));
+        QVERIFY(!notice->isVisible());
+        m_preDial->showNumber(elsewhere);
+        QTRY_VERIFY(m_preDial->property("active").toBool());
+        QTest::qWait(100);
+        QVERIFY2(!shown(u"dialerPreDialPanel"_s), "the card of another call stands under an empty field");
+        render(u"dialer-after-a-call"_s);
+        typeInto(u"dialerNumberInput"_s, u"5550100"_s);
+        m_preDial->showNumber(elsewhere);
+        QTest::qWait(100);
+        QVERIFY(!shown(u"dialerPreDialPanel"_s));
+        QTRY_VERIFY(item(u"dialerCallButton"_s)->isEnabled());
+        field->setProperty("text", QString());
+        typeInto(u"dialerNumberInput"_s, elsewhere);
+        QTRY_VERIFY(shown(u"dialerPreDialPanel"_s));
+        m_gate->cache()->clear();
+    }
+
+    // Privacy mode over every list of the tab and their accessible names: no run of digits
+    // longer than the mask keeps (three) is left, on an ordinary call, a failed attempt, a
+    // conference (calls merged, its party a number) and a contact's call, in the history, its
+    // search, the details and their list of calls.
+    void privacyOverEveryList() {
+        clearHistory();
+        const QSize before = m_window->size();
+        m_window->resize(1600, 1000);
+        auto restore = qScopeGuard([&] { m_window->resize(before); });
+        storeContact(u"Dana Demo"_s, u"sip:+13125550144@example.org"_s, u"+13125550144"_s);
+        QVERIFY(inSdk([&] {
+            const time_t now = time(nullptr);
+            std::vector<tavrel::TestControl::SeededCallLog> seeds{
+                {tavrel::Call::Dir::Incoming, "sip:+12125550101@example.org", tavrel::Call::Status::Success, now - 400, 30, 0, true},
+                {tavrel::Call::Dir::Outgoing, "sip:5556781234@example.org", tavrel::Call::Status::Aborted, now - 300, 0, 480},
+                {tavrel::Call::Dir::Incoming, "\"Lee 4455667\" <sip:+15557654321@example.org>", tavrel::Call::Status::Success, now - 200, 30},
+                {tavrel::Call::Dir::Outgoing, "sip:+13125550144@example.org", tavrel::Call::Status::Success, now - 100, 30}};
+            return tavrel::TestControl::addCallLogs(m_core, seeds);
+        }));
+        reloadHistory();
+        QTRY_COMPARE(historyList()->property("count").toInt(), 4);
+        static const QRegularExpression run(u"\\+?\\d[\\d \\t().-]*\\d"_s);
+        auto leaks = [&]() {
+            QStringList found;
+            QList<QQuickItem *> all;
+            collect(m_window->contentItem(), all);
+            for (QQuickItem *it : std::as_const(all)) {
+                if (it->objectName() == u"dialerNumberInput"_s)
+                    continue;
+                QStringList texts{it->property("text").toString()};
+                if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(it))
+                    texts << accessible->text(QAccessible::Name) << accessible->text(QAccessible::Description);
+                for (const QString &text : std::as_const(texts)) {
+                    for (auto m = run.globalMatch(text); m.hasNext();) {
+                        const QString digits = m.next().captured().remove(QRegularExpression(u"[^0-9]"_s));
+                        if (digits.size() > 3)
+                            found << it->objectName() + u": "_s + text;
+                    }
+                }
+            }
+            return found;
+        };
+        QTRY_VERIFY2(!leaks().isEmpty(), "the seeded numbers show in clear while privacy mode is off");
+        settings()->setPrivacyMode(true);
+        QTRY_VERIFY2(leaks().isEmpty(), qPrintable(leaks().join(u"; "_s)));
+        render(u"privacy-history"_s);
+        for (const QString &address : {u"sip:+12125550101@example.org"_s, u"sip:+13125550144@example.org"_s,
+                                       u"sip:5556781234@example.org"_s}) {
+            bool selected = false;
+            QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, selected), Q_ARG(QString, address)));
+            QTRY_COMPARE(rightPane(), u"callHistoryDetail"_s);
+            QTRY_VERIFY(shown(u"detailListView"_s));
+            QTRY_VERIFY2(leaks().isEmpty(), qPrintable(address + u": "_s + leaks().join(u"; "_s)));
+            render(u"privacy-details-"_s + address.section(u'@', 0, 0).right(4));
+        }
+        QVERIFY(activate());
+        typeInto(u"historySearchBarInput"_s, u"555"_s);
+        QTest::qWait(400);
+        QTRY_VERIFY2(leaks().isEmpty(), qPrintable(leaks().join(u"; "_s)));
+        settings()->setPrivacyMode(false);
+        clearHistory();
     }
 
     // Renders of the tab's main states for a person to look at.

@@ -508,7 +508,7 @@ public:
     void createVoicemailGreeting(const QUrl &baseUrl);
     void createLineDetails(const QUrl &baseUrl);
     // Gives the signed-in line's account the line's name from the platform when its identity
-    // carries none of its own, so that the account is not named "Private number".
+    // carries none of its own, so that the account is not named by its user name alone.
     void nameLineAccount();
     // The pre-dial fetcher, cache (600000 ms, 200 entries), gate and card; the gate becomes the
     // process-wide one, and a new platform session resets the card and the cache.
@@ -549,6 +549,9 @@ public:
     // the statistics' identity, poll and cached figures, the pre-dial card and cache) and removes
     // the portal token from the keychain (a failure only logs). GUI thread.
     Q_INVOKABLE void signOut();
+    // Ends the program after the user answered yes to the Quit question (the options menu's
+    // Quit, or the main window closed during a call); the calls still up end with it.
+    Q_INVOKABLE void quitConfirmed();
 
     // --- Crash reports
     // Tags reports with the host of the edge in use (the status object's, else the last used
@@ -668,6 +671,11 @@ private:
     bool handOver(const QString &text);
     // True while our icon shows in a tray of the desktop.
     bool trayIconShown() const;
+    // Closing the main window now would end the program: no tray keeps it, or no other window
+    // is shown while closing the last one quits.
+    bool closeEndsProgram() const;
+    // A call is in the call list: ringing, being set up, connected or held.
+    bool callsUp() const;
     // Closing the last window ends the program unless the setting keeps it and a tray icon shows.
     void applyCloseBehaviour();
     // The QML engine and everything it made (the windows among them); nothing when gone.
@@ -691,6 +699,8 @@ private:
     std::unique_ptr<AppFacadePort> m_facadePort;
     std::unique_ptr<AppGuiApplicationPort> m_guiApplicationPort;
     QPointer<QObject> m_mainWindow;
+    // The user confirmed Quit: the windows closing on the way out are not asked about again.
+    bool m_quitConfirmed = false;
     // Title and text of the notices told before the main window existed.
     QList<std::pair<QString, QString>> m_pendingNotices;
     SmokeSignIn *m_smokeSignIn = nullptr;

@@ -163,6 +163,15 @@ bool App::notify(QObject *receiver, QEvent *event) {
     // own close counts, never another window's.
     if (event && event->type() == QEvent::Close && receiver && receiver == m_mainWindow.data() &&
         QThread::currentThread() == thread()) {
+        // A close that would end the program while a call is up (ringing, connected or held)
+        // asks first, with the question of the options menu's Quit: the window's close button
+        // never drops a call without the user's yes.
+        if (!m_quitConfirmed && closeEndsProgram() && callsUp()) {
+            event->ignore();
+            qInfo().noquote() << log().arg(u"Main window closed during a call: asking before quitting"_s);
+            QMetaObject::invokeMethod(m_mainWindow.data(), "askToQuit", Qt::QueuedConnection);
+            return true;
+        }
         const bool done = SingleApplication::notify(receiver, event);
         if (event->isAccepted() && !quitOnLastWindowClosed() && !trayIconShown())
             QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -180,6 +189,28 @@ bool App::notify(QObject *receiver, QEvent *event) {
     if (m_pressDepth == 0 && target)
         resetMissedCallsOnClick(target);
     return done;
+}
+
+bool App::closeEndsProgram() const {
+    if (!quitOnLastWindowClosed())
+        return !trayIconShown();
+    // Closing the last shown window ends the program; another window shown keeps it.
+    for (const QWindow *window : QGuiApplication::topLevelWindows())
+        if (window != m_mainWindow.data() && window->isVisible() &&
+            (window->type() == Qt::Window || window->type() == Qt::Dialog))
+            return false;
+    return true;
+}
+
+bool App::callsUp() const {
+    return m_callList && (m_callList->getHaveCall() || m_callList->rowCount() > 0);
+}
+
+void App::quitConfirmed() {
+    Thread::mustBeInMainThread(log().arg(u"quitConfirmed"_s));
+    // The user said yes: closing the windows on the way out asks nothing again.
+    m_quitConfirmed = true;
+    quit();
 }
 
 void App::resetMissedCallsOnClick(QObject *receiver) {

@@ -277,7 +277,19 @@ QJsonObject DemoInspector::answer(const QJsonObject &request) {
         return grab(request.value(u"window"_s).toString(), request.value(u"file"_s).toString());
     if (op == u"property"_s)
         return property(name, request.value(u"property"_s).toString());
+    if (op == u"close"_s)
+        return close(request.value(u"window"_s).toString());
     return failure(u"unknown op %1"_s.arg(op));
+}
+
+QJsonObject DemoInspector::close(const QString &name) {
+    QQuickWindow *window = windowNamed(name);
+    if (!window || !window->isVisible())
+        return failure(u"no shown window %1"_s.arg(name));
+    // Through the platform window, as a close request of the window manager arrives: the
+    // application sees the same close event, which it may refuse.
+    const bool closed = window->close();
+    return success({{u"closed"_s, closed}});
 }
 
 QJsonObject DemoInspector::windows() const {

@@ -8,7 +8,8 @@
 // when false, "error". Ops: "windows"; "find" {name}; "click" {name}; "focus" {name};
 // "type" {text[, name]}; "key" {key[, name]} (a key sequence such as "Return" or "Ctrl+Shift+H");
 // "texts" {window} (each shown item's text as drawn, and its accessible name and description);
-// "grab" {window, file}; "property" {name, property}. An item request may name a window, to
+// "grab" {window, file}; "property" {name, property}; "close" {window} (the window's close
+// button, as the window manager asks the window to close). An item request may name a window, to
 // look there only; a name "outer/inner" is the item inner under the item outer. A window is
 // named by its objectName, else by its title ("main" is the main window).
 #pragma once
@@ -43,6 +44,7 @@ private:
     QJsonObject texts(const QString &window) const;
     QJsonObject grab(const QString &window, const QString &file) const;
     QJsonObject property(const QString &name, const QString &property) const;
+    QJsonObject close(const QString &window);
 
     QLocalServer m_server;
     // The window the request names, when it names one: items are looked for there only.

@@ -313,6 +313,10 @@ QString Utils::getDialNumber(const QString &address) {
     return RemotePartyFormatter::dialNumber(address);
 }
 
+QString Utils::getCallBackTarget(const QString &address) {
+    return RemotePartyFormatter::callBackTarget(address);
+}
+
 QString Utils::sanitizeDialInput(const QString &raw) {
     return DialTarget::fromText(raw);
 }

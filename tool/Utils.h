@@ -67,6 +67,9 @@ public:
                                                      const QString &countryCode = QString());
     // The digits to dial back, or the service code; empty for anything else.
     Q_INVOKABLE static QString getDialNumber(const QString &address);
+    // What calls a party back: its dial number, else its address when a user part names the
+    // party (a colleague's extension); empty for a withheld identity.
+    Q_INVOKABLE static QString getCallBackTarget(const QString &address);
     // The number or service code a typed text names for a dial or transfer, in dialable form;
     // empty for a name or an address with letters in its user part.
     Q_INVOKABLE static QString sanitizeDialInput(const QString &raw);

@@ -41,6 +41,7 @@ ConferenceCore::ConferenceCore(const std::shared_ptr<tavrel::Conference> &confer
     m_isLocalScreenSharing = m_model->isLocalScreenSharing();
     m_isScreenSharingEnabled = m_model->isScreenSharingEnabled();
     m_isRecording = conference->isRecording();
+    m_hostedHere = !conference->isHostedByFocus();
     if (const auto params = conference->getCurrentParams())
         m_isChatEnabled = params->chatEnabled();
     const auto me = conference->getMe();

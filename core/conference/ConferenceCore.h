@@ -29,6 +29,8 @@ class ConferenceCore : public QObject, public AbstractObject {
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QDateTime startDate READ getStartDate CONSTANT)
     Q_PROPERTY(bool isChatEnabled READ isChatEnabled CONSTANT)
+    // The calls are merged on this device (a group call), not joined at a focus (a meeting).
+    Q_PROPERTY(bool hostedHere READ isHostedHere CONSTANT)
     Q_PROPERTY(bool isReady MEMBER m_isReady WRITE setIsReady NOTIFY isReadyChanged)
     Q_PROPERTY(bool isRecording READ isRecording WRITE setRecording NOTIFY isRecordingChanged)
     Q_PROPERTY(QString subject READ getSubject WRITE setSubject NOTIFY subjectChanged)
@@ -57,6 +59,7 @@ public:
     QString getSubject() const { return m_subject; }
     void setSubject(const QString &subject);
     bool isRecording() const { return m_isRecording; }
+    bool isHostedHere() const { return m_hostedHere; }
     void setRecording(bool recording);
     QString getUri() const { return m_uri; }
     int getParticipantDeviceCount() const { return m_participantDeviceCount; }
@@ -116,6 +119,7 @@ private:
     bool m_isReady = false;
     bool m_isRecording = false;
     bool m_isLocalScreenSharing = false;
+    bool m_hostedHere = false;
     bool m_isScreenSharingEnabled = false;
     bool m_isChatEnabled = false;
     QString m_subject;

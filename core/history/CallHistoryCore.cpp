@@ -89,7 +89,6 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
         m_isMissed = m_status == S::Aborted || m_status == S::Missed || m_status == S::EarlyAborted || m_isDnd;
     }
     m_duration = callLog->getDuration();
-    m_isConference = callLog->wasConference();
     // The log names the meeting only while the call it was made by is in memory; a log read
     // back from the history finds it again among the stored meetings by its address.
     std::shared_ptr<const tavrel::ConferenceInfo> meeting = callLog->getConferenceInfo();
@@ -100,6 +99,10 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
     // A copy for the meeting object: the log's record is not ours to change.
     if (meeting)
         m_conferenceInfo = ConferenceInfoCore::create(meeting->clone());
+    // The SDK marks a call that was merged into a conference hosted here as a conference too;
+    // its party is a person, shown with contact, star and call button. A meeting's entry is one
+    // whose meeting is known.
+    m_isConference = callLog->wasConference() && meeting != nullptr;
     m_callId = Utils::coreStringToAppString(callLog->getCallId());
     if (const auto coreModel = CoreModel::getInstance(); coreModel && coreModel->getVoicemailService())
         m_voicemailDropText = dropMark(coreModel->getVoicemailService()->dropOutcomeOf(m_callId));

@@ -58,6 +58,30 @@ bool isUsableName(const QString &name, const QString &address, const QString &di
     return normalizedDigits(withoutSeparators(name)).size() <= 6;
 }
 
+// A withheld identity (RFC 3323: "Anonymous" <sip:anonymous@anonymous.invalid>): nothing of it
+// is shown but "Private number".
+bool isWithheld(const QString &address) {
+    const QString bare = addressWithoutDecoration(address);
+    const qsizetype at = bare.lastIndexOf(u'@');
+    if (at < 0)
+        return true;
+    const QString host = bare.mid(at + 1).section(u':', 0, 0);
+    return userPart(address).compare(u"anonymous"_s, Qt::CaseInsensitive) == 0 ||
+           host.compare(u"anonymous.invalid"_s, Qt::CaseInsensitive) == 0;
+}
+
+// The user part of an address that names its party by it (agent2 of sip:agent2@host): a word
+// of letters, digits and "._+-" that starts with a letter or digit; empty for a withheld
+// identity or a user part that is no such word.
+QString namingUserPart(const QString &address) {
+    if (isWithheld(address))
+        return {};
+    static const QRegularExpression word =
+        compiled(QRegularExpression::anchoredPattern(uR"([A-Za-z0-9][A-Za-z0-9._+-]*)"_s));
+    const QString user = userPart(address);
+    return word.match(user).hasMatch() ? user : QString();
+}
+
 QString defaultLocaleCountry() {
     const QString name = QLocale().name();
     const qsizetype underscore = name.indexOf(u'_');
@@ -126,7 +150,6 @@ RemotePartyFormatter::Result RemotePartyFormatter::presentParty(const QString &a
                                                                 const QString &signalledName,
                                                                 const QString &dialHint,
                                                                 const QString &countryIso) {
-    Q_UNUSED(signalledName)
     const QString code = serviceCode(address);
     QString dial = code;
     if (dial.isEmpty())
@@ -137,13 +160,24 @@ RemotePartyFormatter::Result RemotePartyFormatter::presentParty(const QString &a
     const QString country = countryIso.isEmpty() ? defaultLocaleCountry() : countryIso;
     const QString numberText = code.isEmpty() ? pretty(dial, country) : code;
 
+    // The contact book's name first. The name the signalling gives is the caller's own, as its
+    // user part is: it names a party that has no number, never covers a number, and never
+    // names a withheld identity.
     QString name = contactBookName.trimmed();
     if (!isUsableName(name, address, dial))
         name.clear();
+    if (name.isEmpty() && numberText.isEmpty() && !isWithheld(address)) {
+        name = signalledName.trimmed();
+        if (!isUsableName(name, address, dial))
+            name.clear();
+    }
 
     Result result;
     if (numberText.isEmpty()) {
-        result.primaryText = name.isEmpty() ? tr("Private number") : name;
+        // Without a name or a number, a party is shown by its user part (a colleague's
+        // extension); "Private number" is for a withheld identity only.
+        const QString user = name.isEmpty() ? namingUserPart(address) : QString();
+        result.primaryText = !name.isEmpty() ? name : !user.isEmpty() ? user : tr("Private number");
     } else if (!name.isEmpty()) {
         result.primaryText = name;
         result.secondaryText = numberText;
@@ -152,6 +186,13 @@ RemotePartyFormatter::Result RemotePartyFormatter::presentParty(const QString &a
     }
     result.dialNumber = dial;
     return result;
+}
+
+QString RemotePartyFormatter::callBackTarget(const QString &address) {
+    const QString dial = dialNumber(address);
+    if (!dial.isEmpty())
+        return dial;
+    return namingUserPart(address).isEmpty() ? QString() : addressWithoutDecoration(address);
 }
 
 RemotePartyFormatter::Result RemotePartyFormatter::format(const QString &address,

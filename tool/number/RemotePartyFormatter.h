@@ -42,8 +42,9 @@ public:
     };
 
     // signalledName is the display name the signalling carries. It is caller-supplied and
-    // unverified, so it never names the party: without a contact-book name and a number the
-    // party stays "Private number".
+    // unverified, as the address's user part is: it names only a party that has no number and
+    // no contact-book name, and never a withheld identity. Such a party without it is shown by
+    // its user part; "Private number" is a withheld identity's.
     static Result presentParty(const QString &address, const QString &contactBookName,
                                const QString &signalledName, const QString &dialHint,
                                const QString &countryIso);
@@ -53,6 +54,9 @@ public:
                                  const QString &name, const QString &countryIso);
     // The identity to use as dial hint: the first with digits, else the first not blank.
     static QString assertedIdentity(const QString &first, const QString &second);
+    // What calls the party back: its dial number, else the address itself when its user part
+    // names the party (a colleague's sip:agent2@host); empty for a withheld identity.
+    static QString callBackTarget(const QString &address);
 
     // Built once (thread-safe) and shared by every call.
     static QList<NationalPlan> nationalPlans();

@@ -606,13 +606,13 @@ private slots:
 
     // A caller no local contact knows is looked up in the remote directories by user name;
     // the first answer presents the party again: a directory contact gives its name as the
-    // contact name; a bare address gives only its display name, which is no contact name, so
-    // a caller without digits stays a private number.
+    // contact name; a bare address gives only its display name, which names a caller without
+    // digits (as its user part would), never "Private number".
     void remoteLookup_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("remoteName");
         QTest::newRow("directory contact") << u"carol"_s << u"Carol Contact"_s;
-        QTest::newRow("bare address with a display name") << u"dora"_s << u"Private number"_s;
+        QTest::newRow("bare address with a display name") << u"dora"_s << u"Dora Directory"_s;
     }
     void remoteLookup() {
         QFETCH(QString, user);

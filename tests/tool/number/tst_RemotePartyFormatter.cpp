@@ -32,18 +32,24 @@ private slots:
                                        << u"+49 30 123456"_s << QString() << u"+4930123456"_s;
         QTest::newRow("name is trimmed") << pbxNumber << u"  Alice  "_s << QString() << u"DE"_s
                                          << u"Alice"_s << u"030 123456"_s << u"+4930123456"_s;
-        QTest::newRow("private caller") << u"sip:alice@pbx"_s << QString() << QString() << u"DE"_s
-                                        << kPrivate << QString() << QString();
+        // A party without number or contact is shown by its user part (a colleague's
+        // extension); only a withheld identity is a private number.
+        QTest::newRow("known by its user part") << u"sip:alice@pbx"_s << QString() << QString() << u"DE"_s
+                                                << u"alice"_s << QString() << QString();
         QTest::newRow("anonymous caller") << u"sip:anonymous@anonymous.invalid"_s << QString()
                                           << QString() << u"DE"_s << kPrivate << QString()
                                           << QString();
+        QTest::newRow("withheld at the anonymous host") << u"\"Someone\" <sip:x7@anonymous.invalid>"_s << QString()
+                                                        << QString() << u"DE"_s << kPrivate << QString() << QString();
+        QTest::newRow("no user part") << u"sip:pbx.example.com"_s << QString() << QString() << u"DE"_s << kPrivate
+                                      << QString() << QString();
         QTest::newRow("contact name without number") << u"sip:alice@pbx"_s << u"Alice"_s
                                                      << QString() << u"DE"_s << u"Alice"_s
                                                      << QString() << QString();
         QTest::newRow("name equals number") << u"sip:1001@pbx"_s << u"1001"_s << QString() << u"DE"_s
                                             << u"1001"_s << QString() << u"1001"_s;
         QTest::newRow("name equals user part") << u"sip:alice@pbx"_s << u"alice"_s << QString()
-                                               << u"DE"_s << kPrivate << QString() << QString();
+                                               << u"DE"_s << u"alice"_s << QString() << QString();
         QTest::newRow("written-out number") << pbxNumber << u"+49 (30) 123 456"_s << QString()
                                             << u"DE"_s << u"030 123456"_s << QString()
                                             << u"+4930123456"_s;
@@ -139,15 +145,44 @@ private slots:
         QCOMPARE(formatted.dialNumber, dial);
     }
 
-    // The signalled display name is caller-supplied: it never names the party.
-    void signalledNameIsNotShown() {
-        const auto unnamed = RemotePartyFormatter::presentParty(u"sip:anonymous@pbx"_s, QString(),
-                                                                u"Your Bank"_s, QString(), u"DE"_s);
-        QCOMPARE(unnamed.primaryText, kPrivate);
-        const auto numbered = RemotePartyFormatter::presentParty(
-            u"sip:+4930123456@pbx"_s, QString(), u"Your Bank"_s, QString(), u"DE"_s);
-        QCOMPARE(numbered.primaryText, u"030 123456"_s);
-        QCOMPARE(numbered.secondaryText, QString());
+    // The signalled display name is caller-supplied, as the user part is: it names a party that
+    // has no number, never covers a number and never names a withheld identity; a contact's
+    // name comes first.
+    void signalledName_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("contactName");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("secondary");
+        QTest::newRow("withheld") << u"sip:anonymous@pbx"_s << QString() << kPrivate << QString();
+        QTest::newRow("over a number") << u"sip:+4930123456@pbx"_s << QString() << u"030 123456"_s << QString();
+        QTest::newRow("a colleague without number") << u"sip:agent2@pbx"_s << QString() << u"Your Bank"_s << QString();
+        QTest::newRow("after the contact's name") << u"sip:agent2@pbx"_s << u"Ben Agent"_s << u"Ben Agent"_s << QString();
+    }
+    void signalledName() {
+        QFETCH(QString, address);
+        QFETCH(QString, contactName);
+        QFETCH(QString, primary);
+        QFETCH(QString, secondary);
+        const auto presented = RemotePartyFormatter::presentParty(address, contactName, u"Your Bank"_s, QString(), u"DE"_s);
+        QCOMPARE(presented.primaryText, primary);
+        QCOMPARE(presented.secondaryText, secondary);
+    }
+
+    // What a history row's call button calls: the number, a colleague's address, or nothing
+    // for a withheld identity.
+    void callBackTarget_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("number") << u"\"Dana\" <sip:+12125550101@pbx>"_s << u"+12125550101"_s;
+        QTest::newRow("service code") << u"sip:*21%23@pbx"_s << u"*21#"_s;
+        QTest::newRow("colleague") << u"\"Ben\" <sip:agent2@sip.example.com>"_s << u"agent2@sip.example.com"_s;
+        QTest::newRow("anonymous") << u"sip:anonymous@anonymous.invalid"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void callBackTarget() {
+        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QCOMPARE(RemotePartyFormatter::callBackTarget(address), target);
     }
 
     void countryFromDefaultLocale_data() {
@@ -241,7 +276,9 @@ private slots:
         QTest::newRow("no usable number") << u"sip:alice@pbx"_s << QStringList{u"x"_s}
                                           << u"Alice"_s << u"Alice"_s << QString() << QString();
         QTest::newRow("no name no number") << u"sip:bob@pbx"_s << QStringList{} << QString()
-                                           << kPrivate << QString() << QString();
+                                           << u"bob"_s << QString() << QString();
+        QTest::newRow("withheld, no name no number") << u"sip:anonymous@anonymous.invalid"_s << QStringList{} << QString()
+                                                     << kPrivate << QString() << QString();
     }
     void presentContact() {
         QFETCH(QString, address);

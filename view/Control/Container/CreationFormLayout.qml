@@ -4,11 +4,14 @@ import SettingsCpp
 import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The form to start something new with a person: a search field that is also a dial field, an
-// optional hide-my-number switch, an optional group button and the matching contacts. It dials
-// what is typed, or recalls the last dialled number into an empty field, through dialGuard, the
-// owner's guarded dial (a form without one dials nothing); a clicked contact goes to its owner.
+// optional hide-my-number switch with a Call button, an optional group button and the matching
+// contacts. It dials whom the field names (a number, the contact the list settles on, or an
+// extension or address, as the transfer page reads it), from Enter, the Call button or the pad,
+// or recalls the last dialled number into an empty field, through dialGuard, the owner's
+// guarded dial (a form without one dials nothing); a clicked contact goes to its owner.
 FocusScope {
     id: root
 
@@ -25,6 +28,16 @@ FocusScope {
     property int searchBarRightMaring: Utils.getSizeWithScreenRatio(39)
     // function (number, options): the owner's guarded dial; true when a call was requested.
     property var dialGuard: null
+    // The Call button beside the switch (the call window's new-call page shows it).
+    property bool callButtonVisible: false
+    // Whom the field names now.
+    readonly property TypedDialTarget typed: TypedDialTarget {
+        searchBar: searchBar
+        contactList: contactList
+    }
+    // Enter pressed on a word before the contacts were searched for it: the dial waits for the
+    // search, then goes to whom the word names (or nowhere, when it names nobody).
+    property bool dialWhenSettled: false
 
     signal groupCreationRequested()
     signal contactClicked(var contact)
@@ -36,22 +49,45 @@ FocusScope {
         return /sips?:/i.test(text)
     }
     function launchCallOrRedial(): bool {
-        let number = searchBar.text
+        dialWhenSettled = false
+        const number = searchBar.rawText
         if (number === "" && SettingsCpp.lastDialedNumber !== "") {
             const last = SettingsCpp.lastDialedNumber
             searchBar.setText(hasSipScheme(last) ? UtilsCpp.getDialNumber(last) : last)
             return false
         }
-        if (hasSipScheme(number)) {
-            number = UtilsCpp.getDialNumber(number)
-            searchBar.setText(number)
-        }
-        if (number === "")
+        // An address holding a number is dialled as that number; one naming a user stays.
+        if (hasSipScheme(number) && UtilsCpp.getDialNumber(number) !== "")
+            searchBar.setText(UtilsCpp.getDialNumber(number))
+        const target = typed.target
+        if (target === "" || typeof dialGuard !== "function")
             return false
-        SettingsCpp.lSetLastDialedNumber(number)
+        SettingsCpp.lSetLastDialedNumber(target)
+        return !!dialGuard(target, callOptions())
+    }
+    // Enter in the field: dials now, or once the contacts were searched for the word typed.
+    function dialFromEnter(): void {
         if (typeof dialGuard !== "function")
-            return false
-        return !!dialGuard(number, callOptions())
+            return
+        if (typed.hasTarget || searchBar.rawText === "" || typed.contactSearchSettled)
+            launchCallOrRedial()
+        else
+            dialWhenSettled = true
+    }
+
+    Connections {
+        target: root.typed
+        function onContactSearchSettledChanged() {
+            if (root.dialWhenSettled && root.typed.contactSearchSettled)
+                root.launchCallOrRedial()
+        }
+    }
+    Connections {
+        target: root.searchBar
+        // A change of the text after Enter is a new target: the waiting dial goes.
+        function onRawTextChanged() {
+            root.dialWhenSettled = false
+        }
     }
 
     clip: true
@@ -94,12 +130,37 @@ FocusScope {
                                                   "Find contact")
                     numericPadPopup: root.numPadPopup
                     normalizeDialInput: true
-                    KeyNavigation.down: root.startGroupButtonVisible ? groupButton : contactList
+                    KeyNavigation.down: root.callButtonVisible ? callButton : root.startGroupButtonVisible ? groupButton : contactList
+                    onEnterPressed: root.dialFromEnter()
                 }
-                HideMyNumberSwitch {
-                    id: hideMyNumber
+                RowLayout {
+                    visible: root.hideMyNumberVisible || root.callButtonVisible
+                    Layout.fillWidth: true
+                    Layout.rightMargin: root.searchBarRightMaring
+                    spacing: Utils.getSizeWithScreenRatio(12)
 
-                    visible: root.hideMyNumberVisible
+                    HideMyNumberSwitch {
+                        id: hideMyNumber
+
+                        visible: root.hideMyNumberVisible
+                        Layout.fillWidth: true
+                    }
+                    MediumButton {
+                        id: callButton
+
+                        objectName: root.searchBarObjectName + "CallButton"
+                        visible: root.callButtonVisible
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        style: ButtonStyle.phoneGreen
+                        icon.source: AppIcons.phone
+                        text: qsTr("Call")
+                        Accessible.name: root.typed.hasTarget ? qsTr("Call %1").arg(UtilsCpp.maskPhone(root.typed.target, SettingsCpp.privacyMode))
+                                                              : text
+                        enabled: root.typed.hasTarget
+                        KeyNavigation.up: searchBar
+                        KeyNavigation.down: root.startGroupButtonVisible ? groupButton : contactList
+                        onClicked: root.launchCallOrRedial()
+                    }
                 }
             }
             ColumnLayout {

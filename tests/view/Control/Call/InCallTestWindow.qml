@@ -29,6 +29,10 @@ Control.ApplicationWindow {
         if (call)
             call.core.lTerminate()
     }
+    // A call list row's end: that call only.
+    function endOneCall(call) {
+        endCall(call)
+    }
     function show(name) {
         documentLoader.sourceComponent = null
         documentLoader.sourceComponent = ({ "layout": layoutComponent, "list": listComponent, "transferList": transferListComponent,

@@ -193,6 +193,8 @@ ListView {
         readonly property var historyCore: modelData ? modelData.core : null
         readonly property bool outcomeRow: !!historyCore && (historyCore.isNotConnected || historyCore.invalidNumber)
         readonly property string numericTarget: historyCore ? UtilsCpp.getDialNumber(historyCore.remoteAddress) : ""
+        // A number, or a colleague's address: what the row's call button calls back.
+        readonly property string callBackTarget: historyCore ? UtilsCpp.getCallBackTarget(historyCore.remoteAddress) : ""
         readonly property string partyText: !historyCore ? "" : outcomeRow ? (numericTarget !== "" ? numericTarget : "Unknown number")
                                                                            : historyCore.displayName
         readonly property string reasonText: historyCore ? historyCore.outcomeText : ""
@@ -435,7 +437,7 @@ ListView {
             BigButton {
                 id: callButton
 
-                readonly property bool dialable: entry.isConference || entry.numericTarget !== ""
+                readonly property bool dialable: entry.isConference || entry.callBackTarget !== ""
 
                 // A failed attempt offers "Call again" under its reason, where the words have
                 // room; other rows keep the round call button at the end of the row.
@@ -458,7 +460,7 @@ ListView {
                 objectName: "callHistoryCallButton"
                 visible: !!entry.historyCore && (!entry.isConference || !SettingsCpp.disableMeetingsFeature)
                 enabled: !!entry.historyCore && (entry.isConference || (dialable && !(root.inFlightDialTarget !== ""
-                                                                                       && root.dialLatch.holds(entry.numericTarget))))
+                                                                                       && root.dialLatch.holds(entry.callBackTarget))))
                 style: ButtonStyle.noBackground
                 activeFocusOnTab: false
                 icon.source: AppIcons.phone

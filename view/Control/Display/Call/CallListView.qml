@@ -79,8 +79,13 @@ ListView {
             Text {
                 objectName: "callListState"
                 Layout.rightMargin: Utils.getSizeWithScreenRatio(2)
-                readonly property string type: callInformationItem.callCore && callInformationItem.callCore.isConference
-                                               ? Utils.textOr(qsTr("meeting"), "meeting", "Meeting") : Utils.textOr(qsTr("call"), "call", "Call")
+                // Calls merged here are a group call; a meeting is joined at its focus.
+                readonly property var conferenceCore: callInformationItem.callCore && callInformationItem.callCore.conference
+                                                      ? callInformationItem.callCore.conference.core : null
+                readonly property string type: conferenceCore && conferenceCore.hostedHere
+                                               ? Utils.textOr(qsTr("local_group_call"), "local_group_call", "Group call")
+                                               : callInformationItem.callCore && callInformationItem.callCore.isConference
+                                                 ? Utils.textOr(qsTr("meeting"), "meeting", "Meeting") : Utils.textOr(qsTr("call"), "call", "Call")
                 text: callInformationItem.callCore && (callInformationItem.callCore.state === TavrelEnums.CallState.Paused
                                                        || callInformationItem.callCore.state === TavrelEnums.CallState.PausedByRemote)
                       ? Utils.textOr(qsTr("paused_call_or_meeting"), "paused_call_or_meeting", "%1 paused").arg(type)
@@ -149,9 +154,10 @@ ListView {
             Accessible.name: Utils.textOr(qsTr("end_call_name_accessible_name"), "end_call_name_accessible_name", "End %1 call").arg(callInformationItem.shownName)
             KeyNavigation.left: pauseButton
             KeyNavigation.right: pauseButton
+            // The row's call only: in a conference merged here its party leaves, the others stay.
             onClicked: {
                 mainWindow.callTerminatedByUser = true
-                mainWindow.endCall(callInformationItem.modelData)
+                mainWindow.endOneCall(callInformationItem.modelData)
             }
         }
     }

@@ -5,7 +5,8 @@ import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The new-call form of the call window's side panel: the creation form with the
-// hide-my-number switch and, when asked for, the ongoing calls above it for a transfer.
+// hide-my-number switch and its Call button and, when asked for, the ongoing calls above it for
+// a transfer.
 CreationFormLayout {
     id: root
 
@@ -18,6 +19,7 @@ CreationFormLayout {
     objectName: "newCallForm"
     searchBarObjectName: "newCallSearchBar"
     hideMyNumberVisible: true
+    callButtonVisible: true
     startGroupButtonText: Utils.textOr(qsTr("call_start_group_call_title"), "call_start_group_call_title", "Group call")
     startGroupButtonVisible: !SettingsCpp.disableMeetingsFeature
     topLayoutVisible: displayCurrentCalls && currentCallsCount > 0

@@ -16,8 +16,6 @@ PopupButton {
     readonly property var accountProxy: mainLayout.accountProxy
     readonly property alias signOutButton: signOutButton
     readonly property alias entries: menuColumn
-    // The product's name as the application object gives it to the documents.
-    readonly property string applicationTitle: typeof applicationName !== "undefined" ? applicationName : Qt.application.name
 
     function entryText(key: string, english: string): string {
         return Utils.textOr(qsTr(key), key, english)
@@ -60,13 +58,7 @@ PopupButton {
     }
     function quit(): void {
         close()
-        UtilsCpp.getMainWindow().showConfirmationLambdaPopup(
-            "", entryText("quit_app_question", "Quit %1 ?").arg(root.applicationTitle), "", function (answer) {
-                if (answer === 1) {
-                    console.info("Exiting App from Top Menu")
-                    Qt.quit()
-                }
-            })
+        UtilsCpp.getMainWindow().askToQuit()
     }
 
     objectName: "mainOptionsButton"

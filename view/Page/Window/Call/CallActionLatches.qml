@@ -17,6 +17,9 @@ Item {
     property int acceptLatchTimeoutMs: 5000
     property var transferCall: null
     property var transferRequestedCall: null
+    // Whom the transfer in flight hands the correspondent to, as the screens name that party:
+    // the success toast says it.
+    property string transferTargetName: ""
     property int transferLatchTimeoutMs: 5000
     property bool mergeInFlight: false
     property bool mergeUnconfirmed: false
@@ -59,7 +62,7 @@ Item {
             if (main) {
                 UtilsCpp.smartShowWindow(main)
                 if (typeof main.transferCallSucceed === "function")
-                    main.transferCallSucceed()
+                    main.transferCallSucceed(transferTargetName)
             }
         }
     }
@@ -93,6 +96,8 @@ Item {
             return false
         transferRequestedCall = sourceCall
         transferCall = sourceCall
+        const party = UtilsCpp.formatRemoteParty(String(address))
+        transferTargetName = party && party.primaryText ? party.primaryText : ""
         sourceCall.core.lTransferCall(String(address))
         return true
     }
@@ -101,6 +106,7 @@ Item {
             return false
         transferRequestedCall = sourceCall
         transferCall = sourceCall
+        transferTargetName = destCall.core.remoteName
         sourceCall.core.lTransferCallToAnother(destCall.core.callId)
         return true
     }

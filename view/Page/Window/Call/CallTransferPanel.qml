@@ -15,47 +15,29 @@ Control.Control {
     id: callTransferControl
 
     property bool programmaticTransferTextChange: false
-    readonly property string dialTarget: sanitizeDialInput(transferSearchBar.rawText)
-    readonly property bool hasNumberTarget: dialTarget !== "" && /[0-9*#]/.test(dialTarget)
-    // An extension of the line ("agent2") or an address ("agent2@host"), when no number is typed.
-    readonly property string typedAddress: hasNumberTarget ? "" : UtilsCpp.dialAddressInput(transferSearchBar.rawText)
-    // The contact list has searched the settled text of the field.
-    readonly property bool contactSearchSettled: !transferContactList.loading
-                                                 && transferContactList.searchText === transferSearchBar.text
-                                                 && transferSearchBar.text === transferSearchBar.rawText
-    // A word alone may be a contact's name: it is taken as an extension only once the contacts
-    // have been searched for it and none was found.
-    readonly property string addressTarget: typedAddress === "" ? ""
-                                            : typedAddress.indexOf("@") >= 0 || (contactSearchSettled && transferContactList.count === 0)
-                                              ? typedAddress : ""
-    readonly property bool hasDialTarget: hasNumberTarget || addressTarget !== ""
-    // What a transfer goes to now: the typed number, else the contact the list settles on, else
-    // the typed extension or address.
-    readonly property string contactTarget: hasNumberTarget ? "" : resolveUnambiguousContactTarget()
-    readonly property string transferTarget: hasNumberTarget ? dialTarget : contactTarget !== "" ? contactTarget : addressTarget
-    readonly property bool hasTransferTarget: transferTarget !== ""
-    // Typed text that reaches nobody: the hint says what the field takes.
-    readonly property bool targetUnreadable: transferSearchBar.rawText.trim() !== "" && !hasTransferTarget
-                                             && contactSearchSettled && transferContactList.count === 0
-    readonly property bool severalContacts: !hasTransferTarget && contactSearchSettled && transferContactList.count > 1
-                                            && transferSearchBar.rawText.trim() !== ""
+    // Whom the field names: a number, the contact the list settles on, or an extension.
+    readonly property TypedDialTarget typed: TypedDialTarget {
+        searchBar: transferSearchBar
+        contactList: transferContactList
+    }
+    readonly property string dialTarget: typed.dialNumber
+    readonly property bool hasNumberTarget: typed.hasNumber
+    readonly property string typedAddress: typed.typedAddress
+    readonly property bool contactSearchSettled: typed.contactSearchSettled
+    readonly property string contactTarget: typed.contactTarget
+    readonly property string transferTarget: typed.target
+    readonly property bool hasTransferTarget: typed.hasTarget
+    readonly property bool targetUnreadable: typed.unreadable
+    readonly property bool severalContacts: typed.severalContacts
     // The consult latch is the window's dial latch, shared with every other dial of the window.
     readonly property var consultLatch: mainWindow.dialLatch
     readonly property bool consultHeld: consultLatch.target !== "" && consultLatch.holds(transferTarget)
     readonly property bool transferLatched: mainWindow.transferCall !== null && mainWindow.transferCall !== undefined
 
-    function sanitizeDialInput(raw: string): string {
-        return UtilsCpp.sanitizeDialInput(raw)
-    }
-    // A number or service code goes to the gate as a number; an extension or address as an
-    // address (one that holds a number is judged by that number).
-    function isNumberTarget(target: string): bool {
-        return sanitizeDialInput(target) !== ""
-    }
     function triggerBlindTransfer(): bool {
         if (!mainWindow.call || transferLatched || !hasTransferTarget)
             return false
-        return mainWindow.transferThroughGate(mainWindow.call, transferTarget, !isNumberTarget(transferTarget))
+        return mainWindow.transferThroughGate(mainWindow.call, transferTarget, !typed.isNumberTarget(transferTarget))
     }
     // The consult call: a call of its own, through the gate and the shared dial latch.
     function triggerConsultCall(): bool {
@@ -63,52 +45,11 @@ Control.Control {
             return false
         return mainWindow.dialFromWindow(transferTarget, {})
     }
-    // The contact's first number as it is stored, with its country code: the presentation form
-    // is written for the eye, national where the line's country allows, and loses the code.
-    function storedContactNumber(core: var): string {
-        const numbers = core && core.phoneNumbers ? core.phoneNumbers : []
-        for (let i = 0; i < numbers.length; ++i) {
-            const number = numbers[i] && numbers[i].address ? sanitizeDialInput(String(numbers[i].address)) : ""
-            if (number !== "")
-                return number
-        }
-        return ""
-    }
-    // A contact's number, else its address: a colleague known by an extension is reached there.
-    function resolveContactDialTarget(contact: var): string {
-        if (!contact || !contact.core)
-            return ""
-        const address = contact.core.defaultAddress ? String(contact.core.defaultAddress) : ""
-        const fromAddress = sanitizeDialInput(address)
-        if (fromAddress !== "")
-            return fromAddress
-        const stored = storedContactNumber(contact.core)
-        if (stored !== "")
-            return stored
-        const fromNumber = sanitizeDialInput(contact.core.presentationNumber ? String(contact.core.presentationNumber) : "")
-        if (fromNumber !== "")
-            return fromNumber
-        return UtilsCpp.dialAddressInput(address)
-    }
-    function resolveUnambiguousContactTarget(): string {
-        if (transferContactList.highlightedContact)
-            return resolveContactDialTarget(transferContactList.highlightedContact)
-        const settled = transferSearchBar.text
-        const trimmed = settled.trim()
-        if (trimmed === "" || trimmed === "*")
-            return ""
-        if (!transferContactList.loading && transferContactList.searchText === settled && transferContactList.count === 1) {
-            const first = transferContactList.getFirstContact()
-            if (first && first.searchResultItem)
-                return resolveContactDialTarget(first.searchResultItem)
-        }
-        return ""
-    }
     function pickContact(contact: var): void {
         if (!contact || !contact.core)
             return
-        const stored = storedContactNumber(contact.core)
-        const picked = stored !== "" ? stored : resolveContactDialTarget(contact)
+        const stored = typed.storedContactNumber(contact.core)
+        const picked = stored !== "" ? stored : typed.contactDialTarget(contact)
         if (picked === "")
             return
         programmaticTransferTextChange = true

@@ -210,6 +210,12 @@ AbstractWindow {
         if (!callsModel.haveCall)
             UtilsCpp.closeCallsWindow()
     }
+    // Ends that call only, as a row of the call list asks: a member of a conference merged here
+    // leaves it and the other members stay connected.
+    function endOneCall(callToFinish: var): void {
+        if (callToFinish && callToFinish.core)
+            callToFinish.core.lTerminate()
+    }
     function callEnded(endedCall: var): void {
         if (endedCall && endedCall.core && endedCall.core.state === TavrelEnums.CallState.Error)
             showInCallItem()

@@ -158,11 +158,29 @@ AbstractWindow {
     function scheduleMeeting(subject: string, addresses: var): void {
         withMainPage(page => page.scheduleMeeting(subject, addresses))
     }
-    function transferCallSucceed(): void {
+    // A transfer this program sent was taken: the toast names whom the correspondent went to
+    // (masked in privacy mode), the contact, colleague or number alike.
+    function transferCallSucceed(target: var): void {
         openMainPage()
+        const name = target ? UtilsCpp.maskPhone(String(target), SettingsCpp.privacyMode) : ""
         showInformationPopup(Utils.textOr(qsTr("call_transfer_successful_toast_title"), "call_transfer_successful_toast_title", "Call forwarded"),
-                             Utils.textOr(qsTr("call_transfer_successful_toast_message"), "call_transfer_successful_toast_message",
-                                          "Your correspondent has been transferred to the selected contact"), true)
+                             name !== "" ? qsTr("Your correspondent has been transferred to %1").arg(name)
+                                         : qsTr("Your correspondent has been transferred"), true)
+    }
+    // The Quit question, from the options menu or from the window's close button during a call;
+    // one at a time. Yes ends the program (and the calls still up).
+    // The question shown; null again once it is gone (it destroys itself when it closes).
+    property var quitQuestion: null
+    function askToQuit(): void {
+        if (mainWindow.quitQuestion && mainWindow.quitQuestion.opened)
+            return
+        const question = showConfirmationLambdaPopup("", qsTr("Quit %1?").arg(applicationName), "", answer => {
+            if (answer === 1) {
+                console.info("Exiting App after the Quit question")
+                AppCpp.quitConfirmed()
+            }
+        })
+        mainWindow.quitQuestion = question
     }
     // Asks for a line's password again. Dropped while a dialog is open or the sign-in page shows.
     function reauthenticateAccount(identity: var, domain: var, callback: var): void {

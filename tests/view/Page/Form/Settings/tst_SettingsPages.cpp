@@ -727,7 +727,7 @@ private slots:
     }
 
     // A line whose identity carries neither a name nor a number (a user name such as agent7) is
-    // "Private number" until the platform's details of that line are in: then the account takes
+    // shown by that user name until the platform's details of that line are in: then the account takes
     // the line's name, and My account's name field starts with it. The line's details name no
     // other account, and an account with a name of its own keeps it.
     void lineNamesItsAccount() {
@@ -741,7 +741,7 @@ private slots:
         });
         const auto lineAccount = [&] { return m_app->getAccountList()->findAccountByAddress(QString::fromStdString(address)); };
         QTRY_VERIFY(lineAccount());
-        QCOMPARE(lineAccount()->getDisplayName(), u"Private number"_s);
+        QCOMPARE(lineAccount()->getDisplayName(), u"agent7"_s);
         const QString ownName = m_app->getCurrentAccount()->getCore()->getDisplayName();
 
         LineDetails line;
@@ -752,7 +752,7 @@ private slots:
         m_app->lineDetails()->setIdentity(u"agent8@example.org"_s);
         m_app->lineDetails()->apply(line);
         waitSdkIdle();
-        QCOMPARE(lineAccount()->getDisplayName(), u"Private number"_s);
+        QCOMPARE(lineAccount()->getDisplayName(), u"agent7"_s);
         // Its own line's.
         m_app->lineDetails()->setIdentity(u"agent7@example.org"_s);
         m_app->lineDetails()->apply(line);

@@ -215,6 +215,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 5000);
     }
 
+    // The main window closed during a call, with no tray to close to: the close is refused and
+    // the Quit question shows over it; Cancel keeps the call and the window.
+    void mainWindowClosedDuringACallAsks() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        auto *main = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        QVERIFY(main);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const auto question = [&] { return evalMain(u"!!quitQuestion && quitQuestion.visible"_s).toBool(); };
+        QVERIFY(!question());
+        main->close();
+        QTRY_VERIFY(question());
+        QVERIFY(main->isVisible());
+        QCOMPARE(evalMain(u"quitQuestion ? quitQuestion.text : ''"_s).toString(), u"Quit RururarEzov?"_s);
+        QCOMPARE(core->getState(), State::StreamsRunning);
+        // A second close while it asks adds no second question.
+        QObject *asked = evalMain(u"quitQuestion"_s).value<QObject *>();
+        main->close();
+        QTest::qWait(300);
+        QCOMPARE(evalMain(u"quitQuestion"_s).value<QObject *>(), asked);
+        QVERIFY(main->isVisible());
+        evalMain(u"quitQuestion.secondButton.clicked()"_s);
+        QTRY_VERIFY(!question());
+        QVERIFY(main->isVisible());
+        QCOMPARE(core->getState(), State::StreamsRunning);
+        QCOMPARE(m_app->getCallList()->rowCount(), 1);
+    }
+
     // The security line and the check of a ZRTP call whose code is not verified yet, and the
     // banner of a recording made by the other party: its name masked in privacy mode, no stop.
     void securityAndRecordingBanners() {
@@ -434,6 +464,61 @@ private slots:
             click(u"numericPadKey"_s + c);
         QTRY_COMPARE(eval(u"rightPanel.contentLoader.item.contentItem.searchBar.text"_s).toString(), u"12"_s);
         render(u"page-newCallPanel-keypad-again"_s);
+    }
+
+    // The new-call page dials whom its field names, as the transfer page reads it: a number by
+    // Return, an extension and a contact (by its number) by the Call button, each through the
+    // window's gate, which stops a blocked number; a word nobody matches calls nobody.
+    void newCallPageDialsWhatIsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byReturn");
+        QTest::addColumn<int>("decision");
+        QTest::addColumn<QString>("called"); // empty: nobody is invited
+        QTest::newRow("number by Return") << u"0698765431"_s << true << int(Decision::Allow) << u"0698765431"_s;
+        QTest::newRow("extension by the Call button") << u"agent2"_s << false << int(Decision::Allow) << u"agent2"_s;
+        QTest::newRow("extension by Return") << u"agent2"_s << true << int(Decision::Allow) << u"agent2"_s;
+        QTest::newRow("contact by name") << u"Erin"_s << false << int(Decision::Allow) << u"1004"_s;
+        QTest::newRow("blocked number") << u"0698765431"_s << true << int(Decision::BlockDnc) << QString();
+        QTest::newRow("nobody") << u"hello world!!"_s << true << int(Decision::Allow) << QString();
+    }
+    void newCallPageDialsWhatIsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byReturn);
+        QFETCH(int, decision);
+        QFETCH(QString, called);
+        clearContacts();
+        storeContact(u"Erin Field"_s, u"sip:erin@example.org"_s, u"1004"_s);
+        for (const QString &user : {u"0698765431"_s, u"agent2"_s, u"1004"_s})
+            party(user);
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        useGate();
+        m_gate->decision = Decision(decision);
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        click(u"newCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"newCallPanel"_s);
+        typeInto(u"newCallSearchBarInput"_s, typed);
+        const int before = called.isEmpty() ? 0 : invites(called);
+        if (typed == u"hello world!!"_s) {
+            QTRY_VERIFY(eval(u"rightPanel.contentLoader.item.contentItem.typed.contactSearchSettled"_s).toBool());
+            QVERIFY(!item(u"newCallSearchBarCallButton"_s)->isEnabled());
+        } else {
+            QTRY_VERIFY(item(u"newCallSearchBarCallButton"_s)->isEnabled());
+        }
+        if (QTest::currentDataTag() == QByteArray("extension by the Call button"))
+            render(u"page-newCallPanel-typed"_s);
+        if (byReturn)
+            QTest::keyClick(window(), Qt::Key_Return);
+        else
+            click(u"newCallSearchBarCallButton"_s);
+        if (called.isEmpty()) {
+            QTest::qWait(500);
+            QCOMPARE(m_app->getCallList()->rowCount(), 1);
+            return;
+        }
+        QTRY_COMPARE(invites(called), before + 1);
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 2);
     }
 
     // The agent-mode page over the application's agent-mode client for the shown call: its

@@ -245,6 +245,62 @@ private slots:
         QCOMPARE(allEnded.count() + allEndedSecond.count(), 0);
     }
 
+    // A row of the call list in a conference merged here: both read as a group call; the first
+    // row's end hangs up that member alone (its party's call ends), the other member stays
+    // connected and the window stays open with it.
+    void callListRowEndsOneMember() {
+        const auto first = callOut(u"frank"_s);
+        QVERIFY(first);
+        answer(u"frank"_s, first);
+        const auto second = callOut(u"grace"_s);
+        QVERIFY(second);
+        answer(u"grace"_s, second);
+        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
+        click(u"mergeCallsButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        QTRY_VERIFY(!panelVisible());
+        click(u"callListButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
+        const auto states = [&] {
+            QStringList texts;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+                if (at->objectName() == u"callListState"_s && at->isVisible())
+                    texts << at->property("text").toString();
+                for (QQuickItem *child : at->childItems())
+                    walk(child);
+            };
+            walk(window()->contentItem());
+            return texts;
+        };
+        QTRY_COMPARE(states(), (QStringList{u"Group call in progress"_s, u"Group call in progress"_s}));
+        render(u"local-conference-call-list"_s);
+        QQuickItem *row = item(u"callListRow0"_s);
+        QVERIFY(row);
+        const auto *rowCall = qobject_cast<CallCore *>(row->property("callCore").value<QObject *>());
+        QVERIFY(rowCall);
+        const auto other = rowCall == first.data() ? second : first;
+        auto otherParty = party(rowCall == first.data() ? u"grace"_s : u"frank"_s);
+        auto leaving = party(rowCall == first.data() ? u"frank"_s : u"grace"_s);
+        QQuickItem *end = nullptr;
+        std::function<void(QQuickItem *)> find = [&](QQuickItem *at) {
+            if (!end && at->objectName() == u"callListEndButton"_s)
+                end = at;
+            for (QQuickItem *child : at->childItems())
+                find(child);
+        };
+        find(row);
+        QVERIFY(end);
+        const QPoint centre = end->mapToScene(QPointF(end->width() / 2, end->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY_WITH_TIMEOUT(!inSdk([&] { return leaving->inCall(); }), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
+        QTest::qWait(500);
+        QCOMPARE(other->getState(), State::StreamsRunning);
+        QVERIFY(inSdk([&] { return otherParty->inCall(); }));
+        QVERIFY(window() && window()->isVisible());
+        render(u"local-conference-member-left"_s);
+    }
+
     // The conference's participants page with the real picker: a contact picked there is invited
     // through the pre-dial gate; while the gate refuses the number (do-not-call) nobody is called.
     void inviteFromTheParticipantsPage() {

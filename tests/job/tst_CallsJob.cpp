@@ -1,0 +1,357 @@
+// Calls beside calls on the real demo program, one story a test, in one demo world started once
+// and taken in order: Add call to what the agent types (a number by Enter, a colleague's user
+// name by the Call button, and a do-not-call number the pre-dial gate stops), the colleague
+// named by the user name, never "Private number", in the call window, the call list, the
+// transfer page and the history; a group call of two calls to the demo number whose first
+// member is hung up from its row of the call list (that member leaves, the other stays), read
+// as a group call, and its history rows naming the party with star and call button; a
+// transfer to a typed number told in words that name the number; the main window closed during
+// a call on a desktop without a system tray, which asks before it ends anything. Each story is
+// checked on the wire (the sipp peers' and kamailio's logs) and on the screen (the windows'
+// texts and accessible names), and renders its screens under the build folder (renders/job).
+#include "JobSteps.h"
+#include "JobWorld.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Agent1Saved = u"SAVED <sip:agent1@"_s;
+const QString NumberLog = u"sipp/number-messages.log"_s;
+const QString ColleagueLog = u"sipp/colleague-messages.log"_s;
+// The demo world's number that rings and never answers, and one the platform marks do-not-call.
+const QString RingingNumber = u"+12125550180"_s;
+const QString DoNotCallNumber = u"+17135550199"_s;
+const QString Colleague = u"agent2"_s;
+const QString Private = u"Private number"_s;
+} // namespace
+
+class TestCallsJob : public QObject {
+    Q_OBJECT
+
+    JobWorld m_world;
+    JobSteps m_steps{m_world};
+
+    bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
+        return m_steps.eventually(condition, timeoutMs);
+    }
+    static int count(const QString &text, const QString &what) { return int(text.count(what)); }
+    // The messages of a log written since the snapshot.
+    QString since(const QString &log, const QString &before) { return m_world.log(log).mid(before.size()); }
+    // The texts of the shown items of that name in the window.
+    QStringList textsOf(const QString &window, const QString &name) {
+        QStringList found;
+        for (const QString &line : m_world.texts(window))
+            if (line.startsWith(name + u": "_s))
+                found << line.mid(name.size() + 2).section(u" | "_s, 0, 0);
+        return found;
+    }
+
+    void signIn() {
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000), qPrintable(m_world.diagnostics()));
+        const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
+        QVERIFY(m_world.typeInto(u"usernameField"_s, u"agent1"_s));
+        QVERIFY(m_world.typeInto(u"passwordField"_s, m_world.passwordOf(u"agent1"_s)));
+        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
+        QVERIFY(m_world.click(u"connectButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 120000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
+                 qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 60000));
+    }
+
+    // The history rows the main window shows, each the lines of its items from its party's name
+    // on, in the order drawn.
+    QList<QStringList> historyRows() {
+        QList<QStringList> rows;
+        for (const QString &line : m_world.texts(u"main"_s)) {
+            if (line.startsWith(u"historyPartyName: "_s))
+                rows.append(QStringList{});
+            if (!rows.isEmpty())
+                rows.last().append(line);
+        }
+        return rows;
+    }
+    // Every shown history row of that party offers its call button, and its star when asked
+    // (a number's row; an extension has no number to star).
+    bool rowsOfPartyCallable(const QString &party, int atLeast, bool star = true) {
+        int found = 0;
+        for (const QStringList &row : historyRows()) {
+            if (!row.first().startsWith(u"historyPartyName: "_s + party + u" |"_s))
+                continue;
+            ++found;
+            const auto has = [&](const QString &name) {
+                return std::any_of(row.cbegin(), row.cend(), [&](const QString &l) { return l.startsWith(name + u": "_s); });
+            };
+            if ((star && !has(u"callHistoryFavoriteButton"_s)) || !has(u"callHistoryCallButton"_s))
+                return false;
+        }
+        return found >= atLeast;
+    }
+
+    // The call window's Add call page with the target typed into its field.
+    void addCallPageWith(const QString &target) {
+        QVERIFY(eventually([&] { return m_world.enabled(u"newCallButton"_s); }));
+        QVERIFY(m_world.click(u"newCallButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"newCallSearchBarInput"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.typeInto(u"newCallSearchBarInput"_s, target));
+    }
+
+    // The second call connected: the call list shows both, the first held at its peer.
+    void secondCallConnected(const QString &firstLog, const QString &firstBefore) {
+        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListName"_s).size() == 2; }),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(eventually([&] { return since(firstLog, firstBefore).contains(u"a=sendonly"_s); }),
+                 qPrintable(since(firstLog, firstBefore).right(3000)));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"pauseButton"_s) && m_world.text(u"pauseButtonCaption"_s) == u"Hold"_s; }),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        const bool started = m_world.start({}, &error);
+        if (!started)
+            qWarning().noquote() << error;
+        QVERIFY2(started, qPrintable(error.left(500)));
+    }
+    void cleanupTestCase() { m_world.stop(); }
+    void cleanup() {
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << m_world.diagnostics();
+            for (const QString &window : {u"callsWindow"_s, u"main"_s})
+                qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
+        }
+        m_steps.endCallsShown();
+    }
+
+    void signInAsAgent() { signIn(); }
+
+    // Add call dials what the agent types, through the window's dispatch and its pre-dial gate:
+    // a number by Enter reaches the demo number (the first call held), a colleague's user name
+    // by the Call button reaches the colleague's line, named by that name and never "Private
+    // number" on the call window, the call list and the transfer page; a do-not-call number is
+    // stopped and reaches nobody.
+    void addCallToTypedTarget_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("peerLog");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QString>("shownAs");
+        QTest::newRow("a number by Enter") << u"+12125550101"_s << NumberLog << true << u"(212) 555-0101"_s;
+        QTest::newRow("a user name by the Call button") << Colleague << ColleagueLog << false << Colleague;
+        QTest::newRow("a do-not-call number") << DoNotCallNumber << QString() << true << QString();
+    }
+    void addCallToTypedTarget() {
+        QFETCH(QString, typed);
+        QFETCH(QString, peerLog);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, shownAs);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString firstBefore = m_world.log(NumberLog);
+        const QString peerBefore = peerLog.isEmpty() ? QString() : m_world.log(peerLog);
+        const QString kamailioBefore = m_world.log(u"kamailio.log"_s);
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        addCallPageWith(typed);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.enabled(u"newCallSearchBarCallButton"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"add-call-typed-"_s + tag));
+        if (byEnter)
+            QVERIFY(m_world.key(u"Return"_s, u"newCallSearchBarInput"_s));
+        else
+            QVERIFY(m_world.click(u"newCallSearchBarCallButton"_s));
+
+        if (peerLog.isEmpty()) {
+            // Stopped by the gate: the agent is told, nothing reaches kamailio, one call stays.
+            QVERIFY2(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"do-not-call list"_s); }, 30000),
+                     qPrintable(m_world.screenText(u"callsWindow"_s)));
+            QTest::qWait(3000);
+            const QString digits = typed.mid(1);
+            for (const QString &line : since(u"kamailio.log"_s, kamailioBefore).split(u'\n'))
+                QVERIFY2(!(line.contains(u"INVITE"_s) && line.contains(digits)), qPrintable(line));
+            QCOMPARE(textsOf(u"callsWindow"_s, u"callListName"_s).size(), 0);
+            QVERIFY(m_world.render(u"callsWindow"_s, u"add-call-refused-"_s + tag));
+            m_steps.endCallsShown();
+            return;
+        }
+        // The typed party is called and answers; the first call waits on hold.
+        const int invites = peerLog == NumberLog ? 2 : 1;
+        QVERIFY2(eventually([&] { return count(since(peerLog, peerBefore), u"INVITE sip:"_s) >= invites; }),
+                 qPrintable(since(peerLog, peerBefore).right(3000) + u'\n' + m_world.diagnostics()));
+        secondCallConnected(NumberLog, firstBefore);
+        if (QTest::currentTestFailed())
+            return;
+        // Named as typed, in the header and in the call list; no "Private number" anywhere.
+        QVERIFY2(eventually([&] { return m_world.text(u"remotePartyName"_s).contains(shownAs); }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListName"_s).contains(shownAs); }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(!m_world.screenText(u"callsWindow"_s).contains(Private), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"add-call-connected-"_s + tag));
+        // The transfer page of that call names it in its title.
+        QVERIFY(m_world.click(u"transferCallButton"_s));
+        QVERIFY2(eventually([&] { return m_world.text(u"sidePanelTitle"_s).contains(shownAs); }, 20000),
+                 qPrintable(m_world.text(u"sidePanelTitle"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"add-call-transfer-title-"_s + tag));
+        m_steps.endCallsShown();
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+
+        // The history names the party the same way, and its call button calls it back.
+        QVERIFY2(eventually([&] { return m_world.text(u"historyPartyName"_s).contains(shownAs); }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(!m_world.screenText(u"main"_s).contains(Private));
+        QVERIFY2(eventually([&] { return rowsOfPartyCallable(shownAs, 1, shownAs != Colleague); }, 20000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        for (const QStringList &row : historyRows())
+            if (row.first().startsWith(u"historyPartyName: "_s + shownAs + u" |"_s))
+                QVERIFY2(!row.join(u'\n').contains(u"can't be called back"_s), qPrintable(row.join(u'\n')));
+        QVERIFY(m_world.render(u"main"_s, u"add-call-history-"_s + tag));
+    }
+
+    // A group call of two calls to the demo number (Add call, then Merge calls): its rows read as
+    // a group call; the first row's end hangs up that member alone (one BYE at the peer) and the
+    // other call stays connected in the window. Its history rows name the party as a call's row
+    // does, with the star and the call button.
+    void conferenceMemberLeaves() {
+        const QString before = m_world.log(NumberLog);
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        addCallPageWith(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(eventually([&] { return m_world.enabled(u"newCallSearchBarCallButton"_s); }, 20000));
+        QVERIFY(m_world.key(u"Return"_s, u"newCallSearchBarInput"_s));
+        QVERIFY2(eventually([&] { return count(since(NumberLog, before), u"INVITE sip:"_s) >= 2; }),
+                 qPrintable(since(NumberLog, before).right(3000)));
+        secondCallConnected(NumberLog, before);
+        if (QTest::currentTestFailed())
+            return;
+        // Merged from the call list.
+        if (!m_world.shown(u"mergeCallsButton"_s))
+            QVERIFY(m_world.click(u"callListButton"_s));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"mergeCallsButton"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.click(u"mergeCallsButton"_s));
+        // Both calls offered sendrecv again, into the mix.
+        QVERIFY2(eventually([&] { return !m_world.shown(u"mergeCallsButton"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        if (!m_world.shown(u"callListEndButton"_s))
+            QVERIFY(m_world.click(u"callListButton"_s));
+        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListState"_s) ==
+                                         QStringList{u"Group call in progress"_s, u"Group call in progress"_s}; }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"group-call-list"_s));
+
+        // The first row's end: one BYE, and the window keeps the other call.
+        const QString beforeEnd = m_world.log(NumberLog);
+        QVERIFY(m_world.click(u"callListRow0/callListEndButton"_s));
+        QVERIFY2(eventually([&] { return count(since(NumberLog, beforeEnd), u"BYE sip:"_s) >= 1; }),
+                 qPrintable(since(NumberLog, beforeEnd).right(3000)));
+        // Settled a while: still one BYE, still a call in the window that can be ended, listed
+        // alone in the call list (opened again if the window closed it).
+        QTest::qWait(5000);
+        QCOMPARE(count(since(NumberLog, beforeEnd), u"BYE sip:"_s), 1);
+        QVERIFY2(m_world.windowShown(u"callsWindow"_s), qPrintable(m_world.diagnostics()));
+        if (!m_world.shown(u"callListPanel"_s))
+            QVERIFY(m_world.click(u"callListButton"_s));
+        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListName"_s).size() == 1; }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.enabled(u"endCallButton"_s));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"group-call-member-left"_s));
+        const QString beforeLast = m_world.log(NumberLog);
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return count(since(NumberLog, beforeLast), u"BYE sip:"_s) >= 1; }));
+        m_steps.endCallsShown();
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+
+        // The history rows of the group call's members: each a call with its party, named as a
+        // call to that number is, with the star and the call button.
+        QVERIFY2(eventually([&] { return m_world.text(u"historyPartyName"_s) == u"(212) 555-0101"_s; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return rowsOfPartyCallable(u"(212) 555-0101"_s, 2); }, 20000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.enabled(u"callHistoryCallButton"_s));
+        QVERIFY(m_world.render(u"main"_s, u"group-call-history"_s));
+    }
+
+    // A call handed on at once to a typed number: the toast names that number, not "the
+    // selected contact".
+    void transferToTypedNumberSaysWhere() {
+        const QString before = m_world.log(NumberLog);
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(eventually([&] { return m_world.enabled(u"transferCallButton"_s); }));
+        QVERIFY(m_world.click(u"transferCallButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"transferTargetInput"_s); }, 10000));
+        QVERIFY(m_world.typeInto(u"transferTargetInput"_s, RingingNumber));
+        QVERIFY(eventually([&] { return m_world.enabled(u"blindTransferNowButton"_s); }, 20000));
+        QVERIFY(m_world.click(u"blindTransferNowButton"_s));
+        QVERIFY2(eventually([&] { return since(NumberLog, before).contains(u"Refer-To:"_s); }),
+                 qPrintable(since(NumberLog, before).right(3000)));
+        QString told;
+        QVERIFY2(eventually([&] {
+            told = m_world.screenText(u"main"_s);
+            return told.contains(u"has been transferred to (212) 555-0180"_s);
+        }), qPrintable(told));
+        QVERIFY(!told.contains(u"selected contact"_s));
+        QVERIFY(m_world.render(u"main"_s, u"transferred-to-typed-number"_s));
+        m_steps.endCallsShown();
+    }
+
+    // On a desktop without a system tray, the main window's close button during a call asks the
+    // Quit question and ends nothing while it asks; Cancel keeps the call, Quit ends the program.
+    void closeDuringACallWithoutTray() {
+        // The world's X server runs no tray host: closing the window would end the program.
+        const QString before = m_world.log(NumberLog);
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 pid = m_world.pidOf(u"rururarezov"_s);
+        QVERIFY(pid > 0);
+        const auto closeMain = [&] {
+            return m_world.ask({{u"op"_s, u"close"_s}, {u"window"_s, u"main"_s}}).value(u"ok"_s).toBool();
+        };
+        QVERIFY(closeMain());
+        // The question's text and its buttons, as the main window shows them.
+        const auto asked = [&] { return textsOf(u"main"_s, u"defaultText"_s).contains(u"Quit RururarEzov?"_s); };
+        QVERIFY2(eventually(asked, 20000), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"close-during-call-asks"_s));
+        // Nothing ended while it asks.
+        QTest::qWait(3000);
+        QVERIFY(!since(NumberLog, before).contains(u"BYE sip:"_s));
+        QVERIFY(m_world.shown(u"mainPage"_s));
+        QVERIFY(m_world.enabled(u"pauseButton"_s));
+
+        // Cancel: the call goes on.
+        QVERIFY(m_world.click(u"secondButton"_s, u"main"_s));
+        QVERIFY(eventually([&] { return !asked(); }, 10000));
+        QTest::qWait(2000);
+        QVERIFY(!since(NumberLog, before).contains(u"BYE sip:"_s));
+        QVERIFY(m_world.enabled(u"pauseButton"_s));
+
+        // Asked again and answered Quit: the program ends.
+        QVERIFY(closeMain());
+        QVERIFY2(eventually(asked, 20000), qPrintable(m_world.screenText(u"main"_s)));
+        m_world.click(u"firstButton"_s, u"main"_s);
+        QVERIFY2(eventually([&] { return !QFile::exists(u"/proc/%1"_s.arg(pid)); }, 120000), qPrintable(m_world.diagnostics()));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");
+    QCoreApplication app(argc, argv);
+    TestCallsJob test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_CallsJob.moc"

@@ -26,9 +26,6 @@ QUrl platformBaseUrl(const QUrl &fallback);
 // The screens' inspection channel of a scripted run, when the launcher asked for one
 // (DemoInspector.h); parented to the application.
 void startInspectorIfAsked(QObject *parent);
-// Once the core runs: tones leave by SIP INFO besides the media, as the demo's number takes them
-// (it answers each INFO, and a scripted run reads the digit in its log).
-void sendTonesByInfo(App *app);
 
 } // namespace DemoRun
 

@@ -10,8 +10,6 @@ void prepare() {}
 
 void startInspectorIfAsked(QObject *) {}
 
-void sendTonesByInfo(App *) {}
-
 } // namespace DemoRun
 
 void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}

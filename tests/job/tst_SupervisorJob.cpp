@@ -1,11 +1,13 @@
 // Signing in and supervising on the real demo program, one story a test, in one demo world
 // started once and taken in order: the edge servers named by their cities on the sign-in page; a
-// team lead's wrong password refused as such; a supervisor who listens to an agent's call; an
+// team lead's wrong password refused as such; a supervisor who switches a supervision call
+// through its modes on a fresh profile; a supervisor who listens to an agent's call; an
 // agent's wrong password, then the right one; the agent's own name and numbers on the avatar
 // card and in My account, and the edge it is connected to. Each story is checked on the screen (texts and accessible names) and on the wire
 // where it shows there (kamailio's log), and renders its screens under the build folder
 // (renders/job).
 #include "JobWorld.h"
+#include "PeerTones.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -176,6 +178,71 @@ private slots:
 
     // A team lead's wrong password is said to be wrong.
     void wrongPasswordRefused() { refusedAsWrong(u"lead1"_s, u"signin-wrong-password-team-lead"_s); }
+
+    // On a profile that has never supervised, the supervision call carries each mode the
+    // supervisor picks: Listen, Whisper, Join and Listen again each reach the supervision
+    // target as its digit (4, 5, 6, 4) in an RFC 4733 telephone event, read from what the
+    // target's media port received; the call window's mode bar then shows that mode, with no
+    // refusal, and offers no keypad of its own on that call.
+    void supervisionModesReachTheTarget() {
+        signIn(u"sup1"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(eventually([&] { return m_world.shown(u"railWallboardButton"_s); }, 60000));
+        QVERIFY(m_world.click(u"railWallboardButton"_s));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        const QString target = u"spy-agent1"_s;
+        const QString messagesBefore = m_world.log(u"sipp/spy-agent1-messages.log"_s);
+        const qsizetype recordedBefore = PeerTones::recorded(m_world, target);
+        QVERIFY(m_world.click(u"supervisorListen_agent1"_s));
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }, 30000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] {
+            return m_world.log(u"sipp/spy-agent1-messages.log"_s).mid(messagesBefore.size()).contains(u"ACK sip:"_s);
+        }, 30000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] { return m_world.shown(u"supervisorModeBar"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        // The mode digits leave only through the bar: the call has no keypad.
+        QVERIFY(!m_world.shown(u"dtmfPadButton"_s));
+        const auto barError = [&] {
+            return m_world.ask({{u"op"_s, u"find"_s}, {u"name"_s, u"supervisorError"_s}, {u"window"_s, u"callsWindow"_s}})
+                .value(u"text"_s)
+                .toString();
+        };
+        const auto checked = [&](const QString &button) {
+            return m_world.property(button, u"checked"_s).toBool();
+        };
+        // A new supervision starts in Listen, as the target has it.
+        QVERIFY(checked(u"supervisorListen"_s));
+        const struct {
+            const char *button;
+            QChar digit;
+        } steps[] = {{"supervisorWhisper", u'5'}, {"supervisorJoin", u'6'}, {"supervisorListen", u'4'}};
+        QString expected;
+        for (const auto &step : steps) {
+            const QString button = QString::fromLatin1(step.button);
+            QVERIFY2(eventually([&] { return m_world.enabled(button); }, 30000),
+                     qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.diagnostics()));
+            QVERIFY(m_world.click(button, u"callsWindow"_s));
+            expected += step.digit;
+            QString heard;
+            QVERIFY2(eventually([&] {
+                heard = PeerTones::received(m_world, target, recordedBefore);
+                return heard.size() >= expected.size();
+            }, 30000), qPrintable(u"%1: the target heard \"%2\", \"%3\" expected; %4\n%5"_s.arg(button, heard, expected,
+                                                                                              barError(),
+                                                                                              m_world.diagnostics())));
+            QCOMPARE(heard, expected);
+            QVERIFY2(eventually([&] { return checked(button) && !m_world.shown(u"supervisorPending"_s); }, 30000),
+                     qPrintable(m_world.screenText(u"callsWindow"_s)));
+            QVERIFY2(barError().isEmpty(), qPrintable(barError()));
+            m_world.render(u"callsWindow"_s, u"supervisor-mode-"_s + button.mid(10).toLower());
+        }
+        QVERIFY(m_world.enabled(u"endCallButton"_s));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        signOut();
+    }
 
     // A supervisor listens to an agent: the monitoring call is authorised with the supervisor's
     // line and connects; the wallboard shows the agents as the platform has them now (no agent

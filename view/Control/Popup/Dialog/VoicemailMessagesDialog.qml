@@ -20,6 +20,8 @@ Basic.Pane {
     property var messages: []
     readonly property string selected: state.selected ?? ""
     readonly property bool busy: !!call && !!call.core && call.core.voicemailBusy === true
+    // Never shown on a supervision call, into which no message is dropped.
+    readonly property bool supervisionCall: !!call && !!call.core && call.core.isSupervision === true
     readonly property var tts: service && service.tts ? service.tts : null
     property string noticeText: ""
     property int pendingTextSlot: 0
@@ -71,7 +73,7 @@ Basic.Pane {
     objectName: "voicemailControls"
     onServiceChanged: follow()
     Component.onCompleted: follow()
-    visible: service !== null && service !== undefined && (campaigns.length > 0 || busy)
+    visible: service !== null && service !== undefined && !supervisionCall && (campaigns.length > 0 || busy)
     padding: 8
     palette.window: "#171b22"
     palette.windowText: "#f2f4f8"

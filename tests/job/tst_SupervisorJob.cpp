@@ -148,9 +148,14 @@ private slots:
     void cleanupTestCase() { m_world.stop(); }
 
     void cleanup() {
-        if (QTest::currentTestFailed())
+        const bool failed = QTest::currentTestFailed();
+        if (failed)
             qWarning().noquote() << m_world.diagnostics();
         endCallsShown();
+        // A story that failed half-way may leave its user signed in: the next one starts from
+        // the sign-in page.
+        if (failed && m_world.shown(u"mainPage"_s))
+            signOut();
     }
 
     // The sign-in page names the edge servers by their cities: on the picker's button once the
@@ -382,5 +387,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSupervisorJob)
+int main(int argc, char *argv[]) {
+    // A story on two loaded cores takes minutes (signing in twice, waiting for the platform to
+    // notice a sign-out): QtTest's five-minute watchdog would end it; every wait of the stories
+    // is bounded on its own.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");
+    QCoreApplication app(argc, argv);
+    TestSupervisorJob test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_SupervisorJob.moc"

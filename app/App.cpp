@@ -555,7 +555,6 @@ void App::onMainWindowCreated(QObject *window) {
     DemoCommands::startIfAsked(this);
     DemoIncomingCalls::start(this);
     DemoRun::startInspectorIfAsked(this);
-    DemoRun::sendTonesByInfo(this);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else

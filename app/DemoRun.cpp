@@ -9,8 +9,6 @@
 #include "core/call/CallList.h"
 #include "core/login/LoginPage.h"
 #include "core/update/UpdateSigningKey.h"
-#include "model/core/CoreModel.h"
-#include "sdk/Core.h"
 #include "model/edge/EdgeListSigningKey.h"
 #include "tool/Utils.h"
 #include "tool/demo/DemoSimulator.h"
@@ -80,28 +78,6 @@ QUrl platformBaseUrl(const QUrl &fallback) {
 
 void startInspectorIfAsked(QObject *parent) {
     DemoInspector::startIfAsked(parent);
-}
-
-void sendTonesByInfo(App *app) {
-    if (!app || !DemoSimulator::servers())
-        return;
-    const auto apply = [] {
-        const auto model = CoreModel::getInstance();
-        if (!model)
-            return;
-        // The core belongs to the SDK thread: set there.
-        QMetaObject::invokeMethod(model.get(), [] {
-            if (const auto owner = CoreModel::getInstance())
-                if (const auto core = owner->getCore())
-                    core->setUseInfoForDtmf(true);
-        });
-    };
-    QObject::connect(app, &App::coreStartedChanged, app, [apply](bool started) {
-        if (started)
-            apply();
-    });
-    if (app->getCoreStarted())
-        apply();
 }
 
 } // namespace DemoRun

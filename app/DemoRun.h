@@ -36,9 +36,6 @@ void startInspectorIfAsked(QObject *parent);
 // unless RURURAREZOV_UPDATE_DISABLED is "1" (a test instance is no reason here), and installs
 // through DemoUpdateInstaller, which refuses the hand-over.
 void adjustUpdater(UpdateCore::Options &options, std::unique_ptr<IUpdateInstaller> &installer);
-// Once the core runs: tones leave by SIP INFO besides the media, as the demo's number takes them
-// (it answers each INFO, and a scripted run reads the digit in its log).
-void sendTonesByInfo(App *app);
 
 } // namespace DemoRun
 

@@ -12,8 +12,6 @@ void startInspectorIfAsked(QObject *) {}
 
 void adjustUpdater(UpdateCore::Options &, std::unique_ptr<IUpdateInstaller> &) {}
 
-void sendTonesByInfo(App *) {}
-
 } // namespace DemoRun
 
 void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}

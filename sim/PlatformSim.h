@@ -108,9 +108,10 @@ public:
     // The user of a request's platform session; nullptr when its bearer token is not one. The
     // user counts as seen now.
     PlatformWorld::User *sessionUser(const SimRequest &request);
-    // How long a user counts as about after the phone was last heard from: longer than the
-    // phone's statistics poll (30 s), so a signed-in phone never lapses.
-    static constexpr qint64 PresenceWindowSecs = 90;
+    // How long a user counts as about after the phone was last heard from: the phone's
+    // statistics poll (30 s) and half of it again for a late one, so that a signed-in phone
+    // never lapses and a phone signed out lapses before its next poll would have come.
+    static constexpr qint64 PresenceWindowSecs = 45;
     // Whether the user's phone was heard from within the window.
     bool about(const PlatformWorld::User &user) const;
 

@@ -84,9 +84,11 @@ SimAnswer RoleService::agents(const SimRequest &r) {
     QJsonArray list;
     for (const PlatformWorld::User &u : m_sim.world().users) {
         if (u.role != u"agent"_s) continue;
-        // The state of now: an agent whose phone has not been heard from lately is offline.
+        // The state of now: an agent whose phone has not been heard from lately is offline, and
+        // has no call to supervise.
+        const bool about = m_sim.about(u);
         list.append(QJsonObject{{u"id"_s, u.user}, {u"displayName"_s, u.displayName},
-                                {u"state"_s, m_sim.about(u) ? u.state : u"offline"_s}, {u"eligible"_s, u.eligible}});
+                                {u"state"_s, about ? u.state : u"offline"_s}, {u"eligible"_s, about && u.eligible}});
     }
     return SimAnswer::json(200, {{u"agents"_s, list}});
 }
@@ -104,7 +106,8 @@ SimAnswer RoleService::supervision(const SimRequest &r) {
         if (me->role == u"agent"_s || !(me->listen || me->whisper || me->barge)) return SimGuard::forbidden();
         PlatformWorld::User *agent = m_sim.world().findUser(*agentId);
         if (!agent || agent->role != u"agent"_s) return SimGuard::notFound();
-        if (!agent->eligible) return SimAnswer::error(409, u"not_eligible"_s, u"the agent cannot be supervised now"_s);
+        if (!agent->eligible || !m_sim.about(*agent))
+            return SimAnswer::error(409, u"not_eligible"_s, u"the agent cannot be supervised now"_s);
         return SimAnswer::json(200, {{u"agentId"_s, agent->user},
                                      {u"spyTarget"_s, u"sip:spy-%1@%2"_s.arg(agent->user, m_sim.world().sipDomain)}});
     });

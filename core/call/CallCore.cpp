@@ -723,8 +723,9 @@ int CallCore::qualityLevelFor(float quality) {
 
 // --- Getters
 
+// No message is ever dropped into a supervision call: the drop refuses it.
 bool CallCore::getVoicemailEligible() const {
-    return m_state == TavrelEnums::CallState::StreamsRunning && !m_conference && !m_voicemailBusy;
+    return m_state == TavrelEnums::CallState::StreamsRunning && !m_conference && !m_voicemailBusy && !m_isSupervision;
 }
 
 // A conference call names the encryption its own media use: the conference does not make an

@@ -110,6 +110,9 @@ class CallCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool speakerMuted READ getSpeakerMuted WRITE writeSpeakerMuted NOTIFY speakerMutedChanged)
     Q_PROPERTY(bool microphoneMuted READ getMicrophoneMuted WRITE writeMicrophoneMuted NOTIFY microphoneMutedChanged)
     Q_PROPERTY(bool voicemailEligible READ getVoicemailEligible NOTIFY voicemailChanged)
+    // A supervisor's call to an agent's call: the screens offer it the supervision modes, and no
+    // voicemail drop.
+    Q_PROPERTY(bool isSupervision READ isSupervision CONSTANT)
     Q_PROPERTY(bool voicemailBusy READ getVoicemailBusy NOTIFY voicemailChanged)
     Q_PROPERTY(QString voicemailStatus READ getVoicemailStatus NOTIFY voicemailChanged)
     Q_PROPERTY(bool paused READ getPaused WRITE writePaused NOTIFY pausedChanged)

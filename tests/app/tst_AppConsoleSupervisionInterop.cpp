@@ -96,6 +96,8 @@ private slots:
                                            m_platform.world().findUser(u"sup1"_s)->password));
         SupervisorCore *supervisor = m_app->getSupervisor();
         QTRY_VERIFY(supervisor->available());
+        // The agent's phone is about: only a signed-in agent's call can be supervised.
+        m_platform.sessionTokenFor(u"agent1"_s);
         supervisor->refreshAgents();
         QTRY_VERIFY_WITH_TIMEOUT(!supervisor->loading() && supervisor->count() > 0, 30000);
         QVERIFY2(supervisor->error().isEmpty(), qPrintable(supervisor->error()));

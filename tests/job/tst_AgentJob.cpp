@@ -8,6 +8,7 @@
 // (kamailio's and the sipp peers' logs, the simulator's requests) and on the screen (the windows'
 // texts and accessible names), and renders its screens under the build folder (renders/job).
 #include "JobWorld.h"
+#include "PeerTones.h"
 
 #include <QDBusMessage>
 #include <QRegularExpression>
@@ -279,8 +280,8 @@ private slots:
     // The road of one outgoing call: the number typed into the dialer, its pre-dial card, Call;
     // the call window while it rings shows the party and that it rings; connected, it is held
     // and resumed (the peer is asked sendonly, then sendrecv), muted, a tone sent (the peer
-    // receives the INFO), hung up (the peer receives the BYE); the outcome form then saved, and
-    // the simulator receives the outcome.
+    // receives its telephone event), hung up (the peer receives the BYE); the outcome form then
+    // saved, and the simulator receives the outcome.
     void placeCallThroughPreDial() {
         const QString number = m_world.demoNumber();
         QVERIFY(m_world.shown(u"dialerNumberInput"_s));
@@ -296,6 +297,7 @@ private slots:
         QVERIFY2(overlapsInMain().isEmpty(), qPrintable(overlapsInMain().join(u'\n')));
         QVERIFY(m_world.render(u"main"_s, u"dialer-pre-dial"_s));
         const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
+        const qsizetype tonesBefore = PeerTones::recorded(m_world, u"number"_s);
         QVERIFY(m_world.click(u"dialerCallButton"_s));
 
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
@@ -332,8 +334,7 @@ private slots:
         QVERIFY(m_world.click(u"numericPadKey5"_s, u"callsWindow"_s));
         QVERIFY(eventually([&] { return m_world.text(u"dtmfHistoryText"_s).contains(u'5'); }, 10000));
         QVERIFY2(eventually([&] {
-            const QString messages = m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size());
-            return messages.contains(u"INFO sip:"_s) && messages.contains(QRegularExpression(u"Signal\\s*=\\s*5"_s));
+            return PeerTones::received(m_world, u"number"_s, tonesBefore).contains(u'5');
         }), qPrintable(m_world.log(u"sipp/number-messages.log"_s).right(3000)));
         m_world.key(u"Escape"_s, u"dtmfPadPanel"_s);
 

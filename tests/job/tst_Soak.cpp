@@ -9,6 +9,7 @@
 // RURU_SOAK_SECONDS sets the shift's length (180 by default: the short form of the suite;
 // scripts/soak runs the long form), RURU_SOAK_REPORT the file the table goes to.
 #include "JobSteps.h"
+#include "PeerTones.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -118,13 +119,14 @@ class TestSoak : public QObject {
     QString answeredWithTone() {
         const QString log = u"sipp/number-messages.log"_s;
         const qsizetype from = m_world.log(log).size();
+        const qsizetype tonesFrom = PeerTones::recorded(m_world, u"number"_s);
         m_steps.callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return u"not connected"_s;
         if (!m_world.click(u"dtmfPadButton"_s) || !eventually([&] { return m_world.shown(u"dtmfPadPanel"_s); }, 10000) ||
             !m_world.click(u"numericPadKey5"_s, u"callsWindow"_s))
             return u"keypad not reached"_s;
-        if (!eventually([&] { return since(log, from).contains(QRegularExpression(u"Signal\\s*=\\s*5"_s)); }, 20000))
+        if (!eventually([&] { return PeerTones::received(m_world, u"number"_s, tonesFrom).contains(u'5'); }, 20000))
             return u"tone not received"_s;
         m_world.key(u"Escape"_s, u"dtmfPadPanel"_s);
         return hangUpAndSave(log, from);

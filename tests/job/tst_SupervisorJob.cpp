@@ -1,11 +1,13 @@
 // Signing in and supervising on the real demo program, one story a test, in one demo world
 // started once and taken in order: the edge servers named by their cities on the sign-in page; a
-// team lead's wrong password refused as such; a supervisor who listens to an agent's call; an
-// agent's wrong password, then the right one; the agent's own name and numbers on the avatar
-// card and in My account, and the edge it is connected to. Each story is checked on the screen (texts and accessible names) and on the wire
-// where it shows there (kamailio's log), and renders its screens under the build folder
-// (renders/job).
+// team lead's wrong password refused as such; a supervisor who listens to an agent's call, then
+// switches a supervision call through its modes; an agent's wrong password, then the right one;
+// the agent's own name and numbers on the avatar card and in My account, and the edge it is
+// connected to; that agent offline on the wallboard once signed out. Each story is checked on
+// the screen (texts and accessible names) and on the wire where it shows there (kamailio's log,
+// what the peers received), and renders its screens under the build folder (renders/job).
 #include "JobWorld.h"
+#include "PeerTones.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -146,9 +148,14 @@ private slots:
     void cleanupTestCase() { m_world.stop(); }
 
     void cleanup() {
-        if (QTest::currentTestFailed())
+        const bool failed = QTest::currentTestFailed();
+        if (failed)
             qWarning().noquote() << m_world.diagnostics();
         endCallsShown();
+        // A story that failed half-way may leave its user signed in: the next one starts from
+        // the sign-in page.
+        if (failed && m_world.shown(u"mainPage"_s))
+            signOut();
     }
 
     // The sign-in page names the edge servers by their cities: on the picker's button once the
@@ -177,9 +184,11 @@ private slots:
     // A team lead's wrong password is said to be wrong.
     void wrongPasswordRefused() { refusedAsWrong(u"lead1"_s, u"signin-wrong-password-team-lead"_s); }
 
-    // A supervisor listens to an agent: the monitoring call is authorised with the supervisor's
-    // line and connects; the wallboard shows the agents as the platform has them now (no agent
-    // has signed in yet: both offline, whatever the world was written with).
+    // A supervisor listens to an agent: the wallboard shows the agents as the platform has them
+    // now (no agent has signed in yet: both offline, whatever the world was written with) and
+    // offers no Listen for an agent who is offline; once agent1 is signed in at another desk it
+    // reads Available and may be listened to. The monitoring call is authorised with the
+    // supervisor's line and connects.
     void supervisorListens() {
         signIn(u"sup1"_s);
         if (QTest::currentTestFailed())
@@ -187,12 +196,25 @@ private slots:
         QVERIFY2(eventually([&] { return m_world.shown(u"railWallboardButton"_s); }, 60000),
                  qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(m_world.click(u"railWallboardButton"_s));
-        QVERIFY2(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 60000),
-                 qPrintable(m_world.screenText(u"main"_s)));
-        QVERIFY2(eventually([&] { return wallboardState(AgentName) == u"Offline"_s; }, 30000),
+        QVERIFY2(eventually([&] { return wallboardState(AgentName) == u"Offline"_s; }, 60000),
                  qPrintable(m_world.screenText(u"main"_s)));
         QCOMPARE(wallboardState(u"Ben Agent"_s), u"Offline"_s);
-        QVERIFY(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 30000));
+        // The list is in (no status line: not loading), and Listen is not offered.
+        QVERIFY(eventually([&] { return !m_world.shown(u"supervisorStatus"_s); }, 30000));
+        QVERIFY2(m_world.shown(u"supervisorListen_agent1"_s) && !m_world.enabled(u"supervisorListen_agent1"_s),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"supervisor-wallboard-offline"_s));
+
+        QVERIFY(m_world.controlAndWait(u"elsewhere agent1"_s, u"agent1 is signed in elsewhere"_s));
+        QVERIFY(eventually([&] {
+            if (m_world.enabled(u"supervisorRefresh"_s))
+                m_world.click(u"supervisorRefresh"_s);
+            return eventually([&] { return wallboardState(AgentName) == u"Available"_s; }, 5000);
+        }, 60000));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(wallboardState(u"Ben Agent"_s), u"Offline"_s);
+        QVERIFY(!m_world.enabled(u"supervisorListen_agent2"_s));
         QVERIFY(m_world.render(u"main"_s, u"supervisor-wallboard"_s));
         const QString before = m_world.log(u"kamailio.log"_s);
         QVERIFY(m_world.click(u"supervisorListen_agent1"_s));
@@ -215,6 +237,81 @@ private slots:
         QVERIFY(m_world.enabled(u"endCallButton"_s));
         QVERIFY(m_world.click(u"endCallButton"_s));
         QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        QVERIFY(m_world.controlAndWait(u"elsewhere agent1 off"_s, u"agent1 has signed out elsewhere"_s));
+        signOut();
+    }
+
+    // On the demo's fresh profile (no setting but those the demo gives), the supervision call
+    // carries each mode the supervisor picks: Whisper, Join and Listen again each reach the
+    // supervision target as its digit (5, 6, 4) in an RFC 4733 telephone event, read from what
+    // the target's media port received; the call window's mode bar then shows that mode, with no
+    // refusal. The window offers what a supervision call takes: the mode bar, no keypad (the
+    // digits change the mode there) and no voicemail drop, in the call window or the main one.
+    void supervisionModesReachTheTarget() {
+        signIn(u"sup1"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_world.controlAndWait(u"elsewhere agent1"_s, u"agent1 is signed in elsewhere"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"railWallboardButton"_s); }, 60000));
+        QVERIFY(m_world.click(u"railWallboardButton"_s));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        const QString target = u"spy-agent1"_s;
+        const QString messagesBefore = m_world.log(u"sipp/spy-agent1-messages.log"_s);
+        const qsizetype recordedBefore = PeerTones::recorded(m_world, target);
+        QVERIFY(m_world.click(u"supervisorListen_agent1"_s));
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }, 30000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] {
+            return m_world.log(u"sipp/spy-agent1-messages.log"_s).mid(messagesBefore.size()).contains(u"ACK sip:"_s);
+        }, 30000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] { return m_world.shown(u"supervisorModeBar"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        // The mode digits leave only through the bar: the call has no keypad; and no message is
+        // dropped into it.
+        QVERIFY(!m_world.shown(u"dtmfPadButton"_s));
+        QVERIFY2(!m_world.ask({{u"op"_s, u"find"_s}, {u"name"_s, u"voicemailControls"_s}, {u"window"_s, u"callsWindow"_s}})
+                      .value(u"shown"_s)
+                      .toBool(),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(!m_world.shown(u"mainVoicemailDrop"_s), qPrintable(m_world.screenText(u"main"_s)));
+        const auto barError = [&] {
+            return m_world.ask({{u"op"_s, u"find"_s}, {u"name"_s, u"supervisorError"_s}, {u"window"_s, u"callsWindow"_s}})
+                .value(u"text"_s)
+                .toString();
+        };
+        const auto checked = [&](const QString &button) {
+            return m_world.property(button, u"checked"_s).toBool();
+        };
+        // A new supervision starts in Listen, as the target has it.
+        QVERIFY(checked(u"supervisorListen"_s));
+        const struct {
+            const char *button;
+            QChar digit;
+        } steps[] = {{"supervisorWhisper", u'5'}, {"supervisorJoin", u'6'}, {"supervisorListen", u'4'}};
+        QString expected;
+        for (const auto &step : steps) {
+            const QString button = QString::fromLatin1(step.button);
+            QVERIFY2(eventually([&] { return m_world.enabled(button); }, 30000),
+                     qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.diagnostics()));
+            QVERIFY(m_world.click(button, u"callsWindow"_s));
+            expected += step.digit;
+            QString heard;
+            QVERIFY2(eventually([&] {
+                heard = PeerTones::received(m_world, target, recordedBefore);
+                return heard.size() >= expected.size();
+            }, 30000), qPrintable(u"%1: the target heard \"%2\", \"%3\" expected; %4\n%5"_s.arg(button, heard, expected,
+                                                                                              barError(),
+                                                                                              m_world.diagnostics())));
+            QCOMPARE(heard, expected);
+            QVERIFY2(eventually([&] { return checked(button) && !m_world.shown(u"supervisorPending"_s); }, 30000),
+                     qPrintable(m_world.screenText(u"callsWindow"_s)));
+            QVERIFY2(barError().isEmpty(), qPrintable(barError()));
+            m_world.render(u"callsWindow"_s, u"supervisor-mode-"_s + button.mid(10).toLower());
+        }
+        QVERIFY(m_world.enabled(u"endCallButton"_s));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        QVERIFY(m_world.controlAndWait(u"elsewhere agent1 off"_s, u"agent1 has signed out elsewhere"_s));
         signOut();
     }
 
@@ -261,7 +358,44 @@ private slots:
         QVERIFY2(!m_world.screenText(u"main"_s).contains(Unavailable), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(m_world.render(u"main"_s, u"identity-my-account"_s));
     }
+
+    // An agent who signs out is offline on the wallboard soon after, at the next refresh once
+    // the platform no longer hears from the agent's phone: its chip reads Offline in the look of
+    // a row that may not be listened to, and no Listen is offered for it.
+    void signedOutAgentOnTheWallboard() {
+        QVERIFY(m_world.shown(u"mainPage"_s));
+        signOut();
+        if (QTest::currentTestFailed())
+            return;
+        signIn(u"sup1"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(eventually([&] { return m_world.shown(u"railWallboardButton"_s); }, 60000));
+        QVERIFY(m_world.click(u"railWallboardButton"_s));
+        QVERIFY2(eventually([&] {
+            if (m_world.enabled(u"supervisorRefresh"_s))
+                m_world.click(u"supervisorRefresh"_s);
+            return eventually([&] { return wallboardState(AgentName) == u"Offline"_s; }, 5000);
+        }, 180000), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(eventually([&] { return !m_world.shown(u"supervisorStatus"_s); }, 30000));
+        QVERIFY2(m_world.shown(u"supervisorListen_agent1"_s) && !m_world.enabled(u"supervisorListen_agent1"_s),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        const QString listen = m_world.texts(u"main"_s).filter(u"supervisorListen_agent1: "_s).join(u'\n');
+        QVERIFY2(listen.contains(u"Listening is not available for this agent right now."_s), qPrintable(listen));
+        QVERIFY(m_world.render(u"main"_s, u"supervisor-wallboard-signed-out"_s));
+        signOut();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSupervisorJob)
+int main(int argc, char *argv[]) {
+    // A story on two loaded cores takes minutes (signing in twice, waiting for the platform to
+    // notice a sign-out): QtTest's five-minute watchdog would end it; every wait of the stories
+    // is bounded on its own.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");
+    QCoreApplication app(argc, argv);
+    TestSupervisorJob test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_SupervisorJob.moc"

@@ -102,7 +102,9 @@ private slots:
         QFETCH(QStringList, ids);
         if (status)
             m_platform.script().next("GET", u"/api/phone/agents"_s, sim::SimAnswer::bytes(status, "application/json", body));
-        // Agent2's phone is about: the simulator reports the state it has for it, not offline.
+        // Both agents' phones are about: the simulator reports the state and eligibility it has
+        // for them, not offline.
+        m_platform.sessionTokenFor(u"agent1"_s);
         m_platform.sessionTokenFor(u"agent2"_s);
         QSignalSpy agentsReady(m_role.get(), &PhoneRoleClient::agentsReady);
         QSignalSpy agentsFailed(m_role.get(), &PhoneRoleClient::agentsFailed);
@@ -150,6 +152,9 @@ private slots:
         QFETCH(QString, agent);
         QFETCH(QByteArray, scripted);
         QFETCH(QString, target);
+        // The agents' phones are about: only a signed-in agent's call can be supervised.
+        m_platform.sessionTokenFor(u"agent1"_s);
+        m_platform.sessionTokenFor(u"agent2"_s);
         if (!scripted.isEmpty())
             m_platform.script().next("POST", u"/api/phone/supervision"_s,
                                      sim::SimAnswer::bytes(200, "application/json", scripted));

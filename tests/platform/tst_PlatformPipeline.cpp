@@ -99,6 +99,8 @@ private slots:
     void headersPerMethod() {
         QSignalSpy agents(m_role.get(), &PhoneRoleClient::agentsReady);
         QSignalSpy target(m_role.get(), &PhoneRoleClient::supervisionTarget);
+        // The agent's phone is about: only a signed-in agent's call can be supervised.
+        m_platform.sessionTokenFor(u"agent1"_s);
         m_role->refreshAgents();
         m_role->requestSupervision(u"agent1"_s);
         QTRY_VERIFY_WITH_TIMEOUT(agents.size() == 1 && target.size() == 1, 20000);

@@ -129,9 +129,10 @@ private slots:
     }
 
     // Fault: the team list reporting a state the world was written with while the agent's phone
-    // is silent (signed out, never signed in). An agent is "offline" until a session is issued to
-    // it, reported as the world has it while its phone is heard from, and "offline" again once
-    // the phone has been silent longer than the window.
+    // is silent (signed out, never signed in), and offering that agent for supervision. An agent
+    // is "offline" and not eligible until a session is issued to it, reported as the world has
+    // it while its phone is heard from, and "offline" and not eligible again once the phone has
+    // been silent longer than the window; a supervision of it is refused meanwhile.
     void teamStatesOfNow() {
         QDateTime now = QDateTime::fromString(u"2026-03-02T10:00:00Z"_s, Qt::ISODate);
         m_sim->setClock([&] { return now; });
@@ -139,20 +140,34 @@ private slots:
         const auto states = [&] {
             QStringList list;
             const SimReply reply = m_client->get(url(u"/api/phone/agents"_s), SimHttpClient::bearer(lead));
-            for (const QJsonValue &agent : reply.json().value(u"agents"_s).toArray())
-                list << agent.toObject().value(u"id"_s).toString() + u'=' + agent.toObject().value(u"state"_s).toString();
+            for (const QJsonValue &value : reply.json().value(u"agents"_s).toArray()) {
+                const QJsonObject agent = value.toObject();
+                list << agent.value(u"id"_s).toString() + u'=' + agent.value(u"state"_s).toString() +
+                            (agent.value(u"eligible"_s).toBool() ? u" eligible"_s : QString());
+            }
             return list;
         };
+        int keys = 0;
+        const auto supervise = [&](const QString &agentId) {
+            const HeaderList key{{"Idempotency-Key", "key-states-" + QByteArray::number(++keys)}};
+            return m_client->postJson(url(u"/api/phone/supervision"_s), {{u"agentId"_s, agentId}}, key + SimHttpClient::bearer(lead))
+                .status;
+        };
         QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=offline"_s}));
+        QCOMPARE(supervise(u"agent1"_s), 409);
         const QByteArray agent = tokenFor(u"agent2"_s);
-        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=wrap_up"_s}));
+        const QByteArray eligible = tokenFor(u"agent1"_s);
+        QCOMPARE(states(), (QStringList{u"agent1=available eligible"_s, u"agent2=wrap_up"_s}));
+        QCOMPARE(supervise(u"agent1"_s), 200);
         now = now.addSecs(PlatformSim::PresenceWindowSecs);
-        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=wrap_up"_s}));
+        QCOMPARE(states(), (QStringList{u"agent1=available eligible"_s, u"agent2=wrap_up"_s}));
         now = now.addSecs(1);
         QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=offline"_s}));
+        QCOMPARE(supervise(u"agent1"_s), 409);
         // Heard from again: any request made with its session.
         QCOMPARE(m_client->get(url(u"/api/me"_s), SimHttpClient::bearer(agent)).status, 200);
-        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=wrap_up"_s}));
+        QCOMPARE(m_client->get(url(u"/api/me"_s), SimHttpClient::bearer(eligible)).status, 200);
+        QCOMPARE(states(), (QStringList{u"agent1=available eligible"_s, u"agent2=wrap_up"_s}));
         m_sim->setClock({});
     }
 
@@ -233,6 +248,8 @@ private slots:
         // A session of the portal or of another service is no platform session.
         QCOMPARE(call(method, path, body, key + SimHttpClient::bearer(m_sim->sessions().issuePortal(user, m_sim->now().addSecs(60)).access)).status, 401);
 
+        // The supervised agent's phone is signed in: only then may it be supervised.
+        tokenFor(u"agent1"_s);
         const SimReply ok = call(method, path, body, key + SimHttpClient::bearer(tokenFor(user)));
         QCOMPARE(ok.status, status);
         QVERIFY2(ok.json().contains(member), ok.body.constData());

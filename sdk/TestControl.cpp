@@ -541,6 +541,7 @@ std::shared_ptr<CallLog> TestControl::seededLog(const SeededCallLog &seed) {
     log->m_status = seed.status;
     log->m_startDate = seed.startDate;
     log->m_duration = seed.duration;
+    log->m_conference = seed.conference;
     if (seed.sipCode > 0)
         log->m_errorInfo = ErrorInfo::create(Reason::None, seed.sipCode, "");
     return log;

@@ -113,6 +113,8 @@ public:
         time_t startDate = 0;
         int duration = 0;
         int sipCode = 0;
+        // A call that was a conference's (its remote party the conference's address).
+        bool conference = false;
     };
     // Many of the above at once, the history written to its file once; false when one failed.
     static bool addCallLogs(const std::shared_ptr<Core> &core, const std::vector<SeededCallLog> &seeds);

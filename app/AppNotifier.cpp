@@ -21,6 +21,7 @@
 #include "tool/thread/Thread.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
@@ -113,9 +114,13 @@ void AppNotifierPort::playMessageSound() {
 }
 
 bool AppNotifierPort::chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) {
+    // The conversation views name the one they show while their window is active (the calls
+    // tab's in the main window, the call's in the call window).
     const ChatGui *current = m_app->getCurrentChat();
-    const auto *window = qobject_cast<QWindow *>(m_app->getMainWindow());
-    return current && current->getCore() && window && window->isActive() && room && current->getCore()->getIdentifier() == QString::fromStdString(room->getIdentifier());
+    const QWindow *focus = QGuiApplication::focusWindow();
+    const bool ours = focus && (focus == m_app->getMainWindow() || focus == m_app->getCallsWindow());
+    return current && current->getCore() && ours && focus->isActive() && room &&
+           current->getCore()->getIdentifier() == QString::fromStdString(room->getIdentifier());
 }
 
 INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<tavrel::ChatRoom> &room) {
@@ -127,16 +132,20 @@ INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<
         chat = ChatCore::create(room);
     }
     Conversation conversation;
-    // The room's peer names the conversation, told as a one-to-one one.
     const auto peer = room->getPeerAddress();
-    if (peer) {
-        conversation.title = QString::fromStdString(peer->getDisplayName());
-        if (conversation.title.isEmpty())
-            conversation.title = QString::fromStdString(peer->getUsername());
-    }
     conversation.address = peer ? QString::fromStdString(peer->asStringUriOnly()) : QString();
-    conversation.isGroupChat = false;
+    // Constant for the conversation's life: safe to read here.
+    conversation.isGroupChat = chat && chat->isGroupChat();
     conversation.makeChatHandle = [chat]() -> QObject * { return chat ? new ChatGui(chat) : nullptr; };
+    // The title (the contact's name, else the party as presented) and the avatar are the
+    // conversation's, read where it lives.
+    conversation.describe = [chat](Conversation &shown) {
+        if (!chat)
+            return;
+        shown.title = chat->getTitle();
+        shown.avatarUri = chat->getAvatarUri();
+        shown.address = chat->getChatRoomAddress();
+    };
     return conversation;
 }
 

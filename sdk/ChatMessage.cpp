@@ -57,6 +57,19 @@ void ChatMessage::setState(State state) {
     notify([state](const std::shared_ptr<ChatMessage> &message, ChatMessageListener &l) { l.onMsgStateChanged(message, state); });
     if (state == State::Delivered || state == State::DeliveredToUser || state == State::Displayed)
         applyEdit();
+    if (state == State::Displayed && m_outgoing)
+        startEphemeralTimer();
+}
+
+void ChatMessage::startEphemeralTimer() {
+    if (!isEphemeral() || m_ephemeralExpire != 0)
+        return;
+    m_ephemeralExpire = std::time(nullptr) + m_ephemeralLifetime;
+    save();
+    const auto room = m_room.lock();
+    if (const auto core = room ? room->getCore() : nullptr)
+        core->chatRooms().scheduleExpiry(selfAs<ChatMessage>());
+    notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onEphemeralMessageTimerStarted(m); });
 }
 
 void ChatMessage::applyEdit() {
@@ -162,15 +175,17 @@ void ChatMessage::cancelFileTransfer() {
 }
 
 std::list<std::shared_ptr<Content>> ChatMessage::getContents() const {
-    std::list<std::shared_ptr<Content>> contents;
+    std::list<std::shared_ptr<Content>> contents(m_contents.begin(), m_contents.end());
     if (!m_text.empty()) {
         auto text = std::make_shared<Content>();
         text->setType("text");
         text->setSubtype("plain");
         text->setUtf8Text(m_text);
-        contents.push_back(std::move(text));
+        if (m_textAfterFiles)
+            contents.push_back(std::move(text));
+        else
+            contents.push_front(std::move(text));
     }
-    contents.insert(contents.end(), m_contents.begin(), m_contents.end());
     return contents;
 }
 
@@ -192,10 +207,7 @@ void ChatMessage::markAsRead() {
     if (m_outgoing || m_read)
         return;
     m_read = true;
-    if (isEphemeral() && m_ephemeralExpire == 0) {
-        m_ephemeralExpire = std::time(nullptr) + m_ephemeralLifetime;
-        notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onEphemeralMessageTimerStarted(m); });
-    }
+    startEphemeralTimer();
     const auto room = m_room.lock();
     if (room) {
         if (room->m_unread > 0) {

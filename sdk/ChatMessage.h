@@ -42,11 +42,16 @@ public:
     // The text body, UTF-8; empty for a message without text.
     std::string getUtf8Text() const { return m_text; }
     std::string getTextContent() const { return m_text; }
-    void addUtf8TextContent(const std::string &text) { m_text = text; }
+    // The text added after files comes after them in getContents (a caption under its files);
+    // added first, or alone, it comes first.
+    void addUtf8TextContent(const std::string &text) {
+        m_text = text;
+        m_textAfterFiles = !m_contents.empty();
+    }
     void addFileContent(const std::shared_ptr<Content> &content);
     void addContent(const std::shared_ptr<Content> &content) { addFileContent(content); }
-    // The message's contents in order: its text body as a text content (when it has one), then
-    // the other contents (files, voice recordings, meeting invitations).
+    // The message's contents in the order they were added: its text body as a text content
+    // (when it has one) and the other contents (files, voice recordings, meeting invitations).
     std::list<std::shared_ptr<Content>> getContents() const;
     // The first content sent by upload (a file or a voice recording), null without one.
     std::shared_ptr<Content> getFileTransferInformation() const;
@@ -81,7 +86,10 @@ public:
     bool isRetracted() const { return m_retracted; }
     bool isRetractable() const { return m_outgoing && !m_retracted; }
     // --- Ephemeral messages: lifetime in seconds, expiry in seconds since the epoch (0 until
-    // the countdown starts, when the message is read).
+    // the countdown starts: when a received message is read, when the peer displayed one of
+    // ours). At its expiry the core deletes the message (history, store) and tells the room's
+    // and the message's listeners (onEphemeralMessageDeleted); one that expired while the
+    // program was not running goes when the history is loaded again.
     bool isEphemeral() const { return m_ephemeralLifetime > 0; }
     long getEphemeralLifetime() const { return m_ephemeralLifetime; }
     time_t getEphemeralExpireTime() const { return m_ephemeralExpire; }
@@ -121,6 +129,9 @@ private:
     void sendToPeer();
     // An edit the peer has: the edited message takes its text, once.
     void applyEdit();
+    // An ephemeral message's countdown starts (read here, or displayed by the peer for one of
+    // ours): its expiry is set, stored and scheduled, and the listeners told; once only.
+    void startEphemeralTimer();
 
     State m_state = State::Idle;
     std::string m_messageId;
@@ -138,6 +149,7 @@ private:
     std::string m_replaces;
     // The message an edit in flight changes when it is delivered.
     std::weak_ptr<ChatMessage> m_editTarget;
+    bool m_textAfterFiles = false;
     bool m_forward = false;
     bool m_edited = false;
     bool m_retracted = false;

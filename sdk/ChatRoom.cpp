@@ -305,8 +305,7 @@ void ChatRoom::markAsRead() {
             continue;
         if (!message->m_read) {
             message->m_read = true;
-            if (message->isEphemeral() && message->m_ephemeralExpire == 0)
-                message->m_ephemeralExpire = std::time(nullptr) + message->m_ephemeralLifetime;
+            message->startEphemeralTimer();
         }
         if (message->m_wantsDisplay && !message->m_displaySent)
             toAcknowledge.push_back(message);

@@ -204,6 +204,19 @@ void Conference::changeSubject(const std::string &subject) {
     report([subject](ConferenceListener &l, const auto &self) { l.onSubjectChanged(self, subject); });
 }
 
+bool Conference::isRecording() const {
+    const auto recorded = [](const std::shared_ptr<Call> &call) {
+        if (!call || call->isEnded())
+            return false;
+        const auto current = call->getCurrentParams();
+        const auto remote = call->getRemoteParams();
+        return (current && current->isRecording()) || (remote && remote->isRecording());
+    };
+    if (m_focus)
+        return recorded(getCall());
+    return std::any_of(m_calls.cbegin(), m_calls.cend(), recorded);
+}
+
 std::shared_ptr<Call> Conference::getCall() const {
     return m_focus ? m_focus->call() : nullptr;
 }

@@ -91,7 +91,10 @@ public:
     std::shared_ptr<ParticipantDevice> getScreenSharingParticipantDevice() const;
     int getParticipantCount() const { return int(m_participants.size()); }
     std::list<std::shared_ptr<Call>> getCalls() const { return m_calls; }
-    bool isRecording() const { return false; }
+    // Whether a member call is recorded, here (its current parameters) or by the other side
+    // (its remote parameters); for a focus's conference the call to the focus, whose recording
+    // is the focus's. Ended calls are no members.
+    bool isRecording() const;
 
     void addListener(const std::shared_ptr<ConferenceListener> &listener);
     void removeListener(const std::shared_ptr<ConferenceListener> &listener);

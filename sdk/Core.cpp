@@ -182,6 +182,8 @@ void Core::iterate() {
     for (const auto &account : std::list(m_accounts))
         account->tick(now);
     tickCalls(now);
+    if (m_chatRooms)
+        m_chatRooms->expireDue(std::time(nullptr));
     // A tick may end a dialog, and its owner with it: each is looked up again before its turn.
     for (auto *dialog : std::vector(m_focusDialogs))
         if (std::find(m_focusDialogs.begin(), m_focusDialogs.end(), dialog) != m_focusDialogs.end())
@@ -227,6 +229,9 @@ int64_t Core::msUntilNextIteration() const {
         consider(account->nextTimerMs());
     for (const auto &cancelled : m_cancelledInvites)
         consider(cancelled.untilMs);
+    // Expiries are wall-clock seconds; the turn is due when the next one is.
+    if (const time_t expiry = m_chatRooms ? m_chatRooms->nextExpiry() : 0; expiry > 0)
+        consider(now + std::max<int64_t>(0, int64_t(expiry - std::time(nullptr)) * 1000));
     // What the engine has now it says through the wake-up handler; a "now" that outlives a
     // turn is looked at again at the steady pace.
     if (const int64_t engineWait = m_engine->msUntilDue(); engineWait > 0)

@@ -9,6 +9,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QDateTime Utils::getOffsettedUTC(const QDateTime &date) {
@@ -143,6 +145,8 @@ QString Utils::formatDuration(int durationMs) {
 }
 
 QString Utils::formatDuration(int durationMs, const QDateTime &now) {
+    // A countdown past its end (an expiry a moment ago) reads zero, never a time of yesterday.
+    durationMs = std::max(durationMs, 0);
     const qint64 days = now.daysTo(now.addMSecs(durationMs));
     if (days <= 0) {
         const QTime time = QTime(0, 0).addMSecs(durationMs);

@@ -1,6 +1,7 @@
 #include "ChatCore.h"
 
 #include "core/chat/message/ChatMessageContentCore.h"
+#include "core/chat/message/ChatMessageContentGui.h"
 #include "core/chat/message/ChatMessageGui.h"
 #include "core/conference/ParticipantGui.h"
 #include "model/chat/ChatModel.h"
@@ -212,7 +213,27 @@ void ChatCore::setParticipants(const QList<QSharedPointer<ParticipantCore>> &par
 
 void ChatCore::resetFileList(const QList<QSharedPointer<ChatMessageContentCore>> &files) {
     m_fileList = files;
+    for (const auto &gui : std::as_const(m_fileListGui))
+        if (gui)
+            gui->deleteLater();
+    m_fileListGui.clear();
+    for (const auto &content : files) {
+        if (!content)
+            continue;
+        auto *gui = new ChatMessageContentGui(content);
+        QJSEngine::setObjectOwnership(gui, QJSEngine::CppOwnership);
+        gui->setParent(this);
+        m_fileListGui << gui;
+    }
     emit fileListChanged();
+}
+
+QVariantList ChatCore::getFileListGui() const {
+    QVariantList list;
+    for (const auto &gui : std::as_const(m_fileListGui))
+        if (gui)
+            list << QVariant::fromValue(gui.data());
+    return list;
 }
 
 QList<QSharedPointer<ParticipantCore>> ChatCore::buildParticipants(const std::shared_ptr<tavrel::ChatRoom> &chatRoom) const {
@@ -232,10 +253,13 @@ QList<QSharedPointer<ParticipantCore>> ChatCore::buildParticipants(const std::sh
 }
 
 bool ChatCore::computeSecuredStatus() const {
-    // Secured means every participant end-to-end encrypted and verified; the engines of this
-    // SDK carry no end-to-end encryption, so no participant ever is (the participant objects
-    // carry no security level at all).
-    return false;
+    // Secured: every participant, ourselves included, end-to-end encrypted and verified (the
+    // level each participant took from its contact); nobody in the room is not secured.
+    if (m_participants.isEmpty())
+        return false;
+    return std::all_of(m_participants.cbegin(), m_participants.cend(), [](const QSharedPointer<ParticipantCore> &participant) {
+        return participant && participant->getSecurityLevel() == TavrelEnums::SecurityLevel::EndToEndEncryptedAndVerified;
+    });
 }
 
 void ChatCore::updateInfo(const std::shared_ptr<tavrel::Friend> &contact, bool removed) {

@@ -27,6 +27,7 @@ class ChatRoom;
 class Friend;
 } // namespace tavrel
 class ChatMessageContentCore;
+class ChatMessageContentGui;
 class ChatModel;
 class ParticipantGui;
 class CoreModel;
@@ -63,6 +64,8 @@ class ChatCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool muted READ isMuted WRITE lSetMuted NOTIFY mutedChanged)
     Q_PROPERTY(bool meAdmin READ getMeAdmin WRITE setMeAdmin NOTIFY meAdminChanged)
     Q_PROPERTY(QVariantList participants READ getParticipantsGui NOTIFY participantsChanged)
+    // Handles of fileList's contents, owned by the conversation and replaced with the list.
+    Q_PROPERTY(QVariantList fileList READ getFileListGui NOTIFY fileListChanged)
     Q_PROPERTY(QStringList participantsAddresses READ getParticipantsAddresses WRITE lSetParticipantsAddresses NOTIFY participantsChanged)
 
 public:
@@ -100,6 +103,7 @@ public:
     QVariantList getParticipantsGui() const;
     QStringList getParticipantsAddresses() const;
     QList<QSharedPointer<ChatMessageContentCore>> getFileList() const { return m_fileList; }
+    QVariantList getFileListGui() const;
     std::shared_ptr<ChatModel> getModel() const { return m_chatModel; }
     QString getLocalAddress() const { return m_localAddress; }
     // The conversation's participants, the local participant last.
@@ -207,6 +211,7 @@ private:
     // property at each access to it and takes only the element it then touches, so handles made
     // at every read were never freed. Owned here, replaced with the list.
     mutable QList<QPointer<ParticipantGui>> m_participantsGui;
+    QList<QPointer<ChatMessageContentGui>> m_fileListGui;
     QList<QSharedPointer<ChatMessageContentCore>> m_fileList;
     std::shared_ptr<ChatModel> m_chatModel;
     QSharedPointer<ModelLink> m_chatModelConnection;

@@ -106,6 +106,8 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
     m_callId = Utils::coreStringToAppString(callLog->getCallId());
     if (const auto coreModel = CoreModel::getInstance(); coreModel && coreModel->getVoicemailService())
         m_voicemailDropText = dropMark(coreModel->getVoicemailService()->dropOutcomeOf(m_callId));
+    // The entry offers its conversation when the log's room exists (never created here).
+    m_hasChat = m_model->getChatRoom() != nullptr;
 
     m_snapshot.outgoing = m_isOutgoing;
     m_snapshot.duration = m_duration;
@@ -135,8 +137,8 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
 
     const QString country = Utils::getConfiguredCountryCode();
     if (m_isConference) {
-        // The entry shows the conference address as the party, without contact, star or chat
-        // (the meeting, when the SDK knew it, is offered apart).
+        // The entry shows the conference address as the party, without contact or star (the
+        // meeting, when the SDK knew it, is offered apart, with its room when it has one).
         const auto presentation = RemotePartySdkAdapter::presentCallLog(tavrel::toC(callLog.get()), QString(), country);
         m_remoteAddress = presentation.address.isEmpty() ? historyUriText(remote) : presentation.address;
         m_displayName = presentation.presentation.primaryText;

@@ -2,6 +2,7 @@
 
 #include "sdk/Account.h"
 #include "sdk/ChatMessage.h"
+#include "sdk/ChatMessageListener.h"
 #include "sdk/ChatRoom.h"
 #include "sdk/ChatRoomListener.h"
 #include "sdk/ConferenceParams.h"
@@ -68,6 +69,10 @@ void ChatRooms::load() {
     for (const auto &room : m_store->load()) {
         room->m_core = core;
         m_rooms.push_back(room);
+        // Countdowns that ran before are due at their stored time, or at once.
+        for (const auto &event : room->m_history)
+            if (const auto &message = event->m_message; message && message->isEphemeral() && message->m_ephemeralExpire > 0)
+                m_expiries.emplace(message->m_ephemeralExpire, message);
     }
     for (const auto &account : m_core.getAccountList())
         attach(account);
@@ -258,6 +263,34 @@ void ChatRooms::saveMessage(ChatMessage &message) {
 void ChatRooms::removeEvent(const EventLog &event) {
     if (m_store)
         m_store->removeEvent(event);
+}
+
+void ChatRooms::scheduleExpiry(const std::shared_ptr<ChatMessage> &message) {
+    if (message && message->isEphemeral() && message->m_ephemeralExpire > 0)
+        m_expiries.emplace(message->m_ephemeralExpire, message);
+}
+
+time_t ChatRooms::nextExpiry() const {
+    return m_loaded && !m_expiries.empty() ? m_expiries.begin()->first : 0;
+}
+
+void ChatRooms::expireDue(time_t now) {
+    if (!m_loaded)
+        return;
+    while (!m_expiries.empty() && m_expiries.begin()->first <= now) {
+        const auto [expiry, weak] = *m_expiries.begin();
+        m_expiries.erase(m_expiries.begin());
+        const auto message = weak.lock();
+        const auto room = message ? message->m_room.lock() : nullptr;
+        const auto event = message ? message->m_event.lock() : nullptr;
+        // Gone already (deleted by the user, its room deleted) or rescheduled.
+        if (!room || !event || message->m_ephemeralExpire != expiry)
+            continue;
+        room->deleteMessage(message);
+        logChat(LogLevel::Message, "Ephemeral message expired and deleted");
+        room->notify([event](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onEphemeralMessageDeleted(r, event); });
+        message->notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onEphemeralMessageDeleted(m); });
+    }
 }
 
 } // namespace tavrel

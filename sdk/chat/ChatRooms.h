@@ -2,7 +2,9 @@
 // deleted; SDK thread.
 #pragma once
 
+#include <ctime>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,14 @@ public:
     void saveMessage(ChatMessage &message);
     void removeEvent(const EventLog &event);
 
+    // --- Ephemeral messages: each message whose countdown runs is deleted at its expiry.
+    void scheduleExpiry(const std::shared_ptr<ChatMessage> &message);
+    // Deletes the messages expired at `now` (seconds since the epoch) and queues their
+    // reports; nothing before the history is loaded.
+    void expireDue(time_t now);
+    // The next expiry (seconds since the epoch), 0 when none is scheduled.
+    time_t nextExpiry() const;
+
 private:
     void load();
     std::shared_ptr<Core> coreSelf() const;
@@ -58,6 +68,9 @@ private:
     bool m_loaded = false;
     std::unique_ptr<MessageHistoryStore> m_store;
     std::list<std::shared_ptr<ChatRoom>> m_rooms;
+    // Expiry (seconds since the epoch) to message; a message deleted or changed meanwhile is
+    // skipped when its time comes.
+    std::multimap<time_t, std::weak_ptr<ChatMessage>> m_expiries;
 };
 
 } // namespace tavrel

@@ -41,7 +41,7 @@ const char *kHistorySchema =
     " transfer_until TEXT NOT NULL, flags INTEGER NOT NULL, duration INTEGER NOT NULL);";
 
 // Bits of chat_message.flags.
-enum Flag { Forward = 1, Edited = 2, Retracted = 4, WantsDelivery = 8, WantsDisplay = 16, DisplaySent = 32 };
+enum Flag { Forward = 1, Edited = 2, Retracted = 4, WantsDelivery = 8, WantsDisplay = 16, DisplaySent = 32, TextAfterFiles = 64 };
 // Bits of chat_content.flags.
 enum ContentFlag { FileTransfer = 1, VoiceRecording = 2 };
 
@@ -167,6 +167,7 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
             message->m_wantsDelivery = flags & WantsDelivery;
             message->m_wantsDisplay = flags & WantsDisplay;
             message->m_displaySent = flags & DisplaySent;
+            message->m_textAfterFiles = flags & TextAfterFiles;
             message->m_ephemeralLifetime = long(s.intAt(12));
             message->m_ephemeralExpire = time_t(s.intAt(13));
             message->m_room = event->second->m_room;
@@ -375,7 +376,8 @@ bool MessageHistoryStore::saveMessage(ChatMessage &message) {
         if (s) {
             const int flags = (message.m_forward ? Forward : 0) | (message.m_edited ? Edited : 0) |
                               (message.m_retracted ? Retracted : 0) | (message.m_wantsDelivery ? WantsDelivery : 0) |
-                              (message.m_wantsDisplay ? WantsDisplay : 0) | (message.m_displaySent ? DisplaySent : 0);
+                              (message.m_wantsDisplay ? WantsDisplay : 0) | (message.m_displaySent ? DisplaySent : 0) |
+                              (message.m_textAfterFiles ? TextAfterFiles : 0);
             s.integer(1, message.m_storageId);
             s.text(2, message.m_messageId);
             s.integer(3, message.m_outgoing ? 1 : 0);

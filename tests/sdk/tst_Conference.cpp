@@ -153,6 +153,7 @@ private slots:
     void mergedCallsBecomeParticipantsAndDevices();
     void membersHoldLeaveAndHangUp();
     void addParticipantByAddress();
+    void recordingFollowsMemberCalls();
     void refusedOperations_data();
     void refusedOperations();
     void speakingAndActiveSpeaker_data();
@@ -259,6 +260,29 @@ void TestConference::membersHoldLeaveAndHangUp() {
     local.iterate();
     QVERIFY(local.bob->isEnded());
     QCOMPARE(local.events->take(), (QStringList{"-dev bob", "-bob"}));
+}
+
+// The conference is recorded while a member call is, by the other side or here; a call that
+// leaves takes its recording with it.
+void TestConference::recordingFollowsMemberCalls() {
+    LocalConference local;
+    auto &conference = local.conference;
+    QVERIFY(!conference->isRecording());
+    conference->addParticipants({local.bob, local.carol});
+    local.iterate();
+    QVERIFY(!conference->isRecording());
+    TestControl::fireRemoteRecording(local.bob, true);
+    local.iterate();
+    QVERIFY(conference->isRecording());
+    TestControl::fireRemoteRecording(local.bob, false);
+    local.iterate();
+    QVERIFY(!conference->isRecording());
+    TestControl::fireRemoteRecording(local.carol, true);
+    QVERIFY(conference->isRecording());
+    QVERIFY(TestControl::party(local.bench.core, "carol")->hangUp());
+    local.iterate();
+    local.iterate();
+    QVERIFY(!conference->isRecording());
 }
 
 void TestConference::addParticipantByAddress() {

@@ -102,6 +102,8 @@ void TestUtils::formatDuration_data() {
     QTest::newRow("a minute past midnight") << 60000 << paris(2025, 3, 12, 23, 59, 30) << u"Tomorrow"_s;
     QTest::newRow("25 hours at 23:00") << 25 * 3600000 << paris(2025, 3, 12, 23, 0) << u"2 days"_s;
     QTest::newRow("zero") << 0 << paris(2025, 3, 12, 12, 0) << u"00:00"_s;
+    QTest::newRow("past its end") << -5000 << paris(2025, 3, 12, 12, 0) << u"00:00"_s;
+    QTest::newRow("past its end after midnight") << -5000 << paris(2025, 3, 12, 0, 0, 2) << u"00:00"_s;
 }
 
 void TestUtils::formatDuration() {

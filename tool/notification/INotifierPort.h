@@ -55,8 +55,12 @@ public:
         bool isGroupChat = false;
         // GUI thread: a new handle on the conversation (a ChatGui), owned by the caller.
         std::function<QObject *()> makeChatHandle;
+        // GUI thread: fills title, address and avatarUri from the conversation as it is shown
+        // then (its title follows the contacts, which the GUI thread changes); none: as given.
+        std::function<void(Conversation &)> describe;
     };
-    // GUI thread. True when the room is the conversation shown in the active main window.
+    // GUI thread. True when the room is the conversation shown in an active window of the
+    // application.
     virtual bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) = 0;
     // SDK thread. The room's conversation from the application's list, made when missing: made
     // here, as every conversation object is, so that its models live in the SDK thread and are

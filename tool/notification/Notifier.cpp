@@ -157,7 +157,7 @@ QString Notifier::messageText(const tavrel::ChatMessage &message) const {
 }
 
 void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, const QString &text,
-                                const QString &sender, const INotifierPort::Conversation &chat) {
+                                const QString &sender, const INotifierPort::Conversation &given) {
     Thread::mustBeInMainThread(log().arg(u"announceMessages"_s));
     if (!m_port)
         return;
@@ -165,6 +165,9 @@ void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, c
         qInfo().noquote() << log().arg(u"Chat is currently displayed in the view, do not show notification"_s);
         return;
     }
+    INotifierPort::Conversation chat = given;
+    if (chat.describe)
+        chat.describe(chat);
     const bool mask = m_port->privacyMode() && !chat.isGroupChat;
     QString announcement = tr("new_message_alert_accessible_name");
     if (!announcement.contains(u"%1"_s))

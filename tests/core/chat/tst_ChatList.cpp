@@ -6,6 +6,7 @@
 #include "core/chat/ChatGui.h"
 #include "core/chat/ChatList.h"
 #include "core/chat/ChatProxy.h"
+#include "core/chat/message/ChatMessageContentCore.h"
 #include "model/chat/ChatModel.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
@@ -15,6 +16,9 @@
 
 #include "sdk/ChatRoom.h"
 #include "sdk/ConferenceParams.h"
+#include "sdk/Content.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
 #include "sdk/TestControl.h"
 
 #include <QAbstractItemModelTester>
@@ -209,6 +213,97 @@ private slots:
         });
         QVERIFY(failed);
         QCOMPARE(inSdk([&] { return failed->getState(); }), tavrel::ChatRoom::State::CreationFailed);
+    }
+
+    // A conversation is secured when every participant, ourselves included, is end-to-end
+    // encrypted and verified (the level each takes from its contact); one participant less
+    // trusted, or without a contact, leaves it unsecured.
+    void securedWhenEveryParticipantIsVerified_data() {
+        QTest::addColumn<int>("halLevel");
+        QTest::addColumn<bool>("meVerified");
+        QTest::addColumn<bool>("secured");
+        using L = tavrel::SecurityLevel;
+        QTest::newRow("everyone verified") << int(L::EndToEndEncryptedAndVerified) << true << true;
+        QTest::newRow("one encrypted, not verified") << int(L::EndToEndEncrypted) << true << false;
+        QTest::newRow("one unsafe") << int(L::Unsafe) << true << false;
+        QTest::newRow("ourselves not verified") << int(L::EndToEndEncryptedAndVerified) << false << false;
+    }
+    void securedWhenEveryParticipantIsVerified() {
+        QFETCH(int, halLevel);
+        QFETCH(bool, meVerified);
+        QFETCH(bool, secured);
+        const auto contacts = inSdk([&] {
+            std::list<std::shared_ptr<tavrel::Friend>> made;
+            const auto list = ToolModel::getAppFriendList();
+            for (const auto &[uri, level] :
+                 {std::pair{"sip:gus@example.com", tavrel::SecurityLevel::EndToEndEncryptedAndVerified},
+                  std::pair{"sip:hal@example.com", tavrel::SecurityLevel(halLevel)},
+                  std::pair{"sip:alice@example.com", meVerified ? tavrel::SecurityLevel::EndToEndEncryptedAndVerified
+                                                                : tavrel::SecurityLevel::EndToEndEncrypted}}) {
+                // The contact the participant finds (one left by an earlier row is reused).
+                const auto address = m_core->interpretUrl(uri, false);
+                auto contact = ToolModel::findFriendByAddress(address);
+                if (!contact) {
+                    contact = tavrel::Friend::create();
+                    contact->setName(uri);
+                    contact->addAddress(address);
+                    list->addFriend(contact);
+                }
+                tavrel::TestControl::setFriendSecurityLevel(contact, address, level);
+                made.push_back(contact);
+            }
+            return made;
+        });
+        const auto cleanup = qScopeGuard([&] {
+            inSdk([&] {
+                for (const auto &contact : contacts)
+                    contact->remove();
+            });
+        });
+        const auto room = inSdk([&] {
+            auto account = m_core->getDefaultAccount();
+            auto params = account->getParams()->clone();
+            params->setConferenceFactoryAddress(tavrel::Address::parse("sip:factory@example.com"));
+            account->setParams(params);
+            return ToolModel::createGroupChatRoom(u"Secure"_s, {tavrel::Address::parse("sip:gus@example.com"),
+                                                                tavrel::Address::parse("sip:hal@example.com")});
+        });
+        QVERIFY(room);
+        const auto chat = inSdk([&] { return ChatCore::create(room); });
+        QCOMPARE(chat->getParticipants().size(), 3);
+        QCOMPARE(chat->isSecured(), secured);
+        QCOMPARE(chat->property("isSecured").toBool(), secured);
+    }
+
+    // The conversation's file list reaches QML as handles of its contents, replaced with it.
+    void fileListSeenFromQml() {
+        const auto room = inSdk([&] {
+            return ToolModel::createChatForAddress(tavrel::Address::parse("sip:ivy@example.com"));
+        });
+        QVERIFY(room);
+        const auto chat = inSdk([&] { return ChatCore::create(room); });
+        QVERIFY(chat->property("fileList").toList().isEmpty());
+        const auto files = inSdk([&] {
+            QList<QSharedPointer<ChatMessageContentCore>> made;
+            for (const char *name : {"plan.pdf", "notes.txt"}) {
+                auto content = std::make_shared<tavrel::Content>(std::string("/tmp/") + name);
+                content->setName(name);
+                made << ChatMessageContentCore::create(content, nullptr);
+            }
+            return made;
+        });
+        QSignalSpy changed(chat.data(), &ChatCore::fileListChanged);
+        chat->resetFileList(files);
+        QCOMPARE(changed.count(), 1);
+        QStringList names;
+        for (const QVariant &handle : chat->property("fileList").toList()) {
+            QObject *gui = handle.value<QObject *>();
+            QObject *core = gui ? gui->property("core").value<QObject *>() : nullptr;
+            names << (core ? core->property("name").toString() : u"?"_s);
+        }
+        QCOMPARE(names, (QStringList{u"plan.pdf"_s, u"notes.txt"_s}));
+        chat->resetFileList({});
+        QVERIFY(chat->property("fileList").toList().isEmpty());
     }
 
     // The room is marked read only while the application's last active window is active: asks

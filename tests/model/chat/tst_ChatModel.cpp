@@ -140,9 +140,17 @@ private slots:
             auto message = model->createMessage(u"with files"_s, {a, b});
             const auto contents = message->getContents();
             QCOMPARE(int(contents.size()), 3);
-            QCOMPARE((*std::next(contents.begin(), 1))->getName(), std::string("one.txt"));
-            QCOMPARE((*std::next(contents.begin(), 2))->getName(), std::string("two.txt"));
+            QCOMPARE(contents.front()->getName(), std::string("one.txt"));
+            QCOMPARE((*std::next(contents.begin(), 1))->getName(), std::string("two.txt"));
+            QVERIFY(contents.back()->isText());
+            QCOMPARE(contents.back()->getUtf8Text(), std::string("with files"));
             QCOMPARE(message->getUtf8Text(), std::string("with files"));
+            // Without a text: the files alone, in order.
+            auto filesOnly = model->createMessage(QString(), {a, b});
+            const auto files = filesOnly->getContents();
+            QCOMPARE(int(files.size()), 2);
+            QCOMPARE(files.front()->getName(), std::string("one.txt"));
+            QVERIFY(std::none_of(files.begin(), files.end(), [](const auto &c) { return c->isText(); }));
             auto text = model->createTextMessageFromText(u"hello"_s);
             text->send();
             m_core->iterate();

@@ -53,14 +53,31 @@ public:
     void onIsComposingReceived(const std::shared_ptr<ChatRoom> &, const std::shared_ptr<const Address> &, bool composing) override {
         seen.push_back(composing ? "composing" : "idle");
     }
+    void onEphemeralMessageDeleted(const std::shared_ptr<ChatRoom> &, const std::shared_ptr<const EventLog> &e) override {
+        seen.push_back("expired:" + (e && e->getChatMessage() ? e->getChatMessage()->getUtf8Text() : std::string("?")));
+    }
     std::vector<std::string> seen;
 };
 
 class MessageEvents : public ChatMessageListener {
 public:
     void onMsgStateChanged(const std::shared_ptr<ChatMessage> &, ChatMessage::State state) override { states.push_back(int(state)); }
+    void onEphemeralMessageTimerStarted(const std::shared_ptr<ChatMessage> &) override { ++timersStarted; }
+    void onEphemeralMessageDeleted(const std::shared_ptr<ChatMessage> &) override { ++deleted; }
     std::vector<int> states;
+    int timersStarted = 0;
+    int deleted = 0;
 };
+
+const std::string kEphemeral = "NS: tvr <urn:tavrel:params:chat>\r\ntvr.Ephemeral-Lifetime: 1\r\n";
+
+QStringList textsOf(const std::shared_ptr<ChatRoom> &room) {
+    QStringList texts;
+    for (const auto &event : room->getHistoryEvents(0))
+        if (const auto message = event->getChatMessage())
+            texts << QString::fromStdString(message->getUtf8Text());
+    return texts;
+}
 
 // The moves of a history aside the core tells of.
 class MovedAsideListener : public tavrel::CoreListener {
@@ -173,6 +190,8 @@ private slots:
     void composingReachesTheRoom();
     void groupRooms();
     void groupRoomWithoutFactory();
+    void ephemeralMessagesExpire();
+    void ephemeralExpiryAcrossRestart();
     void historyAcrossRestart_data();
     void historyAcrossRestart();
     void damagedHistoryKeptAside();
@@ -282,6 +301,84 @@ void TestChatRooms::deliveredAtOnceDisplayedOnRead() {
     QCOMPARE(int(notificationsSeenBy(carol).size()), 2);
     QCOMPARE(room->getUnreadMessagesCount(), 0);
     QCOMPARE(bench.account->getUnreadChatMessageCount(), 0);
+}
+
+// An ephemeral message lives from its reading (ours) or its display by the peer (sent) for its
+// lifetime, then the core deletes it: the history no longer holds it, the room's and the
+// message's listeners are told once; an unread one waits, a plain one stays.
+void TestChatRooms::ephemeralMessagesExpire() {
+    Bench bench(m_dir->path());
+    auto carol = TestControl::party(bench.core, "carol");
+    carol->sendMessage("alice", "example.org", cpimFrom("carol", "c-1", "vanishing", kEphemeral), "message/cpim");
+    carol->sendMessage("alice", "example.org", cpimFrom("carol", "c-2", "unread ephemeral", kEphemeral), "message/cpim");
+    carol->sendMessage("alice", "example.org", cpimFrom("carol", "c-3", "plain"), "message/cpim");
+    bench.settle();
+    QCOMPARE(int(bench.account->getChatRooms().size()), 1);
+    auto room = bench.account->getChatRooms().front();
+    auto roomEvents = std::make_shared<RoomEvents>();
+    room->addListener(roomEvents);
+    QCOMPARE(textsOf(room), (QStringList{u"vanishing"_s, u"unread ephemeral"_s, u"plain"_s}));
+    auto vanishing = room->getHistoryEvents(0).front()->getChatMessage();
+    QVERIFY(vanishing->isEphemeral());
+    QCOMPARE(vanishing->getEphemeralExpireTime(), time_t(0));
+    auto messageEvents = std::make_shared<MessageEvents>();
+    vanishing->addListener(messageEvents);
+
+    const time_t readAt = time(nullptr);
+    vanishing->markAsRead();
+    bench.settle();
+    QCOMPARE(messageEvents->timersStarted, 1);
+    QVERIFY(vanishing->getEphemeralExpireTime() >= readAt + 1);
+    QTRY_VERIFY_WITH_TIMEOUT((bench.settle(), !textsOf(room).contains(u"vanishing"_s)), 30000);
+    QVERIFY(time(nullptr) >= vanishing->getEphemeralExpireTime());
+    bench.settle();
+    QCOMPARE(textsOf(room), (QStringList{u"unread ephemeral"_s, u"plain"_s}));
+    QCOMPARE(roomEvents->seen, (std::vector<std::string>{"expired:vanishing"}));
+    QCOMPARE(messageEvents->deleted, 1);
+    QVERIFY(!room->findMessage("c-1"));
+
+    // One of ours, in a room whose messages are ephemeral: its countdown waits for the peer's
+    // display notification.
+    auto bob = TestControl::party(bench.core, "bob");
+    auto bobsRoom = bench.roomWith("sip:bob@sip.example.org");
+    bobsRoom->activateEphemeral(1, 86400);
+    auto sent = bobsRoom->createMessageFromUtf8("ours, ephemeral");
+    sent->send();
+    bench.settle();
+    QVERIFY(sent->isEphemeral());
+    bob->sendMessage("alice", "example.org", imdnFrom(sent->getMessageId(), "delivered", false), "message/cpim");
+    bench.settle();
+    QCOMPARE(sent->getEphemeralExpireTime(), time_t(0));
+    bob->sendMessage("alice", "example.org", imdnFrom(sent->getMessageId(), "displayed", true), "message/cpim");
+    bench.settle();
+    QCOMPARE(sent->getState(), ChatMessage::State::Displayed);
+    QVERIFY(sent->getEphemeralExpireTime() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT((bench.settle(), !textsOf(bobsRoom).contains(u"ours, ephemeral"_s)), 30000);
+    QCOMPARE(textsOf(room), (QStringList{u"unread ephemeral"_s, u"plain"_s}));
+}
+
+// A countdown that ran when the program stopped ends after the restart: the message is deleted
+// from the stored history too.
+void TestChatRooms::ephemeralExpiryAcrossRestart() {
+    {
+        Bench bench(m_dir->path());
+        auto carol = TestControl::party(bench.core, "carol");
+        carol->sendMessage("alice", "example.org", cpimFrom("carol", "c-1", "read before the stop", kEphemeral), "message/cpim");
+        carol->sendMessage("alice", "example.org", cpimFrom("carol", "c-2", "kept"), "message/cpim");
+        bench.settle();
+        auto room = bench.account->getChatRooms().front();
+        room->markAsRead();
+        bench.settle();
+        QVERIFY(room->getHistoryEvents(0).front()->getChatMessage()->getEphemeralExpireTime() > 0);
+    }
+    {
+        Bench again(m_dir->path());
+        QCOMPARE(int(again.account->getChatRooms().size()), 1);
+        auto room = again.account->getChatRooms().front();
+        QTRY_VERIFY_WITH_TIMEOUT((again.settle(), textsOf(room) == QStringList{u"kept"_s}), 30000);
+    }
+    Bench third(m_dir->path());
+    QCOMPARE(textsOf(third.account->getChatRooms().front()), QStringList{u"kept"_s});
 }
 
 void TestChatRooms::chatOffRefusesAndKeepsNothing() {

@@ -87,7 +87,8 @@ Notification {
                         Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
                     }
                     Text {
-                        text: Qt.application.name
+                        objectName: "messageApplicationName"
+                        text: typeof applicationName !== "undefined" && applicationName ? applicationName : Qt.application.name
                         color: DefaultStyle.main2_900
                         font.pixelSize: Utils.getSizeWithScreenRatio(12)
                         font.weight: Typography.b3.weight

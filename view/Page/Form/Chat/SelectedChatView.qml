@@ -37,6 +37,7 @@ FocusScope {
     property bool editingMessage: false
     property bool backButtonVisible: false
     property string lastChar: ""
+    property var announcedChat: null
     property var currentAccount: AppCpp.currentAccount
     readonly property var currentAccountCore: currentAccount ? currentAccount.core : null
     property bool showEncryptedInfo: !!currentAccountCore && String(currentAccountCore.vantaServerUrl ?? "") !== ""
@@ -79,6 +80,18 @@ FocusScope {
         else
             list.findIndexWithFilter(forward)
     }
+    // The application knows the conversation shown to the user (no popup announces its
+    // messages): this view's while it is shown in the active window.
+    function updateShownChat(): void {
+        const shown = visible && !!chat && Window.active ? chat : null
+        if (shown === announcedChat)
+            return
+        if (announcedChat && AppCpp.currentChat === announcedChat)
+            AppCpp.currentChat = null
+        announcedChat = shown
+        if (shown)
+            AppCpp.currentChat = shown
+    }
     function markRead(): void {
         if (chatCore && body.messagesList.lastItemVisible)
             chatCore.lMarkAsRead()
@@ -88,11 +101,19 @@ FocusScope {
     onOneOneCall: video => chatCalls.oneOneCall(video)
     onGroupCall: chatCalls.groupCall()
     onChatChanged: {
+        updateShownChat()
         chatMessage = null
         replyingToMessage = false
         editingMessage = false
         hideSearch()
         hidePanel()
+    }
+    onVisibleChanged: updateShownChat()
+    Window.onActiveChanged: updateShownChat()
+    Component.onCompleted: updateShownChat()
+    Component.onDestruction: {
+        if (announcedChat && AppCpp.currentChat === announcedChat)
+            AppCpp.currentChat = null
     }
     onActiveFocusChanged: {
         if (activeFocus)

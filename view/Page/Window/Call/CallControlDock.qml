@@ -231,6 +231,7 @@ Rectangle {
                 visible: !SettingsCpp.disableChatFeature
                          && (!mainWindow.conference || (mainWindow.conference.core && mainWindow.conference.core.isChatEnabled === true))
                 iconUrl: AppIcons.chatTeardropText
+                caption: qsTr("Chat")
                 toolTipText: Utils.textOr(qsTr("call_open_chat_hint"), "call_open_chat_hint", "Open conversation…")
                 Accessible.name: toolTipText
                 KeyNavigation.tab: mainWindow.conference && !mainWindow.isLocalConference ? participantListButton

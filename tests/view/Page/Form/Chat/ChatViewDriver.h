@@ -420,6 +420,25 @@ protected:
             tavrel::TestControl::addCallLog(m_core, tavrel::Call::Dir::Outgoing, "sip:" + user.toStdString() + "@example.org",
                                             tavrel::Call::Status::Success, time(nullptr) - 60, 30);
         });
+        selectHistoryEntry(user);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *page = shown(u"callsPage"_s);
+        evalIn(page, u"showHistoryChat(selectedRowHistoryGui)"_s);
+        QTRY_VERIFY(view());
+        QTRY_VERIFY2_WITH_TIMEOUT(viewPeer().contains(user + u"@"_s),
+                                  qPrintable(evalIn(view(), u"String(chatLookup) + ' ' + String(chatLookup ? chatLookup.value : '-')"_s).toString()),
+                                  kWait);
+        QTRY_VERIFY(!view()->property("messagesLoading").toBool());
+        waitSdkIdle();
+        // The right panel takes no press while it slides the view in.
+        QObject *stack = mainWindow()->findChild<QObject *>(u"rightPanelStackView"_s);
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+    }
+    // The calls tab with the history read again and the entry of the user's address selected,
+    // its details shown.
+    void selectHistoryEntry(const QString &user) {
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = shown(u"callsPage"_s)));
         QObject *historyList = evalIn(page, u"historyListView()"_s).value<QObject *>();
@@ -433,17 +452,6 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(evalIn(page, u"selectCallByAddress('sip:%1@example.org')"_s.arg(user)).toBool(), kWait);
         QTRY_VERIFY(evalIn(page, u"detailsShown()"_s).toBool());
         QTest::qWait(300);
-        evalIn(page, u"showHistoryChat(selectedRowHistoryGui)"_s);
-        QTRY_VERIFY(view());
-        QTRY_VERIFY2_WITH_TIMEOUT(viewPeer().contains(user + u"@"_s),
-                                  qPrintable(evalIn(view(), u"String(chatLookup) + ' ' + String(chatLookup ? chatLookup.value : '-')"_s).toString()),
-                                  kWait);
-        QTRY_VERIFY(!view()->property("messagesLoading").toBool());
-        waitSdkIdle();
-        // The right panel takes no press while it slides the view in.
-        QObject *stack = mainWindow()->findChild<QObject *>(u"rightPanelStackView"_s);
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
     }
     void closeHistoryChat() {
         if (QQuickItem *back = in(u"chatBackButton"_s)) {

@@ -5,6 +5,13 @@
 // state is rendered.
 #include "tests/view/Page/Form/Chat/ChatViewDriver.h"
 
+#include "sdk/ConferenceInfo.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
+#include "tool/notification/Notifier.h"
+
+#include <QScopeGuard>
+
 class TestChatView : public QObject, private ChatViewDriver {
     Q_OBJECT
 
@@ -73,6 +80,129 @@ private slots:
         QTRY_VERIFY(evalIn(shown(u"callsPage"_s), u"detailsShown()"_s).toBool());
     }
 
+    // A meeting's entry in the calls tab: with meetings on, the entry whose meeting has its
+    // room offers Join and Conversation, and Conversation opens that room above the details;
+    // an entry without a room offers Join alone.
+    void meetingConversation() {
+        const auto settings = m_app->getSettings();
+        settings->setDisableMeetingsFeature(false);
+        const auto restore = qScopeGuard([&] { settings->setDisableMeetingsFeature(true); });
+        QVERIFY(oneToOne(u"conf-7"_s));
+        inSdk([&] {
+            using Seed = tavrel::TestControl::SeededCallLog;
+            for (const char *uri : {"sip:conf-7@example.org", "sip:conf-8@example.org"}) {
+                auto meeting = tavrel::ConferenceInfo::create();
+                meeting->setUri(tavrel::Address::parse(uri));
+                meeting->setSubject(std::string("Meeting at ") + uri);
+                meeting->setDateTime(time(nullptr) - 120);
+                tavrel::TestControl::storeConferenceInformation(m_core, meeting);
+                Seed seed;
+                seed.dir = tavrel::Call::Dir::Outgoing;
+                seed.remoteUri = uri;
+                seed.startDate = time(nullptr) - 120;
+                seed.duration = 60;
+                seed.conference = true;
+                QVERIFY(tavrel::TestControl::addCallLogs(m_core, {seed}));
+            }
+        });
+
+        selectHistoryEntry(u"conf-8"_s);
+        QTRY_VERIFY(shown(u"callDetailJoinMeetingButton"_s));
+        QVERIFY(!shown(u"callDetailConversationButton"_s));
+        QVERIFY(!shown(u"callDetailMeetingJoinButton"_s));
+
+        selectHistoryEntry(u"conf-7"_s);
+        QTRY_VERIFY(shown(u"callDetailConversationButton"_s));
+        QVERIFY(shown(u"callDetailMeetingJoinButton"_s));
+        QVERIFY(!shown(u"callDetailJoinMeetingButton"_s));
+        render(u"meeting-details-with-conversation"_s, mainWindow());
+        click(shown(u"callDetailConversationButton"_s));
+        QTRY_VERIFY(view());
+        QTRY_VERIFY_WITH_TIMEOUT(viewPeer().contains(u"conf-7@"_s), kWait);
+        QTRY_VERIFY(!view()->property("messagesLoading").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(messageOf(u"Hi there"_s), kWait);
+        render(u"meeting-conversation"_s);
+        clickIn(u"chatBackButton"_s);
+        QTRY_VERIFY(!view());
+        QTRY_VERIFY(shown(u"callDetailConversationButton"_s));
+    }
+
+    // A message popup names the conversation as the conversation names itself: the contact's
+    // name for a one-to-one room, the subject for a group (with the sender under it), and this
+    // program's name; none shows for the conversation open in the active window.
+    void messagePopups() {
+        const auto popups = [] {
+            QList<QQuickWindow *> out;
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName() == u"messageNotification"_s)
+                    out << quick;
+            return out;
+        };
+        const auto popupText = [&](const QString &name) -> QString {
+            const auto shownPopups = popups();
+            QQuickItem *item = shownPopups.isEmpty() ? nullptr : visibleIn(rootOf(shownPopups.first()), name);
+            return item ? item->property("text").toString() : QString();
+        };
+        const auto dropPopups = [&] {
+            for (QQuickWindow *window : popups())
+                QMetaObject::invokeMethod(window, "close");
+            QTRY_COMPARE_WITH_TIMEOUT(m_app->getNotifier()->liveCount(), 0, kWait);
+        };
+        const auto contact = inSdk([&] {
+            auto made = tavrel::Friend::create();
+            made->setName("Erin Example");
+            made->addAddress(m_core->interpretUrl("sip:erin@example.org", false));
+            ToolModel::getAppFriendList()->addFriend(made);
+            return made;
+        });
+        const auto forget = qScopeGuard([&] { inSdk([&] { contact->remove(); }); });
+
+        // Open and shown in the active main window: the message shows in the view, no popup.
+        openFromHistory(u"erin"_s);
+        QVERIFY(activateMain());
+        QTRY_VERIFY(m_app->getCurrentChat());
+        // The first message, which made the room, was announced before the view showed it.
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        dropPopups();
+        say(u"erin"_s, u"While you look"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(messageOf(u"While you look"_s), kWait);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_app->getNotifier()->liveCount(), 0);
+
+        // Closed: the next message pops up, named after the contact.
+        clickIn(u"chatBackButton"_s);
+        QTRY_VERIFY(!view());
+        QTRY_VERIFY(!m_app->getCurrentChat());
+        say(u"erin"_s, u"After you left"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!popups().isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(popupText(u"messageText"_s), u"After you left"_s, kWait);
+        QCOMPARE(popupText(u"messageRoomName"_s), u"Erin Example"_s);
+        QCOMPARE(popupText(u"messageApplicationName"_s), u"RururarEzov"_s);
+        QVERIFY(!visibleIn(rootOf(popups().first()), u"messageSender"_s));
+        QVERIFY(popups().first()->property("notificationData").toMap().value(u"avatarUri"_s).toString() == u"Erin Example"_s);
+        QVERIFY(!popups().first()->property("notificationData").toMap().value(u"isGroupChat"_s).toBool());
+        render(u"popup-one-to-one"_s, popups().first());
+        dropPopups();
+
+        // A group's message: the subject, the sender under it.
+        const auto team = group(u"Early shift"_s, {u"gus"_s, u"hal"_s});
+        QVERIFY(team);
+        QTRY_COMPARE_WITH_TIMEOUT(inSdk([&] { return team->getState(); }), tavrel::ChatRoom::State::Created, kWait);
+        inSdk([&] {
+            const auto gus = tavrel::Address::parse("sip:gus@example.org");
+            const auto message = tavrel::TestControl::createChatMessage(gus, team->getLocalAddress(), false, "Shift starts");
+            tavrel::TestControl::injectMessageReceived(m_core, team, message);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(popupText(u"messageText"_s), u"Shift starts"_s, kWait);
+        QCOMPARE(popupText(u"messageRoomName"_s), u"Early shift"_s);
+        QVERIFY(visibleIn(rootOf(popups().first()), u"messageSender"_s));
+        QVERIFY(popups().first()->property("notificationData").toMap().value(u"isGroupChat"_s).toBool());
+        render(u"popup-group"_s, popups().first());
+        dropPopups();
+    }
+
     // The conversation of a running call in the call window: the header content moves into the
     // side panel's header, without the call and details buttons; Enter sends; Escape closes.
     void callWindowConversation() {
@@ -83,6 +213,17 @@ private slots:
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_VERIFY_WITH_TIMEOUT(evalIn(window, u"!!chat"_s).toBool(), kWait);
+        // Every control of the dock shown in the call is named under its button, the
+        // conversation's too.
+        QQuickItem *dock = shown(u"chatPanelButton"_s, window)->parentItem();
+        QVERIFY(dock);
+        for (QQuickItem *button : dock->childItems()) {
+            if (!button->isVisible() || !button->property("caption").isValid())
+                continue;
+            QQuickItem *caption = shown(button->objectName() + u"Caption"_s, window);
+            QVERIFY2(caption && !caption->property("text").toString().isEmpty(), qPrintable(button->objectName()));
+        }
+        QCOMPARE(shown(u"chatPanelButtonCaption"_s, window)->property("text").toString(), u"Chat"_s);
         click(shown(u"chatPanelButton"_s, window));
         QTRY_VERIFY(view(true));
         QTRY_VERIFY(view(true)->property("chat").value<QObject *>());

@@ -49,7 +49,7 @@ public:
     int sounds = 0;
     bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &) override { return onScreen; }
     Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &) override {
-        return {title, u"sip:support@example.org"_s, QString(), false, [] { return new QObject; }};
+        return {title, u"sip:support@example.org"_s, QString(), false, [] { return new QObject; }, {}};
     }
     QString title = u"Support"_s;
 };

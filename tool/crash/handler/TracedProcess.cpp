@@ -88,7 +88,7 @@ bool TracedProcess::stopThreads() {
         iovec io{&regs, sizeof regs};
         if (ptrace(PTRACE_GETREGSET, id, reinterpret_cast<void *>(NT_PRSTATUS), &io) != 0)
             continue;
-        m_threads.push_back({uint32_t(id), fromPtrace(regs), 0});
+        m_threads.push_back({uint32_t(id), fromPtrace(regs), 0, 0});
     }
     if (m_stopped.empty())
         return false;
@@ -98,7 +98,7 @@ bool TracedProcess::stopThreads() {
 void TracedProcess::setCrashingThread(uint32_t id, const CrashDumpLayout::Registers &registers) {
     auto it = std::find_if(m_threads.begin(), m_threads.end(), [id](const auto &t) { return t.id == id; });
     if (it == m_threads.end())
-        it = m_threads.insert(m_threads.end(), CrashDumpLayout::Thread{id, registers, 0});
+        it = m_threads.insert(m_threads.end(), CrashDumpLayout::Thread{id, registers, 0, 0});
     it->registers = registers;
     setStackWindow(*it);
 }

@@ -79,9 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(digitsOf(shown).endsWith(tail), "grouping keeps the last digits");
     }
 
+    // The name the signalling gives is the caller's own claim: it may name a party that has no
+    // number, never one that has (nor stand beside its number).
     const auto party = RemotePartyFormatter::presentParty(text, {}, QStringLiteral("Signalled Name"), {}, country);
-    FUZZ_CHECK(party.primaryText != u"Signalled Name" && party.secondaryText != u"Signalled Name",
-               "a signalled name never names the party");
+    FUZZ_CHECK(party.secondaryText != u"Signalled Name", "a signalled name never stands beside a number");
+    FUZZ_CHECK(party.dialNumber.isEmpty() || party.primaryText != u"Signalled Name",
+               "a signalled name never names a party that has a number");
     const QString dial = RemotePartyFormatter::dialNumber(text);
     FUZZ_CHECK(isDialNumber(dial) || isServiceCode(dial), "a dial number is dialable");
     const QString host = RemotePartyFormatter::hostPart(text);

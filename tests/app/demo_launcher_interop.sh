@@ -178,9 +178,11 @@ until_true 30 click endCallButton callsWindow || fail "cannot click End"
 until_true 60 grep -q '^BYE sip:' "$FOLDER/sipp/number-messages.log" || fail "the demo number got no BYE"
 until_true 10 shown afterCallClose main || true
 
-# 4. The line's voicemail-drop campaign shows its control in the main window.
-until_true 60 shown dropVoicemailButton main || fail "no voicemail-drop control shown"
-[ "$(text_of dropVoicemailButton main)" = "Drop voicemail" ] || fail "the drop control reads: $(text_of dropVoicemailButton main)"
+# 4. The line's voicemail-drop campaign shows its messages in the main window between calls; a
+# drop is offered only beside a call it can go into.
+until_true 60 shown manageVoicemailButton main || fail "no voicemail messages control shown"
+[ "$(text_of manageVoicemailButton main)" = "Messages…" ] || fail "the messages control reads: $(text_of manageVoicemailButton main)"
+! shown dropVoicemailButton main || fail "a voicemail drop is offered with no call"
 
 # 5. At the dialer each card gives the time where the number is (as the system's zone database
 # has it): the demo number's, in New York; then the calling-hours number's, whose card also says

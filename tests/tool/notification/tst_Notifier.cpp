@@ -403,7 +403,7 @@ private slots:
     }
 
     // The call popup names the caller and the number, masked in privacy mode, or a meeting by
-    // its subject, never masked; renders of each, and of the message popup.
+    // its subject, masked too; renders of each, and of the message popup.
     void callPopupShows_data() {
         QTest::addColumn<bool>("privacy");
         QTest::addColumn<bool>("meeting");
@@ -432,7 +432,9 @@ private slots:
         QTRY_VERIFY(cardOpen(window));
         const QString shown = text(window);
         if (meeting) {
-            QVERIFY2(shown.contains(u"Review 2024 accounts 0612345678"_s), qPrintable(shown));
+            // A subject is text from outside: masked as a name is.
+            QVERIFY2(shown.contains(u"Review *024 accounts *******678"_s), qPrintable(shown));
+            QVERIFY2(!shown.contains(u"0612345678"_s), qPrintable(shown));
         } else {
             // Privacy mode masks the numbers, the caller's shown name being one here.
             QVERIFY2(shown.contains(u"0612345678"_s) == !privacy, qPrintable(shown));

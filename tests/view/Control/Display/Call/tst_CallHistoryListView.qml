@@ -180,8 +180,9 @@ TestCase {
             { tag: "dialable", entry: {}, shown: true, enabled: true, described: false },
             { tag: "anonymous caller", entry: { remoteAddress: "sip:anonymous@anonymous.invalid", displayName: "Anonymous",
                                                 canFavorite: false }, shown: true, enabled: false, described: true },
+            // A colleague's address is called back as it is.
             { tag: "address without a number", entry: { remoteAddress: "sip:alice@example.org", displayName: "alice" },
-              shown: true, enabled: false, described: true },
+              shown: true, enabled: true, described: false },
             { tag: "latched on this number in another form", entry: { remoteAddress: "sip:+15557654321@example.org" },
               latch: "+15557654321", shown: true, enabled: false, described: false },
             { tag: "latched on another number", entry: {}, latch: "5550000000", shown: true, enabled: true, described: false },

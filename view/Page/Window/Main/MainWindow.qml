@@ -174,7 +174,8 @@ AbstractWindow {
     function askToQuit(): void {
         if (mainWindow.quitQuestion && mainWindow.quitQuestion.opened)
             return
-        const question = showConfirmationLambdaPopup("", qsTr("Quit %1?").arg(applicationName), "", answer => {
+        const question = showConfirmationLambdaPopup("", Utils.textOr(qsTr("quit_app_question"), "quit_app_question", "Quit %1?")
+                                                         .arg(applicationName), "", answer => {
             if (answer === 1) {
                 console.info("Exiting App after the Quit question")
                 AppCpp.quitConfirmed()

@@ -500,6 +500,7 @@ private slots:
         QTRY_COMPARE(loadedPage(), u"newCallPanel"_s);
         typeInto(u"newCallSearchBarInput"_s, typed);
         const int before = called.isEmpty() ? 0 : invites(called);
+        QVERIFY2(shown(u"newCallSearchBarCallButton"_s), "the page has no Call button");
         if (typed == u"hello world!!"_s) {
             QTRY_VERIFY(eval(u"rightPanel.contentLoader.item.contentItem.typed.contactSearchSettled"_s).toBool());
             QVERIFY(!item(u"newCallSearchBarCallButton"_s)->isEnabled());

@@ -254,8 +254,19 @@ TestCase {
         verify(!part(list, 1, "callHistoryDndBadge").visible)
     }
 
+    // A call a voicemail message was dropped into says so, and how it went; another row says
+    // nothing of it.
+    function test_voicemailDrop() {
+        const list = make([{ voicemailDropText: "Voicemail dropped", isOutgoing: true }, {}]).list
+        const mark = part(list, 0, "historyVoicemailDrop")
+        verify(mark.visible)
+        compare(mark.text, "Voicemail dropped")
+        verify(!part(list, 1, "historyVoicemailDrop").visible)
+    }
+
     // Privacy mode: the digits of every party and number line and of the accessible names are
-    // masked, a meeting's name is shown as it is, and a name without digits never changes.
+    // masked, a meeting's name (a conference's party, from outside) as well, and a name without
+    // digits never changes.
     function test_privacy() {
         const made = make([{ displayName: "Dana Doe", remoteNumber: "+15557654321", remoteAddress: "sip:+15557654321@example.org" },
                            { displayName: "5556781234", remoteAddress: "sip:5556781234@example.org", isNotConnected: true,
@@ -273,8 +284,9 @@ TestCase {
             verify(digitsOf(text).length <= 7, "at most the last three digits and the date's show: " + text)
         }
         verify(part(list, 1, "callHistoryCallButton").Accessible.name.startsWith("Call again "))
-        compare(part(list, 2, "historyPartyName").text, "Room 2024")
+        compare(part(list, 2, "historyPartyName").text, "Room *024")
         SettingsCpp.privacyMode = false
+        compare(part(list, 2, "historyPartyName").text, "Room 2024")
         compare(part(list, 0, "historyPartyNumber").text, "+15557654321")
         // Switched live, the texts keep their column's width: long ones still elide and wrap.
         frames.waitForRendering(list)

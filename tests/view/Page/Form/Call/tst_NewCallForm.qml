@@ -98,7 +98,9 @@ TestCase {
               launches: [{ result: false, field: "", dialled: null }, { result: false, field: "", dialled: null }] },
             { tag: "pasted address in capitals", last: "", typed: "SIPS:+4420794601@host.example",
               launches: [{ result: true, field: "+4420794601", dialled: "+4420794601" }] },
-            { tag: "a name is dialled as typed", last: "5550001", typed: "alice",
+            // A word is a contact's name or else an extension: dialled once the contacts were
+            // searched for it and none matched.
+            { tag: "a name is dialled as typed", last: "5550001", typed: "alice", settles: true,
               launches: [{ result: true, field: "alice", dialled: "alice" }] },
             { tag: "pasted address without a number", last: "", typed: "sip:bob@host.example",
               launches: [{ result: false, field: "", dialled: null }] }
@@ -109,6 +111,8 @@ TestCase {
         const form = make()
         if (data.typed !== "")
             paste(form, data.typed)
+        if (data.settles)
+            tryVerify(() => form.typed.contactSearchSettled, 5000, "the contacts searched for " + data.typed)
         let expected = []
         for (const launch of data.launches) {
             compare(form.launchCallOrRedial(), launch.result)

@@ -98,10 +98,11 @@ TestCase {
               launches: [{ result: false, field: "", dialled: null }, { result: false, field: "", dialled: null }] },
             { tag: "pasted address in capitals", last: "", typed: "SIPS:+4420794601@host.example",
               launches: [{ result: true, field: "+4420794601", dialled: "+4420794601" }] },
-            // A word is a contact's name or else an extension: dialled once the contacts were
-            // searched for it and none matched.
-            { tag: "a name is dialled as typed", last: "5550001", typed: "alice", settles: true,
-              launches: [{ result: true, field: "alice", dialled: "alice" }] },
+            // A word is a contact's name or else an extension: it is dialled only once the
+            // contacts were searched for it (the call window's new-call page does that, in
+            // tst_CallsWindow); no search runs here, so nothing is dialled yet.
+            { tag: "a word waits for the contact search", last: "5550001", typed: "alice",
+              launches: [{ result: false, field: "alice", dialled: null }] },
             { tag: "pasted address without a number", last: "", typed: "sip:bob@host.example",
               launches: [{ result: false, field: "", dialled: null }] }
         ]
@@ -111,8 +112,6 @@ TestCase {
         const form = make()
         if (data.typed !== "")
             paste(form, data.typed)
-        if (data.settles)
-            tryVerify(() => form.typed.contactSearchSettled, 5000, "the contacts searched for " + data.typed)
         let expected = []
         for (const launch of data.launches) {
             compare(form.launchCallOrRedial(), launch.result)

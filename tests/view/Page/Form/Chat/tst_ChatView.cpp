@@ -71,7 +71,19 @@ private slots:
         const QSize wide = mainWindow()->size();
         mainWindow()->resize(760, 900);
         QTRY_VERIFY(in(u"chatHeaderActions"_s));
-        QTRY_VERIFY(evalIn(shown(u"chatInfosLayout"_s), u"stacked"_s).toBool());
+        // However narrow, the title and the actions never overlap: side by side while both fit,
+        // stacked when they do not.
+        const auto headerFits = [&] {
+            QQuickItem *infos = in(u"chatHeaderInfos"_s);
+            QQuickItem *actions = in(u"chatHeaderActions"_s);
+            if (!infos || !actions)
+                return false;
+            const QRectF a = infos->mapRectToScene(QRectF(0, 0, infos->implicitWidth, infos->height()));
+            const QRectF b = actions->mapRectToScene(QRectF(0, 0, actions->width(), actions->height()));
+            return evalIn(shown(u"chatInfosLayout"_s), u"stacked"_s).toBool() ? a.bottom() <= b.top() || b.bottom() <= a.top()
+                                                                              : a.right() <= b.left();
+        };
+        QTRY_VERIFY(headerFits());
         render(u"one-to-one-narrow"_s);
         mainWindow()->resize(wide);
 

@@ -49,6 +49,9 @@ bool PlatformSim::start(const Options &options) {
     m_options = options;
     m_error.clear();
     m_signer = std::make_unique<SimSigner>(options.signingSeed);
+    m_sipCalls = SipCallLog();
+    m_sipCalls.setFile(options.sipLogFile);
+    m_world.callsFromSignalling = m_sipCalls.isSet();
 
     QStringList names;
     for (const QString &zone : options.dnsZones) names << zone << u"*."_s + zone;
@@ -211,7 +214,19 @@ bool PlatformSim::about(const PlatformWorld::User &user) const {
     return user.lastSeen.isValid() && user.lastSeen.secsTo(now()) <= PresenceWindowSecs;
 }
 
+void PlatformSim::learnSignalledCalls() {
+    if (!m_sipCalls.isSet()) return;
+    for (const SipCallLog::Ended &call : m_sipCalls.takeEnded()) {
+        // The user's own call: placed by it, or taken.
+        PlatformWorld::User *user = m_world.findUser(call.fromUser);
+        if (!user) user = m_world.findUser(call.toUser);
+        if (user) m_world.learnConnectedCall(*user, call.talkSeconds);
+    }
+}
+
 SimAnswer PlatformSim::dispatch(const SimRequest &request) {
+    // What the SIP side saw happen is in the figures before any answer gives them.
+    learnSignalledCalls();
     m_requests.append(request);
     emit requestReceived(request.describe());
     std::optional<SimScript::Rule> rule = m_script.take(request);

@@ -11,6 +11,7 @@
 #include "sim/SimScript.h"
 #include "sim/SimSessions.h"
 #include "sim/SimSigner.h"
+#include "sim/SipCallLog.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -53,6 +54,9 @@ public:
         bool fileShare = true;            // the chat file-sharing server, on a port of its own
         quint16 fileSharePort = 0;
         qint64 fileShareMaxBytes = 524288000 + (1 << 20); // its own cap on one upload
+        // The registrar's log of the SIP requests it received (SipCallLog): connected calls and
+        // talk time then come from there, read at each request; empty: from the outcomes.
+        QString sipLogFile;
     };
 
     explicit PlatformSim(QObject *parent = nullptr);
@@ -130,8 +134,11 @@ signals:
 private:
     SimAnswer dispatch(const SimRequest &request);
     SimAnswer serve(const SimRequest &request);
+    // The calls the SIP side saw end since the last request, in their users' figures.
+    void learnSignalledCalls();
 
     Options m_options;
+    SipCallLog m_sipCalls;
     bool m_running = false;
     QString m_error;
     SimCertificates m_certificates;

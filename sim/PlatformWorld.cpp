@@ -120,9 +120,16 @@ bool PlatformWorld::learnCall(Call &call, User &user, const QDateTime &now) {
     return true;
 }
 
+void PlatformWorld::learnConnectedCall(User &user, qint64 talkSeconds) {
+    bump(user.stats, u"connected"_s);
+    restateConnectRate(user.stats);
+    if (user.stats.value(u"talkSec"_s).isDouble())
+        user.stats.insert(u"talkSec"_s, user.stats.value(u"talkSec"_s).toInteger() + qMax<qint64>(0, talkSeconds));
+}
+
 void PlatformWorld::recordOutcome(Call &call, const QJsonObject &outcome) {
     const QString id = outcome.value(u"outcomeId"_s).toString();
-    if (User *user = findUser(call.user); user && id != u"no-answer"_s) {
+    if (User *user = findUser(call.user); user && id != u"no-answer"_s && !callsFromSignalling) {
         bump(user->stats, u"connected"_s);
         restateConnectRate(user->stats);
     }

@@ -138,8 +138,15 @@ public:
     // last (the phone looks the number up as it dials). Known once; false when already known.
     bool learnCall(Call &call, User &user, const QDateTime &now);
     // A recorded outcome: the call's number gets it as its last outcome and its callback (or
-    // none), and the user's connected calls count it unless nobody answered.
+    // none), and the user's connected calls count it unless nobody answered, or unless the
+    // calls' connections come from the SIP side (callsFromSignalling).
     void recordOutcome(Call &call, const QJsonObject &outcome);
+    // A call of the user that connected and has ended, as the SIP side saw it: one connected
+    // call more and its talk time added, in the figures the world gives as numbers.
+    void learnConnectedCall(User &user, qint64 talkSeconds);
+    // Connected calls and talk time come from the SIP side (PlatformSim::Options::sipLogFile),
+    // not from the outcomes recorded.
+    bool callsFromSignalling = false;
 
     // Replaces the whole world with the one described (see sim/README.md). On failure the
     // world is left unchanged and `error` says why.

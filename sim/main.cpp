@@ -61,8 +61,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption outcomeLog(u"outcome-log"_s,
                                         u"Append one line per outcome recorded, CALL-ID OUTCOME-ID, to this file."_s,
                                         u"file"_s);
+    const QCommandLineOption sipLog(u"sip-log"_s,
+                                    u"The SIP registrar's request log: connected calls and talk time come from it."_s,
+                                    u"file"_s);
     parser.addOptions({demo, scenario, printDemo, printDemoUsers, bind, httpsPort, httpPort, dnsPort, stateDir, requestLog,
-                       outcomeLog});
+                       outcomeLog, sipLog});
     parser.process(app);
 
     if (parser.isSet(printDemo)) {
@@ -112,6 +115,7 @@ int main(int argc, char *argv[]) {
     if (options.address.isNull()) return fail(u"--bind needs an IP address"_s);
     if (!options.address.isLoopback()) return fail(u"--bind must be a loopback address"_s);
     if (!ok1 || !ok2 || !ok3) return fail(u"ports must be numbers from 0 to 65535"_s);
+    options.sipLogFile = parser.value(sipLog);
     QFile requests;
     if (parser.isSet(requestLog)) {
         requests.setFileName(parser.value(requestLog));

@@ -3,9 +3,11 @@
 // team lead's wrong password refused as such; a supervisor who listens to an agent's call, then
 // switches a supervision call through its modes; an agent's wrong password, then the right one;
 // the agent's own name and numbers on the avatar card and in My account, and the edge it is
-// connected to; that agent offline on the wallboard once signed out. Each story is checked on
-// the screen (texts and accessible names) and on the wire where it shows there (kamailio's log,
-// what the peers received), and renders its screens under the build folder (renders/job).
+// connected to; the statistics bar after a call; that agent offline on the wallboard once signed
+// out. Each story is checked on the screen (texts and accessible names) and on the wire where it
+// shows there (kamailio's log, what the peers received), and renders its screens under the build
+// folder (renders/job).
+#include "JobSteps.h"
 #include "JobWorld.h"
 #include "PeerTones.h"
 
@@ -104,6 +106,12 @@ class TestSupervisorJob : public QObject {
                     return lines.at(k).section(u": "_s, 1).section(u" |"_s, 0, 0);
         }
         return {};
+    }
+
+    // The minutes of a talk-time text of the bar ("1h 02m", "59m", "45s").
+    static int minutesOf(const QString &text) {
+        const auto match = QRegularExpression(u"^(?:(\\d+)h\\s*)?(?:(\\d+)m)?(?:\\d+s)?$"_s).match(text.trimmed());
+        return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
     }
 
     // Ends every call still shown in the call window.
@@ -357,6 +365,48 @@ private slots:
         }, 30000), qPrintable(m_world.text(u"accountEdgeName"_s)));
         QVERIFY2(!m_world.screenText(u"main"_s).contains(Unavailable), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(m_world.render(u"main"_s, u"identity-my-account"_s));
+    }
+
+    // The statistics bar follows the agent's calls as the platform has them: after a call of a
+    // minute to the demo number, at the fetch that follows its end (its outcome not saved yet),
+    // Connected reads one more and the talk time a minute more; the outcome saved then counts
+    // the call no second time.
+    void statisticsFollowTheCall() {
+        JobSteps steps(m_world);
+        QVERIFY(m_world.click(u"mainTab0"_s));
+        QVERIFY2(eventually([&] {
+            return m_world.shown(u"dialerNumberInput"_s) && !m_world.text(u"agentStatsTalkTime"_s).isEmpty() &&
+                   m_world.text(u"agentStatsTalkTime"_s) != u"\u2014"_s;
+        }, 60000), qPrintable(m_world.screenText(u"main"_s)));
+        const int connected = m_world.text(u"agentStatsConnected"_s).toInt();
+        const int minutes = minutesOf(m_world.text(u"agentStatsTalkTime"_s));
+        steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        // A minute of talk, by the call's own timer ("mm:ss").
+        QVERIFY2(eventually([&] {
+            const QString timer = m_world.text(u"bigCallTimer"_s);
+            return timer.size() >= 5 && timer >= u"01:00"_s;
+        }, 180000), qPrintable(m_world.text(u"bigCallTimer"_s)));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] {
+            return m_world.text(u"agentStatsConnected"_s).toInt() == connected + 1 &&
+                   minutesOf(m_world.text(u"agentStatsTalkTime"_s)) >= minutes + 1;
+        }, 60000), qPrintable(u"connected %1 then %2, talk time %3 min then %4"_s.arg(connected)
+                                  .arg(m_world.text(u"agentStatsConnected"_s))
+                                  .arg(minutes)
+                                  .arg(m_world.text(u"agentStatsTalkTime"_s))));
+        QVERIFY(m_world.shown(u"afterCallPanel"_s));
+        QVERIFY(m_world.render(u"main"_s, u"statistics-after-a-call"_s));
+        QVERIFY(steps.saveOutcome());
+        // A fetch of the figures after the outcome is in, and shown (the bar fetches one at a time:
+        // once the second after the saving is asked for, the first one's answer is on screen):
+        // still one more.
+        const int fetches = count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/stats"_s);
+        QVERIFY(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/stats"_s) > fetches + 1; },
+                           120000));
+        QCOMPARE(m_world.text(u"agentStatsConnected"_s).toInt(), connected + 1);
     }
 
     // An agent who signs out is offline on the wallboard soon after, at the next refresh once

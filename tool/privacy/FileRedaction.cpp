@@ -954,10 +954,12 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
     // A key the rules find only where it starts a word, glued to an escape ("x%3bresponse =
     // x", the escape a ";"): the escape's last hex digit makes it no word's start to them, and
-    // the percent runs end before the blank that stands before its value. Its value goes here.
+    // the percent runs end before the blank that stands before its value. Its value goes here,
+    // unless it is a key with a value of its own, whose rule takes that.
     static const LazyExpression keyAfterEscape = compile(
         uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|bearer|basic|inline|ice-pwd)))re"
-        uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+))((?:"(?:\\.|[^"\\])*"|[^\s,;}"])+))re"_s);
+        uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+)))re"_s + notACredentialKey() + notARepeatedDigestKey()
+        + uR"re(((?:"(?:\\.|[^"\\])*"|[^\s,;}"])+))re"_s);
 
     // One scan of the line tells which of the rules below can apply; a line none of whose
     // trigger characters or words occur goes through with that scan and a few bit tests.

@@ -934,7 +934,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (within(*spans))
                 return keepMatch();
             // The groups glued to the shape go with it.
-            return maskDigits(m.captured(1) + m.captured(2), 4);
+            return maskDigits(m.capturedLength(2) > 0 ? m.captured(1) + m.captured(2) : g.toString(), 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;
         });

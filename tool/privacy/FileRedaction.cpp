@@ -957,9 +957,15 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     // the percent runs end before the blank that stands before its value. Its value goes here,
     // unless it is a key with a value of its own, whose rule takes that.
     static const LazyExpression keyAfterEscape = compile(
-        uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|bearer|basic|inline|ice-pwd)))re"
+        uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|inline|ice-pwd)))re"
         uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+)))re"_s + notACredentialKey() + notARepeatedDigestKey()
         + uR"re(((?:"(?:\\.|[^"\\])*"|[^\s,;}"])+))re"_s);
+    // A Basic or Bearer scheme glued so takes its credential as the scheme's own rule does, a
+    // scheme or digest parameter glued into it with its value.
+    static const LazyExpression schemeAfterEscape = compile(
+        u"(?<=%[0-9A-Fa-f]{2})((?i:bearer|basic))("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s
+        + notACredentialKey() + notARepeatedScheme() + u"((?:"_s + gluedDigestKeysWithValue() + u"|"_s
+        + gluedSchemesWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s + u")"_s);
 
     // One scan of the line tells which of the rules below can apply; a line none of whose
     // trigger characters or words occur goes through with that scan and a few bit tests.
@@ -975,11 +981,12 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     if (probe.has('\\'))
         update(withWrittenCarriageReturns(r));
     if (probe.has('%'))
-        runPass(r, probe, keyAfterEscape, [](const QRegularExpressionMatch &m) {
-            if (m.capturedView(3) == u"[redacted]")
-                return keepMatch();
-            return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
-        }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
+        for (const LazyExpression *glued : {&keyAfterEscape, &schemeAfterEscape})
+            runPass(r, probe, *glued, [](const QRegularExpressionMatch &m) {
+                if (m.capturedView(3) == u"[redacted]")
+                    return keepMatch();
+                return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
+            }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
     r = redactFileRules(std::move(r), probe);
     // Each percent run is decoded and read by the rules: a run whose decoded form they would
     // change goes whole, as its parts cannot be redacted in encoded form. Runs are read twice.

@@ -209,6 +209,7 @@ QList<RedactCase> fileCases() {
          u"From: \"[redacted]\" <sip:[user]@pbx>"_s},
         {"escaped separator before a digest key", u"x%3bresponse = secret"_s, u"x%3bresponse = [redacted]"_s},
         {"escaped separator before a scheme", u"x%2cBearer ZqSECRET"_s, u"x%2cBearer [redacted]"_s},
+        {"scheme glued into a scheme glued to an escape", u"x%3aBasic i:BASIc ZqSECRET e"_s, u"x%3aBasic [redacted] e"_s},
         {"digest key as the value of a key glued to an escape", u"x%25response= response=(response = ZqSECRET"_s,
          u"x%25response= response=(response=[redacted]"_s},
 

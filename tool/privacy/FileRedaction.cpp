@@ -681,8 +681,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
         compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
                     + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
                     + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
+    // A value that ends in a key glued to it with a value of its own ("inline: password=inline: x")
+    // takes that value too, as a credential key's does.
     static const LazyExpression mediaKey =
-        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
+        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + u"(?:"_s
+                    + gluedKeysWithValue() + uR"re(|[^\s\",;]+))re"_s, CI);
     // A display name ends with its line: a quote left open would otherwise run into the next
     // header and mask the digits of what stands there (a call-id token among them).
     static const LazyExpression displayName =

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string_view>
 
 namespace Redaction {
 
@@ -178,15 +179,28 @@ bool isHostName(QStringView run, bool hostPlace) {
 bool standsInHostPlace(QStringView text, qsizetype start) {
     if (start == 0)
         return false;
-    const QStringView before = text.left(start);
-    if (before.endsWith(u'@') || before.endsWith(u"://") || before.endsWith(u"sip:", Qt::CaseInsensitive)
-        || before.endsWith(u"sips:", Qt::CaseInsensitive))
+    // Most runs asked about follow none of these characters ("SIP/2.0", "v6.4.2"): they are told
+    // by the one character before them. Letters are compared by hand, in ASCII.
+    const char16_t last = text.at(start - 1).unicode();
+    if (last == '@')
         return true;
+    const auto endsWithLower = [&text, start](std::u16string_view word) {
+        if (start < qsizetype(word.size()))
+            return false;
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (lowerAscii(text.at(start - qsizetype(word.size()) + qsizetype(k)).unicode()) != word[k])
+                return false;
+        return true;
+    };
+    if (last == '/')
+        return endsWithLower(u"://");
+    if (last == ':')
+        return endsWithLower(u"sip:") || endsWithLower(u"sips:");
+    if (last != ' ' && last != '\t')
+        return false;
     qsizetype end = start;
     while (end > 0 && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
         --end;
-    if (end == start)
-        return false;
     qsizetype word = end;
     while (word > 0 && !text.at(word - 1).isSpace())
         --word;

@@ -681,8 +681,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
         compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
                     + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
                     + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
+    // A value that ends in a key glued to it with a value of its own ("inline: password=inline: x")
+    // takes that value too, as a credential key's does.
     static const LazyExpression mediaKey =
-        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
+        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + u"(?:"_s
+                    + gluedKeysWithValue() + uR"re(|[^\s\",;]+))re"_s, CI);
     // A display name ends with its line: a quote left open would otherwise run into the next
     // header and mask the digits of what stands there (a call-id token among them).
     static const LazyExpression displayName =
@@ -934,7 +937,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (within(*spans))
                 return keepMatch();
             // The groups glued to the shape go with it.
-            return maskDigits(m.captured(1) + m.captured(2), 4);
+            return maskDigits(m.capturedLength(2) > 0 ? m.captured(1) + m.captured(2) : g.toString(), 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;
         });
@@ -954,10 +957,18 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
     // A key the rules find only where it starts a word, glued to an escape ("x%3bresponse =
     // x", the escape a ";"): the escape's last hex digit makes it no word's start to them, and
-    // the percent runs end before the blank that stands before its value. Its value goes here.
+    // the percent runs end before the blank that stands before its value. Its value goes here,
+    // unless it is a key with a value of its own, whose rule takes that.
     static const LazyExpression keyAfterEscape = compile(
-        uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|bearer|basic|inline|ice-pwd)))re"
-        uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+))((?:"(?:\\.|[^"\\])*"|[^\s,;}"])+))re"_s);
+        uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|inline|ice-pwd)))re"
+        uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+)))re"_s + notACredentialKey() + notARepeatedDigestKey()
+        + uR"re(((?:"(?:\\.|[^"\\])*"|[^\s,;}"])+))re"_s);
+    // A Basic or Bearer scheme glued so takes its credential as the scheme's own rule does, a
+    // scheme or digest parameter glued into it with its value.
+    static const LazyExpression schemeAfterEscape = compile(
+        u"(?<=%[0-9A-Fa-f]{2})((?i:bearer|basic))("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s
+        + notACredentialKey() + notARepeatedScheme() + u"((?:"_s + gluedDigestKeysWithValue() + u"|"_s
+        + gluedSchemesWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s + u")"_s);
 
     // One scan of the line tells which of the rules below can apply; a line none of whose
     // trigger characters or words occur goes through with that scan and a few bit tests.
@@ -973,11 +984,12 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     if (probe.has('\\'))
         update(withWrittenCarriageReturns(r));
     if (probe.has('%'))
-        runPass(r, probe, keyAfterEscape, [](const QRegularExpressionMatch &m) {
-            if (m.capturedView(3) == u"[redacted]")
-                return keepMatch();
-            return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
-        }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
+        for (const LazyExpression *glued : {&keyAfterEscape, &schemeAfterEscape})
+            runPass(r, probe, *glued, [](const QRegularExpressionMatch &m) {
+                if (m.capturedView(3) == u"[redacted]")
+                    return keepMatch();
+                return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
+            }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
     r = redactFileRules(std::move(r), probe);
     // Each percent run is decoded and read by the rules: a run whose decoded form they would
     // change goes whole, as its parts cannot be redacted in encoded form. Runs are read twice.

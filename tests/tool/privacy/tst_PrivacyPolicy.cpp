@@ -197,6 +197,7 @@ QList<RedactCase> fileCases() {
         {"media key as a password", u"password=inline: ZqSECRET"_s, u"password=inline:[redacted]"_s},
         {"media key as a scheme's credential", u"Bearer inline: ZqSECRET"_s, u"Bearer inline:[redacted]"_s},
         {"media key as a media key", u"a=ice-pwd:ice-pwd: ZqSECRET"_s, u"a=ice-pwd:ice-pwd:[redacted]"_s},
+        {"key glued to a media key as a media key's value", u"inline: password=inline: ZqSECRET"_s, u"inline:[redacted]"_s},
         // A quote left open before a key glued into the value takes that key's value too.
         {"unclosed quote before a glued key", u"nonce=\"+++password: ZqSECRET"_s, u"nonce=[redacted]"_s},
         {"unclosed quote and a control character before a glued key", u"response=\"\u0000ha1: ZqSECRET"_s,
@@ -209,6 +210,9 @@ QList<RedactCase> fileCases() {
          u"From: \"[redacted]\" <sip:[user]@pbx>"_s},
         {"escaped separator before a digest key", u"x%3bresponse = secret"_s, u"x%3bresponse = [redacted]"_s},
         {"escaped separator before a scheme", u"x%2cBearer ZqSECRET"_s, u"x%2cBearer [redacted]"_s},
+        {"scheme glued into a scheme glued to an escape", u"x%3aBasic i:BASIc ZqSECRET e"_s, u"x%3aBasic [redacted] e"_s},
+        {"digest key as the value of a key glued to an escape", u"x%25response= response=(response = ZqSECRET"_s,
+         u"x%25response= response=(response=[redacted]"_s},
 
         // Identities
         {"from with numeric display name",

@@ -20,7 +20,8 @@ namespace {
 bool matches(const std::shared_ptr<Friend> &contact, const std::string &filter) {
     if (filter.empty() || filter == "*")
         return true;
-    if (lowerAscii(contact->getName()).find(filter) != std::string::npos)
+    if (lowerAscii(contact->getName()).find(filter) != std::string::npos ||
+        lowerAscii(contact->getOrganization()).find(filter) != std::string::npos)
         return true;
     for (const auto &address : contact->getAddresses()) {
         if (address && lowerAscii(address->asStringUriOnly()).find(filter) != std::string::npos)

@@ -24,6 +24,21 @@ ComboBox {
             return Utils.equalObject(entry, root.target[root.propertyName])
         })
     }
+    // The owner's value when it is none of the entries (no device marked for ringing, say):
+    // the closed control shows its text rather than nothing.
+    readonly property var ownerValue: target ? target[propertyName] : undefined
+    function showUnlistedValue(): void {
+        if (currentIndex !== -1 || ownerValue === undefined || ownerValue === null)
+            return
+        const text = textOfEntry(ownerValue)
+        if (text === undefined || text === null || String(text) === "")
+            return
+        shownText = String(text)
+        displayedText = shownText
+    }
+    onOwnerValueChanged: showUnlistedValue()
+    onCurrentIndexChanged: Qt.callLater(showUnlistedValue)
+    Component.onCompleted: showUnlistedValue()
     // The base control selects its first entry when entries arrive; until the user picks,
     // the selection follows the owner's value.
     onCountChanged: Qt.callLater(function () {

@@ -102,6 +102,36 @@ Item {
         contactsList.currentIndex = -1
         suggestionsList.currentIndex = -1
     }
+    // A new search keeps the selected contact while its results still hold it: the rows are
+    // unselected until the results are in, the contact stays highlighted for the host, and the
+    // results then select it again or, without it, clear the selection.
+    property string _keptAddress: ""
+    function holdSelection(): void {
+        const core = highlightedContact ? highlightedContact.core : null
+        if (core && core.defaultFullAddress !== "")
+            _keptAddress = core.defaultFullAddress
+        if (_keptAddress === "") {
+            resetSelections()
+            return
+        }
+        favoritesList.currentIndex = -1
+        contactsList.currentIndex = -1
+        suggestionsList.currentIndex = -1
+    }
+    function restoreSelection(): void {
+        const address = _keptAddress
+        _keptAddress = ""
+        if (address === "")
+            return
+        const index = contactsProxy.loadUntil(address)
+        const contact = index === -1 ? null : contactsProxy.findFriendByAddress(address)
+        if (!contact) {
+            resetSelections()
+            return
+        }
+        contactsList.currentIndex = index
+        highlightedContact = contact
+    }
     function focusHighlightedContact(focusReason: var): bool {
         for (const list of [favoritesList, contactsList, suggestionsList]) {
             if (!list.visible || !list.expanded || list.currentIndex < 0)
@@ -246,16 +276,17 @@ Item {
         }
         onResultsProcessed: {
             root.loading = false
+            root.restoreSelection()
             // An empty text asks the sources as "*" does.
             root.searchedText = searchText === "" ? "*" : searchText
             if (!firstRowsShown)
                 root.scrollTo(0)
             firstRowsShown = false
         }
-        onModelReset: root.resetSelections()
+        onModelReset: root.loading ? root.holdSelection() : root.resetSelections()
         onSearchStarted: {
             firstRowsShown = false
-            root.resetSelections()
+            root.holdSelection()
         }
         onInitialized: {
             if (root.searchOnEmpty || searchText !== "") {

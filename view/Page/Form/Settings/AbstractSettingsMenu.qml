@@ -51,6 +51,17 @@ AbstractMainPage {
     }
 
     showDefaultItem: false
+    // Page Down and Page Up scroll the family's layout wherever the focus sits on the screen
+    // (the families' list or a control of the layout) unless the focused control takes them.
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_PageDown && event.key !== Qt.Key_PageUp)
+            return
+        const layout = rightPanelStackView.currentItem
+        if (!layout || typeof layout.scrollPage !== "function")
+            return
+        layout.scrollPage(event.key === Qt.Key_PageDown ? 1 : -1)
+        event.accepted = true
+    }
 
     Control.StackView.onActivated: familiesList.forceActiveFocus(FocusNavigator.doesLastFocusWasKeyboard()
                                                                   ? Qt.TabFocusReason : Qt.MouseFocusReason)

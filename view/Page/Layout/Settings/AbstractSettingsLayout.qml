@@ -46,6 +46,16 @@ Rectangle {
             flick.contentY = flick.contentY + bottom - scrollView.height
     }
 
+    // Page Down (step 1) and Page Up (step -1): the view moves by its height less a line, within
+    // the content, as a page scrolled by the keyboard does everywhere else.
+    function scrollPage(step: int): void {
+        const flick = scrollView.contentItem
+        const overlap = Utils.getSizeWithScreenRatio(40)
+        const last = Math.max(0, flick.contentHeight - flick.height)
+        const next = flick.contentY + step * Math.max(overlap, flick.height - overlap)
+        flick.contentY = Math.min(last, Math.max(0, next))
+    }
+
     width: container ? container.width : parent ? parent.width : 0
     height: container ? container.height : parent ? parent.height : 0
     color: DefaultStyle.grey_0

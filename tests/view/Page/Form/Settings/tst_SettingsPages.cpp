@@ -126,6 +126,62 @@ private slots:
         m_window->resize(1900, 900);
     }
 
+    // Page Down and Page Up scroll a family taller than the window by the keyboard, from the
+    // families' list and from a control of the page alike, down to its last section and back.
+    void pageKeysScroll_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("the families' list") << u"settingsFamily0"_s;
+        QTest::newRow("a switch of the page") << u"hideMyNumberSetting"_s;
+    }
+    void pageKeysScroll() {
+        QFETCH(QString, focus);
+        openSettings();
+        openFamily(0, u"callSettingsLayout"_s);
+        m_window->resize(1100, 600);
+        QQuickItem *view = item(u"settingsLayoutScrollView"_s);
+        QVERIFY(view);
+        auto *flick = view->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flick);
+        QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height() + 50);
+        flick->setProperty("contentY", 0);
+        QQuickItem *focused = item(focus);
+        QVERIFY(focused);
+        focused->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(m_window->activeFocusItem() == focused || focused->isAncestorOf(m_window->activeFocusItem()));
+        flick->setProperty("contentY", 0);
+        QQuickItem *last = item(u"settingsSection1"_s);
+        QVERIFY(last);
+        const auto lastBottomShown = [&] {
+            return last->mapToItem(view, QPointF(0, last->height())).y() <= view->height() + 1;
+        };
+        QVERIFY(!lastBottomShown());
+        for (int i = 0; i < 10 && !lastBottomShown(); ++i) {
+            const qreal before = flick->property("contentY").toReal();
+            QTest::keyClick(m_window, Qt::Key_PageDown);
+            QTRY_VERIFY2(flick->property("contentY").toReal() > before, qPrintable(focus));
+        }
+        QVERIFY(lastBottomShown());
+        render(u"calls-scrolled-by-keys"_s);
+        for (int i = 0; i < 10 && flick->property("contentY").toReal() > 0; ++i)
+            QTest::keyClick(m_window, Qt::Key_PageUp);
+        QCOMPARE(flick->property("contentY").toReal(), 0.0);
+        m_window->resize(1900, 900);
+    }
+
+    // With no device marked for ringing, the ringtone's device list shows what the settings
+    // hold rather than an empty box.
+    void ringerDeviceShown() {
+        openSettings();
+        openFamily(0, u"callSettingsLayout"_s);
+        QQuickItem *combo = item(u"ringerDeviceComboBox"_s);
+        QVERIFY(combo);
+        const QString expected = settings()->getRingerDevice().value(u"display_name"_s).toString();
+        QVERIFY(!expected.isEmpty());
+        QQuickItem *shown = itemIn(combo, u"shownText"_s);
+        QVERIFY(shown);
+        QTRY_COMPARE(shown->property("text").toString(), expected);
+    }
+
     // The greeting family hands the privacy mode to its pane and the pane to the greeting core,
     // which masks the line's number: at once when the page opens, and as the mode changes.
     void greetingFollowsPrivacyMode() {

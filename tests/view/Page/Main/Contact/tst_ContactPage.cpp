@@ -189,6 +189,66 @@ private slots:
     }
 
     // Rows, company and job, and the devices' trust.
+    // A search finds a contact by its company as well as by its name and numbers, and the
+    // selected contact stays on the right while the results still hold it.
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("company") << u"acme"_s << QStringList{u"Gil"_s};
+        QTest::newRow("company, other case") << u"ACME Co"_s << QStringList{u"Gil"_s};
+        QTest::newRow("name") << u"gil"_s << QStringList{u"Gil"_s};
+        QTest::newRow("address") << u"example.org"_s << QStringList{u"Gil"_s, u"Hal"_s};
+        QTest::newRow("no match") << u"zzz"_s << QStringList{};
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        clearContacts();
+        auto gil = storeContact(u"Gil"_s, {u"sip:gil@example.org"_s});
+        inSdk([&] {
+            gil->edit();
+            gil->getVcard()->setOrganization("Acme Co");
+            gil->done();
+        });
+        storeContact(u"Hal"_s, {u"sip:hal@example.org"_s});
+        openContactsTab();
+        selectRow(u"Gil"_s);
+        QTRY_COMPARE(rightPanel(), u"contactDetail"_s);
+        type(u"searchBarInput"_s, text);
+        QTRY_COMPARE(onPage(u"contactList.searchText"_s).toString(), text);
+        QTRY_VERIFY(!onPage(u"contactList.loading"_s).toBool());
+        QStringList names;
+        QTRY_COMPARE((names = [&] {
+                          QStringList out;
+                          for (QQuickItem *row : rows())
+                              for (QQuickItem *up = row; up; up = up->parentItem())
+                                  if (auto *core = up->property("contactCore").value<FriendCore *>()) {
+                                      out << core->getFullName();
+                                      break;
+                                  }
+                          out.sort();
+                          return out;
+                      }()), found);
+        QCOMPARE(shown(u"contactListEmptyText"_s), found.isEmpty());
+        if (found.contains(u"Gil"_s)) {
+            QCOMPARE(rightPanel(), u"contactDetail"_s);
+            QCOMPARE(onPage(u"selectedContact ? selectedContact.core.fullName : \"\""_s).toString(), u"Gil"_s);
+            // Its row is marked as the selected one, and the typing stays in the search field.
+            const auto selected = [&] {
+                for (QQuickItem *up = rowNamed(u"Gil"_s); up; up = up->parentItem())
+                    if (up->property("contactCore").isValid())
+                        return up->property("isSelected").toBool();
+                return false;
+            };
+            QTRY_VERIFY(selected());
+            QVERIFY(anywhere(u"searchBarInput"_s)->hasActiveFocus());
+            if (QTest::currentDataTag() == u"company"_s)
+                render(u"search_company"_s);
+        } else {
+            QCOMPARE(rightPanel(), QString());
+        }
+    }
+
     void details() {
         clearContacts();
         auto gil = storeContact(u"Gil"_s, {u"sip:+15550181@example.org"_s, u"sip:gil@example.org"_s}, {u"0699887766"_s});

@@ -529,18 +529,14 @@ void VoicemailInboxCore::playPause() {
         p->play();
         return;
     }
-    if (const std::optional<Clip> cached = clip(m_selectedId)) {
-        if (cached->stream->received() > 0) {
-            startClip(*cached);
-            return;
-        }
-        m_playWhenReady = true;
-        setAudioLoading(true);
+    if (!clip(m_selectedId))
+        fetchAudio(m_selectedId); // a new download, or the one still running for this message
+    if (const std::optional<Clip> cached = clip(m_selectedId); cached && cached->stream->received() > 0) {
+        startClip(*cached);
         return;
     }
     m_playWhenReady = true;
     setAudioLoading(true);
-    fetchAudio(m_selectedId);
 }
 
 void VoicemailInboxCore::pause() {
@@ -590,15 +586,26 @@ void VoicemailInboxCore::dropClip(const QString &id) {
     m_clips.removeIf([&id](const Clip &c) { return c.id == id; });
 }
 
-void VoicemailInboxCore::fetchAudio(const QString &id) {
-    if (!m_api || m_fetching.contains(id))
-        return;
-    m_fetching.insert(id);
-    auto stream = std::make_shared<AudioStream>();
-    dropClip(id);
-    m_clips.prepend(Clip{id, stream});
+void VoicemailInboxCore::keepClip(const Clip &c) {
+    dropClip(c.id);
+    m_clips.prepend(c);
     while (m_clips.size() > MaxClips)
         m_clips.removeLast(); // the least recently fetched
+}
+
+void VoicemailInboxCore::fetchAudio(const QString &id) {
+    if (!m_api)
+        return;
+    if (const auto running = m_fetching.constFind(id); running != m_fetching.constEnd()) {
+        // Pushed out of the clips by later selections while its download still runs (a user
+        // clicking quickly through the list): that download comes back as the newest clip, with
+        // what it received so far, instead of running on for nobody beside a second one.
+        keepClip(Clip{id, *running});
+        return;
+    }
+    auto stream = std::make_shared<AudioStream>();
+    m_fetching.insert(id, stream);
+    keepClip(Clip{id, stream});
     const quint64 generation = m_generation;
     const std::weak_ptr<int> alive = m_alive;
     AudioHandlers handlers;
@@ -617,7 +624,8 @@ void VoicemailInboxCore::fetchAudio(const QString &id) {
         stream->finish(ok);
         if (alive.expired() || !live(generation))
             return;
-        m_fetching.remove(id);
+        if (const auto running = m_fetching.constFind(id); running != m_fetching.constEnd() && *running == stream)
+            m_fetching.erase(running);
         if (ok) {
             if (id == m_selectedId && m_playWhenReady) {
                 m_playWhenReady = false;

@@ -13,6 +13,7 @@
 #include "VoicemailListModel.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -156,6 +157,8 @@ private:
     // Playback.
     void stopPlayer();
     void dropClip(const QString &id);
+    // Puts the clip first, as the most recently fetched, and lets the oldest past the limit go.
+    void keepClip(const Clip &clip);
     std::optional<Clip> clip(const QString &id) const;
     void fetchAudio(const QString &id);
     void startClip(const Clip &clip);
@@ -195,7 +198,7 @@ private:
     bool m_refreshing = false;
     QString m_selectedId;
     QList<Clip> m_clips;
-    QSet<QString> m_fetching;
+    QHash<QString, std::shared_ptr<AudioStream>> m_fetching; // downloads running, by message
     QString m_loadedId;
     std::shared_ptr<AudioStream> m_loadedStream;
     bool m_playWhenReady = false;

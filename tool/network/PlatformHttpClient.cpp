@@ -26,6 +26,15 @@ PlatformHttpClient::~PlatformHttpClient() {
     NetworkTeardown::endTransfers(m_network, this);
 }
 
+int PlatformHttpClient::pendingRequests() const {
+    // Counted from the transfers themselves: a count kept by the answer handler stayed up for
+    // good when a teardown cut the handler off and deleted the reply.
+    int running = 0;
+    for (const QNetworkReply *reply : m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        running += reply->isRunning() ? 1 : 0;
+    return running;
+}
+
 QUrl PlatformHttpClient::urlFor(const QString &path, const QUrlQuery &query) const {
     QUrl url = m_baseUrl;
     QString base = url.path();
@@ -70,13 +79,11 @@ void PlatformHttpClient::send(const QByteArray &verb, const QString &path, const
         payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
     QNetworkReply *reply = m_network.sendCustomRequest(request, verb, payload);
-    ++m_pending;
     const QString what = QString::fromLatin1(verb) + u' ' + PlatformRedaction::redact(path);
     // A body past the limit is cut off as it arrives, not held whole before it is refused.
     const std::shared_ptr<bool> tooLarge = PlatformReplyCap::watch(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done, what, tooLarge] {
+    connect(reply, &QNetworkReply::finished, this, [reply, done, what, tooLarge] {
         reply->deleteLater();
-        --m_pending;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const std::optional<QJsonObject> body = *tooLarge ? std::nullopt : PlatformReply::read(reply->readAll());
         const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && body;

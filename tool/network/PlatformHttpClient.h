@@ -44,8 +44,9 @@ public:
     void send(const QByteArray &verb, const QString &path, const QUrlQuery &query, const QJsonObject *body,
               Done done, const Headers &headers = {});
 
-    // Requests sent and not yet answered.
-    int pendingRequests() const { return m_pending; }
+    // Requests sent whose transfer has not ended yet; one the application's shutdown cut
+    // (NetworkTeardown) is no longer among them, though its answer handler never ran.
+    int pendingRequests() const;
 
     // The URL of a path below the base URL.
     QUrl urlFor(const QString &path, const QUrlQuery &query = {}) const;
@@ -55,6 +56,5 @@ private:
     TokenFunction m_token;
     QList<QSslCertificate> m_caCertificates;
     int m_transferTimeoutMs = 5000;
-    int m_pending = 0;
     QNetworkAccessManager m_network;
 };

@@ -433,26 +433,51 @@ private slots:
         QCOMPARE(core.rate(), rate);
     }
 
-    // The last five downloads stay; the oldest goes first.
+    // The last five downloads stay; the oldest goes first. Selected again, it is downloaded again
+    // once its first download has ended; while that still runs (a user clicking quickly through
+    // the list), it comes back as the newest clip with no second download. Either way it plays.
+    void clipCacheEvictsOldest_data() {
+        QTest::addColumn<bool>("firstEnded");
+        QTest::newRow("evicted download ended") << true;
+        QTest::newRow("evicted download running") << false;
+    }
     void clipCacheEvictsOldest() {
+        QFETCH(bool, firstEnded);
         auto *user = m_platform.world().findUser(u"agent1"_s);
         for (int i = 4; i <= 6; ++i) {
             addMessage(u"vm-%1"_s.arg(i), u"+1555012300%1"_s.arg(i));
             user->voicemails.first().audio = m_platform.world().findVoicemail(*user, u"vm-1"_s)->audio;
         }
         auto core = readyWithPlayer();
-        const QStringList order{u"vm-1"_s, u"vm-2"_s, u"vm-3"_s, u"vm-4"_s, u"vm-5"_s, u"vm-6"_s};
-        for (const QString &id : order)
+        core->select(u"vm-1"_s);
+        const std::shared_ptr<AudioStream> first = core->clipStream(u"vm-1"_s);
+        QVERIFY(first);
+        for (const QString &id : {u"vm-2"_s, u"vm-3"_s, u"vm-4"_s, u"vm-5"_s, u"vm-6"_s})
             core->select(id);
         QCOMPARE(core->clipIds(), (QStringList{u"vm-6"_s, u"vm-5"_s, u"vm-4"_s, u"vm-3"_s, u"vm-2"_s}));
-        QTRY_COMPARE(requestsTo("GET", u"/api/phone/v1/voicemail/vm-6/audio"_s), 1);
+        if (firstEnded)
+            QTRY_VERIFY(first->ended());
+        // No event is served between these selections in the running case.
         core->select(u"vm-6"_s); // already selected
         core->select(u"vm-5"_s);
         core->select(u"vm-6"_s);
         core->select(u"vm-1"_s);
-        QTRY_COMPARE(requestsTo("GET", u"/api/phone/v1/voicemail/vm-1/audio"_s), 2);
-        QCOMPARE(requestsTo("GET", u"/api/phone/v1/voicemail/vm-6/audio"_s), 1);
-        QCOMPARE(core->clipIds().first(), u"vm-1"_s);
+        QCOMPARE(core->clipIds(), (QStringList{u"vm-1"_s, u"vm-6"_s, u"vm-5"_s, u"vm-4"_s, u"vm-3"_s}));
+        QCOMPARE(core->clipStream(u"vm-1"_s) == first, !firstEnded);
+        core->playPause();
+        QTRY_VERIFY(core->playing());
+        QTRY_VERIFY(core->clipStream(u"vm-1"_s)->complete());
+        QCOMPARE(core->clipStream(u"vm-1"_s) == first, !firstEnded);
+        QCOMPARE(core->clipStream(u"vm-1"_s)->snapshot(), first->snapshot());
+        // Every clip's download answered: a second one of any would have replaced its stream.
+        const auto allEnded = [&] {
+            const QStringList ids = core->clipIds();
+            return std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) { return core->clipStream(id)->ended(); });
+        };
+        QTRY_VERIFY(allEnded());
+        QCOMPARE(requestsTo("GET", u"/api/phone/v1/voicemail/vm-1/audio"_s), firstEnded ? 2 : 1);
+        for (const QString &id : {u"vm-3"_s, u"vm-4"_s, u"vm-5"_s, u"vm-6"_s})
+            QCOMPARE(requestsTo("GET", u"/api/phone/v1/voicemail/%1/audio"_s.arg(id)), 1);
         core->select(u"nobody"_s);
         QCOMPARE(core->selectedId(), u"vm-1"_s);
         core->select(QString());

@@ -1,3 +1,4 @@
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformHttpClient.h"
 #include "tool/network/PlatformReply.h"
 #include "sim/PlatformSim.h"
@@ -44,6 +45,33 @@ private slots:
         owner.reset();
         QCoreApplication::processEvents();
         QCOMPARE(answered, 0);
+    }
+
+    // The application's shutdown cuts a request still unanswered: no answer handler runs, the
+    // request no longer counts as pending (what a shutdown waits for), and a later request is
+    // sent and answered as before.
+    void requestCutByTheShutdownEnds() {
+        m_platform.script().delay("GET", m_path, 60000);
+        auto owner = client();
+        int answered = 0;
+        owner->send("GET", m_path, {}, nullptr, [&answered](bool, int, const QJsonObject &) { ++answered; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.requestsTo(m_path).size(), 1, 20000);
+        NetworkTeardown::endAll();
+        QCOMPARE(owner->pendingRequests(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(answered, 0);
+
+        m_platform.script().clear();
+        m_platform.script().next("GET", m_path, sim::SimAnswer::json(200, QJsonObject{{u"a"_s, 1}}));
+        bool ok = false;
+        owner->send("GET", m_path, {}, nullptr, [&](bool success, int, const QJsonObject &) {
+            ++answered;
+            ok = success;
+        });
+        QCOMPARE(owner->pendingRequests(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 20000);
+        QVERIFY(ok);
+        QCOMPARE(owner->pendingRequests(), 0);
     }
 
     // The client that stays: an answer that never comes ends with the transfer timeout, once.

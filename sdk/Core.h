@@ -256,6 +256,12 @@ public:
     void disableChat(Reason denyReason);
     void enableChat();
     bool chatEnabled() const;
+    // While chat is off, meeting invitations (text/calendar MESSAGEs) still go out and come in
+    // when this is on; every other MESSAGE stays refused. Off by default.
+    void enableMeetingInvitationsWithoutChat(bool enable);
+    bool meetingInvitationsWithoutChatEnabled() const;
+    // Meeting invitations may be sent and taken: chat is on, or they are let through without it.
+    bool meetingInvitationsEnabled() const;
     // The folders that received chat files go to and are looked up in, in order; kept for the
     // chat layer as given (duplicates included).
     void setChatMessageFilesDirectories(const std::list<std::string> &directories) { m_chatFileDirectories = directories; }
@@ -598,6 +604,7 @@ private:
     std::string m_userAgentName = "tavrel-sdk";
     std::string m_userAgentVersion;
     bool m_chatEnabled = true;
+    bool m_meetingInvitationsWithoutChat = false;
 
     // Calls.
     std::list<std::shared_ptr<Call>> m_calls;

@@ -160,6 +160,9 @@ bool Core::isFriendListSubscriptionEnabled() const { return m_config->getBool("n
 void Core::disableChat(Reason) { m_chatEnabled = false; }
 void Core::enableChat() { m_chatEnabled = true; }
 bool Core::chatEnabled() const { return m_chatEnabled; }
+void Core::enableMeetingInvitationsWithoutChat(bool enable) { m_meetingInvitationsWithoutChat = enable; }
+bool Core::meetingInvitationsWithoutChatEnabled() const { return m_meetingInvitationsWithoutChat; }
+bool Core::meetingInvitationsEnabled() const { return m_chatEnabled || m_meetingInvitationsWithoutChat; }
 void Core::setLogCollectionUploadServerUrl(const std::string &url) { m_config->setString("misc", "log_collection_upload_server_url", url); }
 std::string Core::getFileTransferServer() const { return m_config->getString("misc", "file_transfer_server_url", ""); }
 void Core::setFileTransferServer(const std::string &url) { m_config->setString("misc", "file_transfer_server_url", url); }

@@ -349,8 +349,11 @@ void PagerMessages::receive(const SipMessage &request) {
     auto core = m_account.getCore();
     if (!core)
         return;
-    if (!core->chatEnabled()) {
-        // Chat is off: the sender learns it, and nothing of the message is kept.
+    // Chat is off: the sender learns it, and nothing of the message is kept; only a meeting
+    // invitation, when those are let through, is read on.
+    const bool chat = core->chatEnabled();
+    const std::string outerType = mediaTypeOf(request.header("Content-Type"));
+    if (!chat && !(core->meetingInvitationsEnabled() && (outerType == kCalendar || outerType == "message/cpim"))) {
         answer(request, 603, "Decline");
         return;
     }
@@ -369,6 +372,10 @@ void PagerMessages::receive(const SipMessage &request) {
             return;
         }
         inner = cpim->mediaType();
+    }
+    if (!chat && inner != kCalendar) {
+        answer(request, 603, "Decline");
+        return;
     }
     if (inner != "text/plain" && inner != ImdnDocument::kMediaType && inner != IsComposingDocument::kMediaType &&
         inner != FileTransferDescription::kMediaType && inner != kCalendar) {
@@ -547,6 +554,9 @@ void PagerMessages::takeInvitation(const std::shared_ptr<const Address> &from, c
     core->storeConferenceInformation(*info);
     std::shared_ptr<const ConferenceInfo> received = info;
     core->report([received](const std::shared_ptr<Core> &self, CoreListener &l) { l.onConferenceInfoReceived(self, received); });
+    // Without chat the meeting is all that is kept: no conversation shows the invitation.
+    if (!core->chatEnabled())
+        return;
     if (const auto room = core->chatRooms().basicRoom(m_account.selfAs<Account>(), from)) {
         auto content = std::make_shared<Content>();
         content->setType("text");

@@ -89,7 +89,8 @@ public:
     void lockConfigBeforeCoreCreation(const std::shared_ptr<tavrel::Config> &config);
     // Applies the security policy to the running core and rewrites every account breaking it.
     void enforceSecurityPolicy();
-    // Chat on or off in the SDK core as [ui] disable_chat_feature says (off by default).
+    // Chat on or off in the SDK core as [ui] disable_chat_feature says (off by default); with
+    // chat off, meeting invitations still go out and come in while meetings are on.
     void applyChatFeature();
     // Brings configurations of older versions to the current layout ([ui] rc_version).
     void migrate();
@@ -288,6 +289,7 @@ private:
     void declineIfStillBlocked(const std::shared_ptr<tavrel::Call> &call);
     bool newCallsBlocked() const;
     bool chatFeatureDisabled(const std::shared_ptr<tavrel::Core> &core) const;
+    bool meetingsFeatureDisabled(const std::shared_ptr<tavrel::Core> &core) const;
     // Whether a message to the address may be announced: its account exists and is registered.
     bool messageAccountRegistered(const std::shared_ptr<const tavrel::Address> &to) const;
     void onSdkThreadFinished();

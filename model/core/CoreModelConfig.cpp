@@ -66,11 +66,13 @@ void CoreModel::lockConfigBeforeCoreCreation(const std::shared_ptr<tavrel::Confi
 void CoreModel::applyChatFeature() {
     if (!m_core)
         return;
-    // While chat is off the SDK refuses every MESSAGE (603) and keeps nothing of it.
+    // While chat is off the SDK refuses every MESSAGE (603) and keeps nothing of it, but for
+    // meeting invitations while meetings are on: a meeting invites and is invited without chat.
     if (chatFeatureDisabled(m_core))
         m_core->disableChat(tavrel::Reason::Declined);
     else
         m_core->enableChat();
+    m_core->enableMeetingInvitationsWithoutChat(!meetingsFeatureDisabled(m_core));
 }
 
 void CoreModel::enforceSecurityPolicy() {

@@ -62,6 +62,13 @@ bool CoreModel::chatFeatureDisabled(const std::shared_ptr<tavrel::Core> &core) c
     return !config || config->getInt(SettingsModel::UiSection, "disable_chat_feature", 1) != 0;
 }
 
+bool CoreModel::meetingsFeatureDisabled(const std::shared_ptr<tavrel::Core> &core) const {
+    if (const auto settings = SettingsModel::getInstance())
+        return settings->getDisableMeetingsFeature();
+    const auto config = core ? core->getConfig() : (m_core ? m_core->getConfig() : nullptr);
+    return !config || config->getInt(SettingsModel::UiSection, "disable_meetings_feature", 1) != 0;
+}
+
 bool CoreModel::messageAccountRegistered(const std::shared_ptr<const tavrel::Address> &to) const {
     const auto account = ToolModel::findAccount(to);
     return account && account->getState() == tavrel::RegistrationState::Ok;

@@ -115,8 +115,13 @@ void SettingsModel::connectCoreModel() {
     emit disableMeetingsFeatureChanged();
     if (!coreModel)
         return;
-    // The core refuses instant messages while chat is off, and takes them once it is on.
+    // The core refuses instant messages while chat is off, and takes them once it is on;
+    // meeting invitations pass without chat while meetings are on.
     connect(this, &SettingsModel::disableChatFeatureChanged, coreModel.get(), [](bool) {
+        if (const auto coreModel = CoreModel::getInstance())
+            coreModel->applyChatFeature();
+    });
+    connect(this, &SettingsModel::disableMeetingsFeatureChanged, coreModel.get(), [] {
         if (const auto coreModel = CoreModel::getInstance())
             coreModel->applyChatFeature();
     });

@@ -79,7 +79,7 @@ void InvitationDelivery::start(const std::shared_ptr<Core> &core, const std::sha
     std::string refusal;
     if (!core || !account)
         refusal = "no account";
-    else if (!core->chatEnabled() || !params || !params->chatEnabled())
+    else if (!core->meetingInvitationsEnabled() || !params || !params->chatEnabled())
         refusal = "chat is off";
     else if (text.empty())
         refusal = "the meeting has no start";

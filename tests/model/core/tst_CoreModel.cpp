@@ -130,17 +130,27 @@ private slots:
     }
 
     // Chat follows [ui] disable_chat_feature (off unless set to 0): while off the core refuses
-    // every MESSAGE. The rooms and messages are kept in the profile's message history.
+    // every MESSAGE but, while [ui] disable_meetings_feature is 0, meeting invitations. The
+    // rooms and messages are kept in the profile's message history.
     void chatFollowsItsSetting() {
         QVERIFY(writeTavrelrc(providerAccount() + "[ui]\nrc_version=10\ndisable_chat_feature=0\n"));
         QVERIFY(startInOwnThread());
         inSdk([&] {
             QVERIFY(m_core->chatEnabled());
+            QVERIFY(!m_core->meetingInvitationsWithoutChatEnabled());
             QCOMPARE(QString::fromStdString(m_core->getConfig()->getString("storage", "uri", "")),
                      Paths::getMessageHistoryFilePath());
             m_core->getConfig()->setInt("ui", "disable_chat_feature", 1);
             CoreModel::getInstance()->applyChatFeature();
             QVERIFY(!m_core->chatEnabled());
+            QVERIFY(!m_core->meetingInvitationsEnabled());
+            m_core->getConfig()->setInt("ui", "disable_meetings_feature", 0);
+            CoreModel::getInstance()->applyChatFeature();
+            QVERIFY(!m_core->chatEnabled());
+            QVERIFY(m_core->meetingInvitationsEnabled());
+            m_core->getConfig()->setInt("ui", "disable_meetings_feature", 1);
+            CoreModel::getInstance()->applyChatFeature();
+            QVERIFY(!m_core->meetingInvitationsEnabled());
         });
     }
 

@@ -3,8 +3,11 @@
 // receive the meeting inline as text/calendar (read back with Python's icalendar), one of them
 // refusing; sipp then sends invitations of its own: the valid one is answered 200, stored and
 // reported, the hostile ones (too many attendees, an http: address, a second event smuggled in
-// through the summary's line break, dates past 2100) are answered 400 and kept nowhere. A body
-// past the 64 KiB limit cannot travel in one UDP datagram: the simulated tests cover that one.
+// through the summary's line break, dates past 2100) are answered 400 and kept nowhere. With chat
+// off, invitations still go and come while the core lets them through without chat (meetings
+// on), kept as meetings only, while any other MESSAGE is declined (603); with neither, nothing
+// goes and every MESSAGE is declined. A body past the 64 KiB limit cannot travel in one UDP
+// datagram: the simulated tests cover that one.
 #include "sdk/Account.h"
 #include "sdk/AccountParams.h"
 #include "sdk/ConferenceInfo.h"
@@ -82,7 +85,8 @@ QString partySteps(const QString &status) {
 
 // A MESSAGE of "bob" to alice through kamailio, which challenges it first; the final answer
 // expected of alice is code.
-QString challengedMessage(int cseq, const QString &body, int code) {
+QString challengedMessage(int cseq, const QString &body, int code,
+                          const QString &type = u"text/calendar;method=REQUEST;charset=UTF-8"_s) {
     const QString request = uR"(  <send retrans="500"><![CDATA[
 MESSAGE sip:alice@127.0.0.1:[remote_port] SIP/2.0
 Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
@@ -91,13 +95,13 @@ To: <sip:alice@127.0.0.1>
 Call-ID: [call_id]
 CSeq: %1 MESSAGE
 Max-Forwards: 70
-%2Content-Type: text/calendar;method=REQUEST;charset=UTF-8
+%2Content-Type: %4
 Content-Length: [len]
 
 %3]]></send>
 )"_s;
-    return request.arg(cseq).arg(QString(), body) + u"  <recv response=\"407\" auth=\"true\"/>\n"_s +
-           request.arg(cseq + 1).arg(u"[authentication username=bob password=%1]\n"_s.arg(RealLineWorld::bobPassword()), body) +
+    return request.arg(cseq).arg(QString(), body, type) + u"  <recv response=\"407\" auth=\"true\"/>\n"_s +
+           request.arg(cseq + 1).arg(u"[authentication username=bob password=%1]\n"_s.arg(RealLineWorld::bobPassword()), body, type) +
            u"  <recv response=\"%1\"/>\n"_s.arg(code);
 }
 
@@ -143,7 +147,19 @@ struct MeetingEvents : CoreListener {
     QStringList subjects;
 };
 
+// How the core stands towards MESSAGEs: chat on; chat off with meeting invitations let
+// through (meetings on); chat off alone.
+enum class Chat { On, OffMeetingsOn, Off };
+
+void apply(Core &core, Chat chat) {
+    if (chat == Chat::On)
+        return;
+    core.disableChat(Reason::Declined);
+    core.enableMeetingInvitationsWithoutChat(chat == Chat::OffMeetingsOn);
+}
+
 } // namespace
+Q_DECLARE_METATYPE(Chat)
 
 class TestLibreMeetingInvitations : public QObject {
     Q_OBJECT
@@ -151,6 +167,7 @@ class TestLibreMeetingInvitations : public QObject {
 private slots:
     void init();
     void cleanup();
+    void invitationsReachTheParties_data();
     void invitationsReachTheParties();
     void receivedInvitations_data();
     void receivedInvitations();
@@ -196,9 +213,19 @@ void TestLibreMeetingInvitations::cleanup() {
     m_world.reset();
 }
 
+void TestLibreMeetingInvitations::invitationsReachTheParties_data() {
+    QTest::addColumn<Chat>("chat");
+    QTest::newRow("chat on") << Chat::On;
+    QTest::newRow("chat off, meetings on") << Chat::OffMeetingsOn;
+    QTest::newRow("chat off, meetings off") << Chat::Off;
+}
+
 // Allocated at the factory, the meeting's invitations go to its parties: carl takes his, whose
-// calendar names the meeting the factory gave; dana refuses hers and is reported.
+// calendar names the meeting the factory gave; dana refuses hers and is reported. With chat and
+// meetings off no MESSAGE leaves and both are reported.
 void TestLibreMeetingInvitations::invitationsReachTheParties() {
+    QFETCH(Chat, chat);
+    apply(*m_core, chat);
     SippPeer factory;
     QVERIFY2(factory.start(folder(u"factory"_s), scenario(u"factory"_s, factorySteps())), qPrintable(factory.error()));
     SippPeer carl;
@@ -231,12 +258,26 @@ void TestLibreMeetingInvitations::invitationsReachTheParties() {
     const QString meeting = QString::fromStdString(scheduler->getInfo()->getUri()->asStringUriOnly());
     QCOMPARE(meeting, u"sip:conf1@127.0.0.1:%1;transport=udp"_s.arg(factory.port()));
 
-    auto chat = m_core->createConferenceParams(nullptr);
-    chat->enableChat(true);
-    chat->enableGroup(false);
-    chat->setAccount(m_account);
-    scheduler->sendInvitations(chat);
+    auto invitationParams = m_core->createConferenceParams(nullptr);
+    invitationParams->enableChat(true);
+    invitationParams->enableGroup(false);
+    invitationParams->setAccount(m_account);
+    scheduler->sendInvitations(invitationParams);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !events->reports.isEmpty()), 30000);
+    if (chat == Chat::Off) {
+        QCOMPARE(events->reports, (QList<QStringList>{{u"carl"_s, u"dana"_s}}));
+        for (int i = 0; i < 20; ++i) {
+            m_core->iterate();
+            QTest::qWait(50);
+        }
+        QVERIFY(carl.isRunning() && dana.isRunning());
+        QVERIFY2(!carl.messages().contains(u"MESSAGE sip:"_s), qPrintable(carl.messages()));
+        QVERIFY2(!dana.messages().contains(u"MESSAGE sip:"_s), qPrintable(dana.messages()));
+        carl.stop();
+        dana.stop();
+        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), 30000);
+        return;
+    }
     QCOMPARE(events->reports, QList<QStringList>{{u"dana"_s}});
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !carl.isRunning() && !dana.isRunning()), 30000);
     QVERIFY2(carl.finishedWithSuccess(), qPrintable(carl.output() + carl.messages()));
@@ -257,35 +298,54 @@ void TestLibreMeetingInvitations::invitationsReachTheParties() {
 }
 
 void TestLibreMeetingInvitations::receivedInvitations_data() {
+    QTest::addColumn<Chat>("chat");
+    QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("code");
+    const QString calendar = u"text/calendar;method=REQUEST;charset=UTF-8"_s;
+    const QString valid = invitation(u"v1"_s, meetingEvent(u"sip:conf-77@127.0.0.1"_s));
     QString many;
     for (int i = 0; i < 201; ++i)
         many += u"ATTENDEE:sip:p%1@127.0.0.1\n"_s.arg(i);
-    QTest::newRow("valid") << invitation(u"v1"_s, meetingEvent(u"sip:conf-77@127.0.0.1"_s)) << 200;
-    QTest::newRow("201 attendees") << invitation(u"h1"_s, meetingEvent(u"sip:conf-78@127.0.0.1"_s, many)) << 400;
+    QTest::newRow("valid") << Chat::On << calendar << valid << 200;
+    QTest::newRow("chat off, meetings on: valid") << Chat::OffMeetingsOn << calendar << valid << 200;
+    QTest::newRow("chat off, meetings off: valid") << Chat::Off << calendar << valid << 603;
+    QTest::newRow("chat off, meetings on: a text") << Chat::OffMeetingsOn << u"text/plain;charset=UTF-8"_s
+                                                   << u"Quarterly review at nine"_s << 603;
+    QTest::newRow("chat off, meetings on: a text in CPIM")
+        << Chat::OffMeetingsOn << u"message/cpim"_s
+        << u"From: <sip:bob@127.0.0.1>\nTo: <sip:alice@127.0.0.1>\nDateTime: 2027-03-01T08:00:00Z\n\n"
+           "Content-Type: text/plain;charset=UTF-8\n\nQuarterly review at nine"_s
+        << 603;
+    QTest::newRow("chat off, meetings on: 201 attendees")
+        << Chat::OffMeetingsOn << calendar << invitation(u"h0"_s, meetingEvent(u"sip:conf-76@127.0.0.1"_s, many)) << 400;
+    QTest::newRow("201 attendees") << Chat::On << calendar << invitation(u"h1"_s, meetingEvent(u"sip:conf-78@127.0.0.1"_s, many)) << 400;
     QTest::newRow("an http: attendee")
-        << invitation(u"h2"_s, meetingEvent(u"sip:conf-79@127.0.0.1"_s, u"ATTENDEE:http://evil.example.org/\n"_s)) << 400;
+        << Chat::On << calendar << invitation(u"h2"_s, meetingEvent(u"sip:conf-79@127.0.0.1"_s, u"ATTENDEE:http://evil.example.org/\n"_s)) << 400;
     QTest::newRow("line break in the summary opens a second event")
-        << invitation(u"h3"_s, meetingEvent(u"sip:conf-80@127.0.0.1"_s).replace(
+        << Chat::On << calendar << invitation(u"h3"_s, meetingEvent(u"sip:conf-80@127.0.0.1"_s).replace(
                                    u"SUMMARY:Quarterly review\n"_s,
                                    u"SUMMARY:Quarterly review\nEND:VEVENT\nBEGIN:VEVENT\nUID:x\nURL:sip:conf-81@127.0.0.1\n"_s))
         << 400;
     QTest::newRow("dates past 2100")
-        << invitation(u"h4"_s, meetingEvent(u"sip:conf-82@127.0.0.1"_s)
+        << Chat::On << calendar << invitation(u"h4"_s, meetingEvent(u"sip:conf-82@127.0.0.1"_s)
                                    .replace(u"DTSTART:20270315T090000Z"_s, u"DTSTART:21500315T090000Z"_s)
                                    .replace(u"DTEND:20270315T100000Z"_s, u"DTEND:21500315T100000Z"_s))
         << 400;
 }
 
-// What sipp sends is answered as the row says; only the valid meeting is stored and reported.
+// What sipp sends is answered as the row says; only the valid meeting is stored and reported,
+// and shows in a conversation only while chat is on.
 void TestLibreMeetingInvitations::receivedInvitations() {
+    QFETCH(Chat, chat);
+    QFETCH(QString, type);
     QFETCH(QString, body);
     QFETCH(int, code);
+    apply(*m_core, chat);
     auto events = std::make_shared<MeetingEvents>();
     m_core->addListener(events);
     SippPeer sender;
-    QVERIFY2(sender.start(folder(u"sender"_s), scenario(u"invitation"_s, challengedMessage(1, body, code)),
+    QVERIFY2(sender.start(folder(u"sender"_s), scenario(u"invitation"_s, challengedMessage(1, body, code, type)),
                           m_world->kamailioUdpAddress()),
              qPrintable(sender.error()));
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sender.isRunning()), 30000);
@@ -302,6 +362,7 @@ void TestLibreMeetingInvitations::receivedInvitations() {
         QVERIFY(events->subjects.isEmpty());
         QVERIFY(stored.isEmpty());
     }
+    QCOMPARE(m_account->getChatRooms().size(), size_t(chat == Chat::On && code == 200 ? 1 : 0));
     m_core->removeListener(events);
 }
 

@@ -9,8 +9,8 @@ import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 // header beside Back and Save, the form in edit mode beneath, the checks before saving and the
 // progress and outcome that follow the meeting's scheduler. Pushed on the page's right stack
 // over the meeting's details: meetingPage is the page (its selected meeting and its
-// addParticipantsValidated signal), container that stack. The progress popup's button only
-// closes the popup (the update goes on), so it reads "Close".
+// addParticipantsValidated signal), container that stack. Cancel in the progress popup reads
+// the stored meeting back into the form; the update goes on and the panel stays.
 FocusScope {
     id: root
 
@@ -68,8 +68,8 @@ FocusScope {
             } else if (state === TavrelEnums.ConferenceSchedulerState.AllocationPending
                        || state === TavrelEnums.ConferenceSchedulerState.Updating) {
                 if (window)
-                    window.showLoadingPopup(root.text("meeting_schedule_edit_in_progress", "Meeting update in progress…"), true, null,
-                                            root.text("close", "Close"))
+                    window.showLoadingPopup(root.text("meeting_schedule_edit_in_progress", "Meeting update in progress…"), true,
+                                            () => { if (root.core) root.core.undo() })
             } else if (state === TavrelEnums.ConferenceSchedulerState.Error) {
                 UtilsCpp.showInformationPopup(root.text("information_popup_error_title", "Error"),
                                               root.text("meeting_failed_to_edit_toast", "Failed to update meeting !"), false)

@@ -10,8 +10,8 @@ import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 // form in creation mode under a header with Back and Create, the checks before saving, and the
 // progress and outcome that follow the meeting's scheduler. Pushed on the page's left stack:
 // meetingPage is the page (its addParticipantsValidated signal), container that stack.
-// Cancel in the progress popup calls the creation off whenever it is pressed: nothing is made
-// and no invitation goes, and the user is told that the meeting was not created.
+// Cancel in the progress popup calls the creation off until the scheduler has started; once it
+// allocates or updates, Cancel only leaves the panel and the creation goes on.
 FocusScope {
     id: root
 
@@ -50,26 +50,21 @@ FocusScope {
         }
         creationCalledOff = false
         core.save()
-        showProgress()
+        showProgress(() => root.callOff())
     }
-    function showProgress(): void {
+    function showProgress(cancelAction: var): void {
         const window = mainWindow()
         if (window)
-            window.showLoadingPopup(text("meeting_schedule_creation_in_progress", "Creation in progress…"), true, () => root.callOff())
+            window.showLoadingPopup(text("meeting_schedule_creation_in_progress", "Creation in progress…"), true, cancelAction)
     }
-    // The back end remembers a call-off made before the meeting exists and drops it once made.
+    // The back end remembers a call-off made before the meeting exists and drops it once made;
+    // the popup has closed itself, the panel stays.
     function callOff(): void {
         if (!core)
             return
         creationCalledOff = true
-        const started = core.schedulerState === TavrelEnums.ConferenceSchedulerState.AllocationPending
-                     || core.schedulerState === TavrelEnums.ConferenceSchedulerState.Updating
         core.lCancelCreation()
         root.enabled = true
-        UtilsCpp.showInformationPopup(text("meeting_schedule_title", "New meeting"),
-                                      text("meeting_schedule_creation_called_off_toast", "The meeting was not created"), false)
-        if (started)
-            pop()
     }
 
     objectName: "createConf"
@@ -91,7 +86,7 @@ FocusScope {
                         window.closeLoadingPopup()
                 } else if (state === TavrelEnums.ConferenceSchedulerState.AllocationPending
                            || state === TavrelEnums.ConferenceSchedulerState.Updating) {
-                    root.showProgress()
+                    root.showProgress(() => root.pop())
                 } else if (state === TavrelEnums.ConferenceSchedulerState.Error) {
                     UtilsCpp.showInformationPopup(root.text("information_popup_error_title", "Error"),
                                                   root.text("meeting_failed_to_schedule_toast", "Failed to create meeting!"), false)

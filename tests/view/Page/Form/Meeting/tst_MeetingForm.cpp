@@ -128,6 +128,15 @@ class TestMeetingForm : public QObject, private SignedInAppFixture {
         QTRY_VERIFY(toasts().isEmpty());
     }
     bool loadingOpen() { return evalIn(mainWindow(), u"loadingPopup.opened"_s).toBool(); }
+    // The progress popup's own Cancel button, once the popup is open.
+    void clickProgressCancel() {
+        QVERIFY(loadingOpen());
+        QObject *content = evalIn(mainWindow(), u"loadingPopup.contentItem"_s).value<QObject *>();
+        QQuickItem *cancelButton = any(u"cancelButton"_s, qobject_cast<QQuickItem *>(content));
+        QVERIFY(cancelButton);
+        QCOMPARE(cancelButton->property("text").toString(), u"Cancel"_s);
+        QMetaObject::invokeMethod(cancelButton, "clicked");
+    }
     void render(const QString &name, QQuickItem *area = nullptr) {
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/meetingform"_s;
         QDir().mkpath(dir);
@@ -657,8 +666,9 @@ private slots:
         disconnect(core, nullptr, this, nullptr);
     }
 
-    // Cancel in the progress popup calls the creation off: nothing is stored, no invitation
-    // goes, and the user is told that the meeting was not created, never that it was.
+    // Cancel in the progress popup before the scheduler has said anything calls the creation
+    // off: the popup closes, the panel stays, nothing is stored, no invitation goes and no
+    // toast tells either way.
     void newMeetingCalledOff() {
         QObject *meeting = newMeeting();
         ConferenceInfoCore *core = coreOf(meeting);
@@ -671,27 +681,57 @@ private slots:
         const int carolBefore = messagesTo(u"carol"_s);
         const int storedBefore = storedMeetings();
         // Create and Cancel before the back end has answered anything.
-        QMetaObject::invokeMethod(panel, "create");
-        QVERIFY(loadingOpen());
-        QObject *cancel = evalIn(mainWindow(), u"loadingPopup.contentItem"_s).value<QObject *>();
-        QQuickItem *cancelButton = any(u"cancelButton"_s, qobject_cast<QQuickItem *>(cancel));
-        QVERIFY(cancelButton);
-        QCOMPARE(cancelButton->property("text").toString(), u"Cancel"_s);
-        QMetaObject::invokeMethod(cancelButton, "clicked");
+        click(shown(u"newMeetingCreateButton"_s, panel));
+        QCOMPARE(int(core->getConferenceSchedulerState()), int(SchedulerState::Idle));
+        clickProgressCancel();
         QTRY_VERIFY(!loadingOpen());
-        QTRY_VERIFY(hasToast(u"The meeting was not created"_s, false));
         waitSdkIdle();
         QTest::qWait(500);
         waitSdkIdle();
-        QVERIFY(!hasToast(u"Meeting successfully created"_s, true));
+        QVERIFY2(toasts().isEmpty(), qPrintable(toastTexts().join(u"; "_s)));
         QCOMPARE(messagesTo(u"carol"_s), carolBefore);
         QCOMPARE(storedMeetings(), storedBefore);
         QVERIFY(panel && panel->isVisible() && panel->isEnabled());
+        QCOMPARE(eval(u"leftPanelStackView.currentItem"_s).value<QQuickItem *>(), panel.data());
+    }
+
+    // Cancel once the focus allocates only leaves the panel: the list shows again at once and
+    // the creation goes on, stored with its invitation sent.
+    void newMeetingLeftWhileAllocating() {
+        QObject *meeting = newMeeting();
+        ConferenceInfoCore *core = coreOf(meeting);
+        core->setSubject(u"Left behind"_s);
+        core->resetParticipants(QStringList{u"sip:carol@example.org"_s});
+        QVariant made;
+        QMetaObject::invokeMethod(m_window, "openNewMeeting", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, QVariant::fromValue(meeting)));
+        QPointer<QQuickItem> panel = made.value<QQuickItem *>();
+        QVERIFY(panel);
+        const int carolBefore = messagesTo(u"carol"_s);
+        const int storedBefore = storedMeetings();
+        // Pressed as the popup comes back for the allocation: this slot runs after the panel's.
+        bool pressed = false;
+        QString listShown;
+        connect(core, &ConferenceInfoCore::conferenceSchedulerStateChanged, this, [&] {
+            if (pressed || core->getConferenceSchedulerState() != SchedulerState::AllocationPending)
+                return;
+            pressed = true;
+            clickProgressCancel();
+            listShown = eval(u"leftPanelStackView.currentItem.objectName"_s).toString();
+        });
+        click(shown(u"newMeetingCreateButton"_s, panel));
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, 30000);
+        QCOMPARE(listShown, u"listLayout"_s);
+        QTRY_VERIFY(!loadingOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(int(core->getConferenceSchedulerState()), int(SchedulerState::Ready), 30000);
+        QTRY_COMPARE(messagesTo(u"carol"_s), carolBefore + 1);
+        QCOMPARE(storedMeetings(), storedBefore + 1);
+        QVERIFY(!hasToast(u"Failed to create meeting!"_s, false));
+        disconnect(core, nullptr, this, nullptr);
     }
 
     // The edit panel: the subject in its header, the checks, the update behind a popup whose
-    // button only closes it ("Close": the update goes on and the edits stay), then back to the
-    // details with "Meeting updated" and the invitation again; Back undoes the edits.
+    // Cancel reads the stored meeting back (the update goes on, the panel stays), then back to
+    // the details with "Meeting updated" and the invitation again; Back undoes the edits.
     void editPanel() {
         const auto stored = storedMeeting(u"Review"_s, {u"sip:bob@example.org"_s});
         QVERIFY(stored);
@@ -720,7 +760,8 @@ private slots:
         QTRY_COMPARE(stored->getSubject(), u"Review"_s);
         QTRY_VERIFY(!panel);
 
-        // Saved with a new subject: the popup's button reads "Close" and leaves the edits.
+        // Saved with a new subject. While it updates, a further edit is made and the popup's
+        // Cancel pressed: the form reads the stored meeting, the new subject, back.
         QMetaObject::invokeMethod(m_window, "openEdit", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, QVariant::fromValue<QObject *>(gui)));
         panel = made.value<QQuickItem *>();
         QVERIFY(panel);
@@ -729,10 +770,16 @@ private slots:
         type(u"Budget"_s);
         QCOMPARE(stored->getSubject(), u"Budget"_s);
         const int bobBefore = messagesTo(u"bob"_s);
-        QStringList buttonTexts;
+        bool pressed = false;
+        bool panelStayed = false;
         connect(stored.get(), &ConferenceInfoCore::conferenceSchedulerStateChanged, this, [&] {
-            if (stored->getConferenceSchedulerState() == SchedulerState::Updating && loadingOpen())
-                buttonTexts << evalIn(mainWindow(), u"loadingPopup.cancelButtonText"_s).toString();
+            const auto state = stored->getConferenceSchedulerState();
+            if (pressed || (state != SchedulerState::Updating && state != SchedulerState::AllocationPending) || !loadingOpen())
+                return;
+            pressed = true;
+            stored->setSubject(u"Budget draft"_s);
+            clickProgressCancel();
+            panelStayed = panel && eval(u"rightPanelStackView.currentItem"_s).value<QQuickItem *>() == panel.data();
         });
         click(shown(u"editMeetingSaveButton"_s, panel));
         // What showed instead, and where the update stood, should it not come.
@@ -743,21 +790,21 @@ private slots:
                                                  .arg(loadingOpen())),
                                   30000);
         QTRY_VERIFY(!panel || !panel->isVisible());
-        QCOMPARE(buttonTexts, QStringList{u"Close"_s});
+        QVERIFY(pressed);
+        QVERIFY(panelStayed);
+        // The stored values come back from the SDK thread.
+        QTRY_COMPARE(stored->getSubject(), u"Budget"_s);
+        QVERIFY(!loadingOpen());
         QCOMPARE(eval(u"rightPanelStackView.currentItem.objectName"_s).toString(), u"detailsStandIn"_s);
         QCOMPARE(stored->getSubject(), u"Budget"_s);
         QTRY_COMPARE(messagesTo(u"bob"_s), bobBefore + 1);
         disconnect(stored.get(), nullptr, this, nullptr);
 
-        // The popup's Close only closes it: the edits stay.
-        evalIn(mainWindow(), u"showLoadingPopup('Meeting update in progress…', true, null, 'Close')"_s);
+        // A button word of the caller's own goes with that popup only: the next reads "Cancel".
+        evalIn(mainWindow(), u"showLoadingPopup('x', true, null, 'Close')"_s);
         QObject *content = evalIn(mainWindow(), u"loadingPopup.contentItem"_s).value<QObject *>();
         QQuickItem *closeButton = any(u"cancelButton"_s, qobject_cast<QQuickItem *>(content));
         QCOMPARE(closeButton->property("text").toString(), u"Close"_s);
-        QMetaObject::invokeMethod(closeButton, "clicked");
-        QTRY_VERIFY(!loadingOpen());
-        QCOMPARE(stored->getSubject(), u"Budget"_s);
-        // The next popup without a word of its own reads "Cancel" again.
         evalIn(mainWindow(), u"showLoadingPopup('x', true, null)"_s);
         QCOMPARE(closeButton->property("text").toString(), u"Cancel"_s);
     }

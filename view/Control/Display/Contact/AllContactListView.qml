@@ -104,9 +104,16 @@ Item {
     }
     // A new search keeps the selected contact while its results still hold it: the rows are
     // unselected until the results are in, the contact stays highlighted for the host, and the
-    // results then select it again or, without it, clear the selection.
+    // results then select it again or, without it, clear the selection. Only a host that shows
+    // the selected contact beside the list asks for it (the contacts page); a picker starts each
+    // search with nothing selected, its list at the top.
+    property bool keepsSelectionThroughSearch: false
     property string _keptAddress: ""
     function holdSelection(): void {
+        if (!keepsSelectionThroughSearch) {
+            resetSelections()
+            return
+        }
         const core = highlightedContact ? highlightedContact.core : null
         if (core && core.defaultFullAddress !== "")
             _keptAddress = core.defaultFullAddress

@@ -258,6 +258,8 @@ AbstractMainPage {
                     id: contactList
 
                     objectName: "contactList"
+                    // The contact pane beside the list keeps its contact through a search.
+                    keepsSelectionThroughSearch: true
                     searchBarText: searchBar.text
                     showActions: true
                     hideSuggestions: true

@@ -78,7 +78,7 @@ private slots:
             QQuickItem *actions = in(u"chatHeaderActions"_s);
             if (!infos || !actions)
                 return false;
-            const QRectF a = infos->mapRectToScene(QRectF(0, 0, infos->implicitWidth, infos->height()));
+            const QRectF a = infos->mapRectToScene(QRectF(0, 0, infos->implicitWidth(), infos->height()));
             const QRectF b = actions->mapRectToScene(QRectF(0, 0, actions->width(), actions->height()));
             return evalIn(shown(u"chatInfosLayout"_s), u"stacked"_s).toBool() ? a.bottom() <= b.top() || b.bottom() <= a.top()
                                                                               : a.right() <= b.left();

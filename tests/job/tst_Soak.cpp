@@ -32,7 +32,10 @@ const QString RingingNumber = u"+12125550180"_s;
 const QString Colleague = u"agent2"_s;
 
 // Bounds on the program's growth from the end of the first round of calls (what it builds once,
-// the first call window, the codecs, is in by then) to the end of the shift.
+// the first call window, the codecs, is in by then) to the end of the shift. The threads of Qt's
+// thread pools are counted apart and not bounded here: a pool starts threads up to its cap (the
+// global pool's is the number of cores) for a burst of tasks and ends each after 30 s without
+// work, so their number at a sample says how busy the last half minute was, not what was left.
 constexpr int MaxDescriptorGrowth = 16;
 constexpr int MaxThreadGrowth = 8;
 // The test build runs under AddressSanitizer, which keeps up to 256 MB of freed memory in its
@@ -45,6 +48,7 @@ struct Usage {
     qint64 residentKb = -1;
     int descriptors = -1;
     int threads = -1;
+    int poolThreads = -1; // of the threads, those of Qt's thread pools
     double idleCpuPercent = -1; // of one core, over the idle pause
 };
 
@@ -63,6 +67,10 @@ Usage usageOf(qint64 pid) {
     const QString status = readText(u"/proc/%1/status"_s.arg(pid));
     usage.residentKb = statusField(status, u"VmRSS"_s);
     usage.threads = int(statusField(status, u"Threads"_s));
+    usage.poolThreads = 0;
+    const QString tasks = u"/proc/%1/task"_s.arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        usage.poolThreads += readText(tasks + u'/' + task + u"/comm"_s).trimmed() == u"Thread (pooled)"_s;
     usage.descriptors = int(QDir(u"/proc/%1/fd"_s.arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
     return usage;
 }
@@ -364,13 +372,14 @@ class TestSoak : public QObject {
 
     // The figures as a Markdown table, printed and written to the report file.
     void writeFigures(qint64 seconds) {
-        QString table = u"| calls | resident memory (MB) | descriptors | threads | CPU between calls (%% of a core) |\n|---|---|---|---|---|\n"_s;
+        QString table = u"| calls | resident memory (MB) | descriptors | threads (of them pooled) | CPU between calls (%% of a core) |\n|---|---|---|---|---|\n"_s;
         table.replace(u"%%"_s, u"%"_s);
         for (const auto &[calls, usage] : m_samples)
-            table += u"| %1 | %2 | %3 | %4 | %5 |\n"_s.arg(calls)
+            table += u"| %1 | %2 | %3 | %4 (%5) | %6 |\n"_s.arg(calls)
                          .arg(double(usage.residentKb) / 1024.0, 0, 'f', 1)
                          .arg(usage.descriptors)
                          .arg(usage.threads)
+                         .arg(usage.poolThreads)
                          .arg(usage.idleCpuPercent, 0, 'f', 2);
         QString kinds;
         for (auto it = m_completedByKind.cbegin(); it != m_completedByKind.cend(); ++it)
@@ -485,8 +494,9 @@ private slots:
         const Usage last = m_samples.last().second;
         QVERIFY2(last.descriptors - warm.descriptors <= MaxDescriptorGrowth,
                  qPrintable(u"descriptors %1 -> %2"_s.arg(warm.descriptors).arg(last.descriptors)));
-        QVERIFY2(last.threads - warm.threads <= MaxThreadGrowth,
-                 qPrintable(u"threads %1 -> %2"_s.arg(warm.threads).arg(last.threads)));
+        QVERIFY2((last.threads - last.poolThreads) - (warm.threads - warm.poolThreads) <= MaxThreadGrowth,
+                 qPrintable(u"threads %1 (%2 pooled) -> %3 (%4 pooled)"_s.arg(warm.threads).arg(warm.poolThreads).arg(last.threads)
+                                .arg(last.poolThreads)));
         QVERIFY2(last.residentKb - warm.residentKb <= MaxResidentGrowthKb,
                  qPrintable(u"resident %1 kB -> %2 kB"_s.arg(warm.residentKb).arg(last.residentKb)));
     }

@@ -85,6 +85,9 @@ private slots:
             TestControl::appendHistoryMessage(room, message, 1700000000);
             return std::make_pair(room, message);
         });
+        // The room's peer answers every MESSAGE: without it each send is refused (404), and a
+        // refused edit is an error popup.
+        QVERIFY(inSdk([&] { return TestControl::party(m_core, "bob"); }));
         m_chat = inSdk([&] { return ChatCore::create(m_room); });
         m_originalCore = inSdk([&] { return ChatMessageCore::create(m_original); });
     }
@@ -172,11 +175,11 @@ private slots:
         QCOMPARE(reply, m_original->getMessageId());
         QCOMPARE(text, std::string());
         QCOMPARE(files, (QStringList{u"first.pdf"_s, u"second.pdf"_s}));
-        QVERIFY(m_window.popups.isEmpty());
+        QVERIFY2(m_window.popups.isEmpty(), qPrintable(m_window.popups.join(u"; "_s)));
     }
 
-    // An edit and a forward are sent, and this path inserts nothing in the history; a forward
-    // carries the original's text, and nothing of its own.
+    // An edit and a forward are sent and delivered, and this path inserts nothing in the
+    // history; a forward carries the original's text, and nothing of its own.
     void editAndForwardInsertNothing() {
         ChatGui chat(m_chat);
         ChatMessageGui message(m_originalCore);
@@ -186,11 +189,16 @@ private slots:
         QTRY_COMPARE(newest().second, before + 1);
         const auto forwarded = newest().first;
         QVERIFY(inSdk([&] { return forwarded->isForward() && forwarded->getUtf8Text() == "the original"; }));
+        QTRY_VERIFY(inSdk([&] { return forwarded->getState() == tavrel::ChatMessage::State::Delivered; }));
+        const ChatMessageCore *earlier = m_originalCore->getLastEdit();
         Utils::sendReplaceMessage(&message, &chat, u"changed"_s, {});
+        // The edit's answer is awaited: a popup it brings comes only then.
+        QTRY_VERIFY(m_originalCore->getLastEdit() && m_originalCore->getLastEdit() != earlier);
+        QTRY_COMPARE(int(m_originalCore->getLastEdit()->getMessageState()), int(TavrelEnums::ChatMessageState::StateDelivered));
         waitSdkIdle();
         QCoreApplication::processEvents();
         QCOMPARE(inserted.count(), 0);
-        QVERIFY(m_window.popups.isEmpty());
+        QVERIFY2(m_window.popups.isEmpty(), qPrintable(m_window.popups.join(u"; "_s)));
     }
 
     // An edit of our own message is a message of its own, given to the edited message's core:
@@ -214,7 +222,7 @@ private slots:
         QTRY_COMPARE(int(ownCore->getLastEdit()->getMessageState()), int(TavrelEnums::ChatMessageState::StateDelivered));
         QTRY_COMPARE(edited.count(), 1);
         QCOMPARE(inSdk([&] { return own->getUtf8Text(); }), std::string("at 10"));
-        QVERIFY(m_window.popups.isEmpty());
+        QVERIFY2(m_window.popups.isEmpty(), qPrintable(m_window.popups.join(u"; "_s)));
 
         inSdk([&] { TestControl::setNetworkReachable(m_core, false); });
         const ChatMessageCore *first = ownCore->getLastEdit();
@@ -247,7 +255,7 @@ private slots:
         waitSdkIdle();
         QCoreApplication::processEvents();
         QVERIFY(!none->getValue().isValid() || none->getValue().isNull());
-        QVERIFY(m_window.popups.isEmpty());
+        QVERIFY2(m_window.popups.isEmpty(), qPrintable(m_window.popups.join(u"; "_s)));
     }
 
     // The facade's rich text is computed in the SDK thread and arrives as the value; before

@@ -487,6 +487,7 @@ protected:
 
     // Starts the platform simulator and the signed-in application under that name, chat on,
     // with the pre-dial gate of the tests; the gate's object goes with the owner.
+    static constexpr QSize kMainWindowSize{1300, 900};
     void startChatViewApp(QObject *owner, const QString &applicationName) {
         QVERIFY(m_files.isValid());
         QVERIFY2(m_sim.start(), qPrintable(m_sim.errorString()));
@@ -505,7 +506,7 @@ protected:
         m_preDial = new PreDialCore(m_gate, nullptr, owner);
         PreDialGate::setShared(m_gate);
         mainWindow()->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
-        mainWindow()->resize(1300, 900);
+        mainWindow()->resize(kMainWindowSize);
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
         QVERIFY(activateMain());
     }
@@ -526,9 +527,13 @@ protected:
         m_app->getSettings()->setPrivacyMode(false);
         inSdk([&] { tavrel::TestControl::setNetworkReachable(m_core, true); });
     }
-    // After each test: no call, no conversation open, no toast.
+    // After each test: no call, no conversation open, no toast, the window at its first size
+    // (a test that narrows it and fails before widening it again leaves the next ones a view
+    // where the side panel covers the header).
     void resetAfterTest() {
         inSdk([&] { tavrel::TestControl::setNetworkReachable(m_core, true); });
+        if (mainWindow() && mainWindow()->size() != kMainWindowSize)
+            mainWindow()->resize(kMainWindowSize);
         endAll();
         closeHistoryChat();
         dropToasts();

@@ -71,9 +71,12 @@ bool isSipVersionText(std::string_view text, bool exactly20) {
     return dot != std::string_view::npos && digits(text.substr(4, dot - 4)) && digits(text.substr(dot + 1));
 }
 
-// The value of the first header of that name (long or compact), folding undone; nullopt when
-// there is none.
-std::optional<std::string> rawHeaderValue(std::string_view head, std::string_view name, char compact) {
+// The line range [start, end) of the first header of that name (long or compact), folding
+// lines included, and where its value begins; nullopt when there is none.
+struct HeaderLine {
+    size_t start = 0, valueStart = 0, end = 0;
+};
+std::optional<HeaderLine> findHeaderLine(std::string_view head, std::string_view name, char compact) {
     size_t lineStart = head.find("\r\n");
     while (lineStart != std::string_view::npos && lineStart + 2 < head.size()) {
         lineStart += 2;
@@ -89,19 +92,27 @@ std::optional<std::string> rawHeaderValue(std::string_view head, std::string_vie
             while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
                 field.pop_back();
             field = lowerAscii(field);
-            if (field == lowerAscii(std::string(name)) || (field.size() == 1 && field[0] == compact)) {
-                // As libre's decoder hands it on: line breaks of folding kept, blanks around cut.
-                auto value = line.substr(colon + 1);
-                const auto begin = value.find_first_not_of(" \t\r\n");
-                if (begin == std::string_view::npos)
-                    return std::string();
-                value = value.substr(begin, value.find_last_not_of(" \t\r\n") - begin + 1);
-                return std::string(value);
-            }
+            if (field == lowerAscii(std::string(name)) || (field.size() == 1 && field[0] == compact))
+                return HeaderLine{lineStart, lineStart + colon + 1, end};
         }
         lineStart = end;
     }
     return std::nullopt;
+}
+
+// The value of the first header of that name (long or compact), folding undone; nullopt when
+// there is none.
+std::optional<std::string> rawHeaderValue(std::string_view head, std::string_view name, char compact) {
+    const auto line = findHeaderLine(head, name, compact);
+    if (!line)
+        return std::nullopt;
+    // As libre's decoder hands it on: line breaks of folding kept, blanks around cut.
+    auto value = head.substr(line->valueStart, line->end - line->valueStart);
+    const auto begin = value.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return std::string();
+    value = value.substr(begin, value.find_last_not_of(" \t\r\n") - begin + 1);
+    return std::string(value);
 }
 
 // The first value of a comma-separated header, blanks after it cut (libre decodes the top Via
@@ -144,35 +155,6 @@ size_t streamDeclaredLength(std::string_view head) {
             return kScreenMaxPending + 1;
     }
     return length;
-}
-
-// The line range [start, end) of the first header of that name (long or compact), folding
-// lines included, and where its value begins; nullopt when there is none.
-struct HeaderLine {
-    size_t start = 0, valueStart = 0, end = 0;
-};
-std::optional<HeaderLine> findHeaderLine(std::string_view head, std::string_view name, char compact) {
-    size_t lineStart = head.find("\r\n");
-    while (lineStart != std::string_view::npos && lineStart + 2 < head.size()) {
-        lineStart += 2;
-        size_t end = head.find("\r\n", lineStart);
-        while (end != std::string_view::npos && end + 2 < head.size() && (head[end + 2] == ' ' || head[end + 2] == '\t'))
-            end = head.find("\r\n", end + 2);
-        if (end == std::string_view::npos)
-            end = head.size();
-        const auto line = head.substr(lineStart, end - lineStart);
-        const auto colon = line.find(':');
-        if (colon != std::string_view::npos) {
-            std::string field(line.substr(0, colon));
-            while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
-                field.pop_back();
-            field = lowerAscii(field);
-            if (field == lowerAscii(std::string(name)) || (field.size() == 1 && field[0] == compact))
-                return HeaderLine{lineStart, lineStart + colon + 1, end};
-        }
-        lineStart = end;
-    }
-    return std::nullopt;
 }
 
 // The header names that carry a From or To as it came: random per process, so that no peer

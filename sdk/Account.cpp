@@ -343,7 +343,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
             }
             m_reregisteredForLostBinding = false;
             const std::string why = "Registrar kept no binding";
-            setState(RegistrationState::Failed, why, ErrorInfo::create(Reason::TemporarilyUnavailable, code, why));
+            setState(RegistrationState::Failed, why, ErrorInfo::create(Reason::TemporarilyUnavailable, 0, why));
             scheduleRetry(nowMs);
             return;
         }

@@ -1,4 +1,5 @@
 #include "sdk/engine/libre/LibreEngine.h"
+#include "sdk/engine/libre/LibreEngineClient.h"
 #include "sdk/engine/AsciiText.h"
 
 #include "sdk/Address.h"
@@ -14,7 +15,6 @@
 #include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/libre/LibreSrtp.h"
-#include "sdk/engine/TargetVerdicts.h"
 #include "sdk/engine/WireContact.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
@@ -31,16 +31,6 @@
 
 namespace tavrel {
 
-// The next hop of a request as its URI names it: the host a TLS connection opened to send it
-// must prove (RFC 5922 section 7.2). Kept while libre may still resolve and send.
-struct LibreEngine::Hop {
-    LibreEngine *engine = nullptr;
-    std::string host;
-    int port = 0;
-    bool tls = false;
-    std::chrono::steady_clock::time_point until;
-};
-
 // The keep-alive of the flow a registration went over. libre clears `keepAlive` when it gives
 // the flow up (its connection closed, or a ping went unanswered) and then calls onFlowLost.
 struct LibreEngine::Flow {
@@ -50,25 +40,6 @@ struct LibreEngine::Flow {
     std::unique_ptr<LibreFlowPinger> pinger; // in place of libre's below its shortest interval
     bool lost = false;
     ~Flow() { mem_deref(keepAlive); }
-};
-
-// A request in libre's hands. libre clears `request` when the transaction is over.
-struct LibreEngine::ClientTransaction {
-    LibreEngine *engine = nullptr;
-    Hop hop;
-    SipMessage message;
-    std::string contact; // written at the wire, on the transport libre picked
-    struct sip_request *request = nullptr;
-    bool done = false;
-    int finalCode = 0;
-    // The servers of its next hop (RFC 3263 section 4.3), by TargetVerdicts' names: where it
-    // went last (empty before, and once that one failed it), and which failed it.
-    std::string target;
-    std::vector<std::string> failedTargets;
-    bool lastResort = false;         // sent again to servers that failed other requests
-    bool skippedFailed = false;      // a server was passed over for failing other requests
-    bool skippedUnavailable = false; // a server was passed over for its Retry-After
-    bool connectionClosed = false;   // the last server tried closed the connection on it
 };
 
 // A request that came in and waits for the core's answer. libre clears `transaction` once
@@ -209,21 +180,6 @@ std::string topBranch(const SipMessage &message) {
     const auto start = at + 8;
     return via.substr(start, via.find_first_of(";, \t", start) - start);
 }
-
-// A server of a next hop: transport, address and port.
-std::string targetName(enum sip_transp tp, const struct sa *destination) {
-    char address[64] = {};
-    sa_ntop(destination, address, sizeof address);
-    return std::string(sip_transp_name(tp)) + ' ' + address + ':' + std::to_string(sa_port(destination));
-}
-
-int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// What onSendRequest returns for a server passed over: libre then tries the next one.
-constexpr int kPassedOver = EHOSTUNREACH;
 
 int transportIndex(const std::string &transport) {
     return transport == "tcp" ? 1 : transport == "tls" ? 2 : 0;
@@ -373,7 +329,7 @@ struct LibreEngineCallbacks {
                 return;
             }
             client->done = true;
-            client->engine->m_verdicts.failed(client->target, steadyMs());
+            client->engine->failedAt(*client);
             LibreLog::write(LogLevel::Warning, client->message.method() + " failed: " + std::to_string(err));
             client->engine->queue(EngineEvent{RequestFailed{client->message, err == ETIMEDOUT}});
             return;
@@ -423,29 +379,8 @@ struct LibreEngineCallbacks {
     static int onSendRequest(enum sip_transp tp, const struct sa *src, const struct sa *dst, struct mbuf *mb,
                              void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
-        TargetVerdicts &verdicts = client->engine->m_verdicts;
-        const int64_t now = steadyMs();
-        if (!client->target.empty()) {
-            // libre moves on to the next server of the list: the last one failed the request
-            // (refused the connection, timed out, or answered 503).
-            if (!verdicts.isUnavailable(client->target, now))
-                verdicts.failed(client->target, now);
-            client->failedTargets.push_back(client->target);
-            client->target.clear();
-        }
-        const std::string target = targetName(tp, dst);
-        if (std::find(client->failedTargets.begin(), client->failedTargets.end(), target) != client->failedTargets.end())
-            return kPassedOver;
-        if (verdicts.isUnavailable(target, now)) {
-            client->skippedUnavailable = true;
-            return kPassedOver;
-        }
-        if (!client->lastResort && verdicts.hasFailed(target, now)) {
-            client->skippedFailed = true;
-            return kPassedOver;
-        }
-        client->target = target;
-        client->connectionClosed = false;
+        if (const int passed = client->engine->passOver(*client, tp, dst))
+            return passed;
         onSend(tp, src, dst, mb, &client->hop);
         if (tp == SIP_TRANSP_TCP || tp == SIP_TRANSP_TLS)
             client->engine->m_connections->sent(client, dst);
@@ -695,6 +630,30 @@ void LibreEngine::sendRequest(const SipMessage &request) {
     });
 }
 
+struct mbuf *LibreEngine::wireBody(const SipMessage &request, const std::string &contact) {
+    struct mbuf *body = mbuf_alloc(1024);
+    bool contactKept = false;
+    for (const auto &[name, value] : request.allHeaders()) {
+        // libre writes the Via of the transport it picked, and the length.
+        const std::string lower = lowerAscii(name);
+        if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
+            continue;
+        if (!contact.empty() && !contactKept && (lower == "contact" || lower == "m")) {
+            contactKept = true;
+            continue;
+        }
+        mbuf_write_str(body, name.c_str());
+        mbuf_write_str(body, ": ");
+        mbuf_write_str(body, value.c_str());
+        mbuf_write_str(body, "\r\n");
+    }
+    const std::string content = request.body();
+    mbuf_printf(body, "Content-Length: %zu\r\n\r\n", content.size());
+    mbuf_write_mem(body, reinterpret_cast<const uint8_t *>(content.data()), content.size());
+    body->pos = 0;
+    return body;
+}
+
 void LibreEngine::transmit(const SipMessage &request) {
     const std::string method = request.method();
     if (method == "BYE") {
@@ -731,26 +690,7 @@ void LibreEngine::transmit(const SipMessage &request) {
              transportOf(hop) == "tls", std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransactionTimeoutMs)};
     // The Contact of a request in a transaction is written once libre has picked the transport.
     const std::string contact = method == "ACK" ? std::string() : request.header("Contact");
-    struct mbuf *body = mbuf_alloc(1024);
-    bool contactKept = false;
-    for (const auto &[name, value] : request.allHeaders()) {
-        // libre writes the Via of the transport it picked, and the length.
-        const std::string lower = lowerAscii(name);
-        if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
-            continue;
-        if (!contact.empty() && !contactKept && (lower == "contact" || lower == "m")) {
-            contactKept = true;
-            continue;
-        }
-        mbuf_write_str(body, name.c_str());
-        mbuf_write_str(body, ": ");
-        mbuf_write_str(body, value.c_str());
-        mbuf_write_str(body, "\r\n");
-    }
-    const std::string content = request.body();
-    mbuf_printf(body, "Content-Length: %zu\r\n\r\n", content.size());
-    mbuf_write_mem(body, reinterpret_cast<const uint8_t *>(content.data()), content.size());
-    body->pos = 0;
+    struct mbuf *body = wireBody(request, contact);
     const std::string target = request.requestUri();
     int err = 0;
     if (method == "ACK") {
@@ -930,22 +870,7 @@ void LibreEngine::resend(ClientTransaction &client) {
     struct uri route;
     int err = uri_decode(&route, &hopText);
     if (!err) {
-        struct mbuf *body = mbuf_alloc(1024);
-        bool contactKept = false;
-        for (const auto &[name, value] : request.allHeaders()) {
-            const std::string lower = lowerAscii(name);
-            if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
-                continue;
-            if (!client.contact.empty() && !contactKept && (lower == "contact" || lower == "m")) {
-                contactKept = true;
-                continue;
-            }
-            mbuf_printf(body, "%s: %s\r\n", name.c_str(), value.c_str());
-        }
-        const std::string content = request.body();
-        mbuf_printf(body, "Content-Length: %zu\r\n\r\n", content.size());
-        mbuf_write_mem(body, reinterpret_cast<const uint8_t *>(content.data()), content.size());
-        body->pos = 0;
+        struct mbuf *body = wireBody(request, client.contact);
         const std::string method = request.method();
         const std::string target = request.requestUri();
         client.skippedFailed = client.skippedUnavailable = false;
@@ -957,71 +882,6 @@ void LibreEngine::resend(ClientTransaction &client) {
     if (err && !client.done) {
         client.request = nullptr;
         unsent(client);
-    }
-}
-
-void LibreEngine::failOver(ClientTransaction &client, bool connectionClosed) {
-    m_connections->forget(&client);
-    if (!client.target.empty()) {
-        m_verdicts.failed(client.target, steadyMs());
-        client.failedTargets.push_back(client.target);
-        client.target.clear();
-    }
-    client.connectionClosed = connectionClosed;
-    // libre calls no handler of a request released before its end.
-    if (client.request)
-        mem_deref(client.request);
-    client.request = nullptr;
-    resend(client);
-}
-
-void LibreEngine::unsent(ClientTransaction &client) {
-    if (client.skippedFailed && !client.lastResort) {
-        // Every server left failed other requests lately: tried after all, rather than none.
-        client.lastResort = true;
-        resend(client);
-        return;
-    }
-    client.done = true;
-    if (client.skippedUnavailable) {
-        // Each server left asked for no request until its Retry-After: the request is answered
-        // here as they would answer it (RFC 3261 section 21.5.4).
-        SipMessage unavailable = SipMessage::response(client.message, 503, "Service Unavailable");
-        unavailable.addHeader("Retry-After", std::to_string(std::max(1, m_verdicts.secondsUntilAvailable(steadyMs()))));
-        LibreLog::write(LogLevel::Warning, client.message.method() + " not sent: every server of " +
-                                               nextHop(client.message) + " asked to wait");
-        queue(EngineEvent{MessageReceived{unavailable}});
-        return;
-    }
-    LibreLog::write(LogLevel::Warning, client.message.method() + " failed: no server of " + nextHop(client.message) +
-                                           " left to try");
-    queue(EngineEvent{RequestFailed{client.message, false, client.connectionClosed}});
-}
-
-void LibreEngine::serverUnavailable(const SipMessage &response) {
-    const int seconds = std::atoi(response.header("Retry-After").c_str());
-    if (seconds <= 0)
-        return;
-    for (const auto &client : m_clients)
-        if (!client->done && !client->target.empty() && client->message.callId() == response.callId() &&
-            client->message.cseqNumber() == response.cseqNumber() && client->message.method() == response.cseqMethod()) {
-            LibreLog::write(LogLevel::Message, client->target + " asked for no request for " + std::to_string(seconds) + " s");
-            m_verdicts.unavailable(client->target, steadyMs() + int64_t(seconds) * 1000);
-        }
-}
-
-void LibreEngine::unreachable(const struct sa *destination) {
-    const std::string target = targetName(SIP_TRANSP_UDP, destination);
-    std::vector<ClientTransaction *> failed;
-    for (const auto &client : m_clients)
-        if (!client->done && client->target == target)
-            failed.push_back(client.get());
-    for (auto *client : failed) {
-        // RFC 3261 section 18.4: an ICMP error is a transport failure, not something to wait
-        // out until Timer B or F.
-        LibreLog::write(LogLevel::Warning, client->message.method() + " " + std::to_string(client->message.cseqNumber()) +
-                                               ": " + target + " is unreachable; trying the next server");
-        failOver(*client, false);
     }
 }
 

@@ -180,6 +180,15 @@ private:
 
     // What each server did (Retry-After, failures), across requests; under the loop lock.
     TargetVerdicts m_verdicts;
+    // The request's text after its start line and Via, for sip_request: its headers but the
+    // Via, the length and (one written at the wire) the Contact, then the length and the body.
+    static struct mbuf *wireBody(const SipMessage &request, const std::string &contact);
+    // Under the loop lock (libre's send hook, transport an enum sip_transp): an error when the
+    // server is to be passed over (libre then tries the next one); otherwise the request goes
+    // there, and a server it went to before failed it.
+    int passOver(ClientTransaction &client, int transport, const struct sa *destination);
+    // Under the loop lock: the server the request went to ended it with an error.
+    void failedAt(ClientTransaction &client);
     // Under the loop lock: the request as a new transaction to the servers that have not failed it.
     void resend(ClientTransaction &client);
     // Under the loop lock: the server the request went to failed it by transport; the next one.

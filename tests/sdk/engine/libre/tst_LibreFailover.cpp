@@ -4,7 +4,7 @@
 // namespace's loopback, and the namespace's resolv.conf names it. The servers are sipp, and a
 // Python listener that resets a connection once it took a request:
 // - a 503 with Retry-After moves the REGISTER to the second server, and no later request goes
-//   to the first for that time (RFC 3261 section 21.5.4);
+//   to the first for that time (RFC 3261 section 21.5.4); over TLS the servers are Python's;
 // - a TCP connection that takes the INVITE and resets: the INVITE goes to the second server as
 //   a new transaction (RFC 3263 section 4.3), and the call is answered there;
 // - a UDP server that is gone: the ICMP port unreachable of the first datagram is a transport
@@ -18,6 +18,7 @@
 #include "tests/support/ProcessStop.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -104,10 +105,10 @@ private:
     QProcess m_process;
 };
 
-// The SRV records of the domain for the transport: priority 10 on the first port, 20 on the
+// The SRV records of the domain for the transport (TLS: "_sips._tcp"): priority 10 on the first port, 20 on the
 // second, each on a host of its own at 127.0.0.1.
 QStringList twoServers(const QString &transport, quint16 first, quint16 second) {
-    const QString service = u"_sip._"_s + transport + u'.' + kDomain;
+    const QString service = (transport == u"tls"_s ? u"_sips._tcp"_s : u"_sip._"_s + transport) + u'.' + kDomain;
     return {u"--srv-host=%1,one.%2,%3,10,0"_s.arg(service, kDomain).arg(first),
             u"--srv-host=%1,two.%2,%3,20,0"_s.arg(service, kDomain).arg(second),
             u"--host-record=one.%1,127.0.0.1"_s.arg(kDomain), u"--host-record=two.%1,127.0.0.1"_s.arg(kDomain)};
@@ -185,6 +186,87 @@ while True:
     connection.close()
 )";
 
+// A server over TLS, which sipp does not speak here: Python's ssl module on a free port
+// (printed first) with the test's certificate. "unavailable" answers every REGISTER 503 with
+// Retry-After: 120; "registrar" binds the Contact (200 with it) and takes its withdrawal. Each
+// REGISTER it takes is noted on its output as "REGISTER".
+const char *const kTlsServer = R"(
+import socket, ssl, sys
+CRLF = b"\r\n"
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+unavailable = sys.argv[3] == "unavailable"
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+print(server.getsockname()[1], flush=True)
+while True:
+    try:
+        connection = context.wrap_socket(server.accept()[0], server_side=True)
+    except (ssl.SSLError, OSError):
+        continue
+    data = b""
+    while True:
+        try:
+            chunk = connection.recv(65536)
+        except (ssl.SSLError, OSError):
+            break
+        if not chunk:
+            break
+        data += chunk
+        while CRLF + CRLF in data:
+            head, data = data.split(CRLF + CRLF, 1)
+            lines = head.split(CRLF)
+            if not lines[0].startswith(b"REGISTER "):
+                continue
+            print("REGISTER", flush=True)
+            kept, contact = [], b""
+            for line in lines[1:]:
+                key = line.partition(b":")[0].strip().lower()
+                if key in (b"via", b"v", b"from", b"f", b"call-id", b"i", b"cseq"):
+                    kept.append(line)
+                elif key in (b"to", b"t"):
+                    kept.append(line + b";tag=tls")
+                elif key in (b"contact", b"m"):
+                    contact = line
+            if unavailable:
+                answer = [b"SIP/2.0 503 Service Unavailable"] + kept + [b"Retry-After: 120"]
+            else:
+                answer = [b"SIP/2.0 200 OK"] + kept + ([contact] if b"expires=0" not in contact else [])
+            connection.sendall(CRLF.join(answer + [b"Content-Length: 0", b"", b""]))
+)";
+
+// One such server, stopped by its pid.
+class TlsServer {
+public:
+    ~TlsServer() {
+        if (m_process.state() != QProcess::NotRunning)
+            stopProcess(m_process);
+    }
+    bool start(const TestCertificates &certificates, const QString &mode) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithStartingThread(m_process);
+        m_process.start(u"python3"_s, {u"-c"_s, QString::fromLatin1(kTlsServer), certificates.serverChain(),
+                                       certificates.serverKey(), mode});
+        if (!m_process.waitForStarted(-1) || !m_process.waitForReadyRead(30000))
+            return false;
+        m_port = quint16(m_process.readLine().trimmed().toUInt());
+        return m_port != 0;
+    }
+    quint16 port() const { return m_port; }
+    // The REGISTERs it took so far.
+    int registers() {
+        m_output += QString::fromLatin1(m_process.readAll());
+        return int(m_output.count(u"REGISTER"_s));
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+    quint16 m_port = 0;
+};
+
 } // namespace
 
 class TestLibreFailover : public QObject {
@@ -196,14 +278,16 @@ private slots:
     void cleanup();
     void retryAfterKeepsTheServerOut_data();
     void retryAfterKeepsTheServerOut();
+    void retryAfterKeepsTheServerOutOverTls();
     void resetAfterTheInviteTriesTheNextServer();
     void unreachableUdpServerFailsAtOnce();
 
 private:
-    bool startCore();
+    bool startCore(bool checkHostName = true);
     std::shared_ptr<Account> addAccount(const QString &transport);
 
     QTemporaryDir m_folder;
+    TestCertificates m_certificates;
     DnsServer m_dns;
     std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
@@ -214,6 +298,7 @@ void TestLibreFailover::initTestCase() {
         QSKIP(qPrintable(u"no namespaces of the test's own: "_s + g_namespaceError));
     QVERIFY(run(u"ip"_s, {u"link"_s, u"set"_s, u"lo"_s, u"up"_s}));
     QVERIFY(m_folder.isValid());
+    QVERIFY2(m_certificates.make(m_folder.path()), qPrintable(m_certificates.error()));
 }
 
 void TestLibreFailover::init() {
@@ -229,16 +314,19 @@ void TestLibreFailover::cleanup() {
     m_dns.stop();
 }
 
-bool TestLibreFailover::startCore() {
+bool TestLibreFailover::startCore(bool checkHostName) {
     LibreEngineOptions options;
     options.bindAddress = "127.0.0.1";
     options.udpPort = -1;
     options.tcpPort = -1;
+    options.tlsPort = -1;
+    options.caFile = m_certificates.caFile().toStdString();
+    options.verifyHostName = checkHostName;
     auto engine = createLibreEngine(options);
     if (!engine)
         return false;
     m_journal->startListening();
-    m_core = Core::create(realEngineConfig({}), std::move(engine));
+    m_core = Core::create(realEngineConfig(m_certificates.caFile()), std::move(engine));
     m_core->addListener(m_journal);
     return m_core->start() == 0;
 }
@@ -280,6 +368,24 @@ void TestLibreFailover::retryAfterKeepsTheServerOut() {
     QVERIFY2(second.finishedWithSuccess(), qPrintable(second.output() + second.messages()));
     QCOMPARE(registersIn(second.messages()), 2);
     QVERIFY2(registersIn(first.messages()) == 1, qPrintable(first.messages()));
+}
+
+// The same over TLS. The servers' certificate names 127.0.0.1, not the domain: the host name
+// is not checked here (the chain is).
+void TestLibreFailover::retryAfterKeepsTheServerOutOverTls() {
+    TlsServer first, second;
+    QVERIFY(first.start(m_certificates, u"unavailable"_s));
+    QVERIFY(second.start(m_certificates, u"registrar"_s));
+    QVERIFY(m_dns.start(twoServers(u"tls"_s, first.port(), second.port())));
+    QVERIFY(startCore(false));
+    auto account = addAccount(u"tls"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), account->getState() == RegistrationState::Ok), 60000);
+    m_core->removeAccount(account);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), account->getState() == RegistrationState::Cleared), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.registers(), 2, 30000);
+    QTest::qWait(200); // what the first server wrote before it answered has been read
+    QCOMPARE(first.registers(), 1);
 }
 
 // The first server takes the INVITE over TCP and resets the connection: the call is placed on

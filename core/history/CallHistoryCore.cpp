@@ -7,6 +7,7 @@
 #include "model/friend/FriendModel.h"
 #include "model/history/CallHistoryModel.h"
 #include "model/history/SipStore.h"
+#include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
 #include "tool/Utils.h"
 #include "tool/number/RemotePartyFormatter.h"
@@ -85,8 +86,10 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
     if (meeting)
         m_conferenceInfo = ConferenceInfoCore::create(meeting->clone());
     m_callId = Utils::coreStringToAppString(callLog->getCallId());
-    // The entry offers its conversation when the log's room exists (never created here).
-    m_hasChat = m_model->getChatRoom() != nullptr;
+    // The entry offers its conversation when the log's room exists (never created here); with
+    // chat off the rooms are not even read.
+    const auto settings = SettingsModel::getInstance();
+    m_hasChat = settings && !settings->getDisableChatFeature() && m_model->getChatRoom() != nullptr;
 
     m_snapshot.outgoing = m_isOutgoing;
     m_snapshot.duration = m_duration;

@@ -4,6 +4,7 @@
 
 #include "sdk/Object.h"
 
+#include <list>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,13 @@ public:
     bool isText() const { return m_type == "text" && m_subtype == "plain" && !holdsFile(); }
     bool isIcalendar() const { return m_type == "text" && m_subtype == "calendar" && !holdsFile(); }
     bool isMultipart() const { return m_type == "multipart"; }
+    // The parts of a multipart content (a received multipart/mixed body), in order; none for
+    // any other content.
+    std::list<std::shared_ptr<Content>> getParts() const { return m_parts; }
+    void addPart(const std::shared_ptr<Content> &part) {
+        if (part)
+            m_parts.push_back(part);
+    }
     // A file sent by upload (its bytes fetched on demand) rather than carried in the message.
     void setFileTransfer(bool transfer) { m_fileTransfer = transfer; }
     bool isFileTransfer() const { return m_fileTransfer; }
@@ -78,6 +86,7 @@ private:
     bool m_voiceRecording = false;
     int m_fileDurationMs = 0;
     size_t m_size = 0;
+    std::list<std::shared_ptr<Content>> m_parts;
 };
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #include "sdk/PagerMessages.h"
 
+#include "sdk/chat/MultipartBody.h"
 #include "sdk/conference/IcalendarInvitation.h"
 
 #include "sdk/Account.h"
@@ -33,9 +34,13 @@ namespace {
 constexpr size_t kSeenKept = 64;
 constexpr const char *kPlainText = "text/plain;charset=UTF-8";
 constexpr const char *kAccepted =
-    "text/plain, message/cpim, application/im-iscomposing+xml, application/vnd.gsma.rcs-ft-http+xml, text/calendar";
+    "text/plain, message/cpim, application/im-iscomposing+xml, application/vnd.gsma.rcs-ft-http+xml, text/calendar, "
+    "multipart/mixed";
 // Meeting invitations (RFC 5546), read by IcalendarInvitation within its limits.
 constexpr const char *kCalendar = "text/calendar";
+// Several contents in one message (RFC 2046); nested ones kept to this depth.
+constexpr const char *kMultipart = "multipart/mixed";
+constexpr int kMultipartDepth = 2;
 
 void logPager(LogLevel level, const std::string &text) {
     LoggingService::get()->write("tavrel", level, text);
@@ -96,6 +101,41 @@ std::shared_ptr<Content> contentOf(const FileTransferDescription &description) {
     content->setVoiceRecording(description.voiceRecording);
     content->setFileDuration(description.playingLength * 1000);
     return content;
+}
+
+// The multipart body as one content whose parts are its texts, files sent by upload and other
+// contents; null when it, or a part that must read (a file description, a nested multipart),
+// does not.
+std::shared_ptr<Content> multipartContentOf(const std::string &contentType, const std::string &body, int depth = 0) {
+    const auto parts = MultipartBody::parse(contentType, body);
+    if (!parts || depth >= kMultipartDepth)
+        return nullptr;
+    auto multipart = std::make_shared<Content>();
+    multipart->setType("multipart");
+    const std::string media = mediaTypeOf(contentType);
+    multipart->setSubtype(media.substr(media.find('/') + 1));
+    for (const auto &part : *parts) {
+        const std::string type = mediaTypeOf(part.contentType);
+        std::shared_ptr<Content> content;
+        if (type == FileTransferDescription::kMediaType) {
+            const auto file = FileTransferDescription::parse(part.body);
+            if (!file)
+                return nullptr;
+            content = contentOf(*file);
+        } else if (type.rfind("multipart/", 0) == 0) {
+            content = multipartContentOf(part.contentType, part.body, depth + 1);
+            if (!content)
+                return nullptr;
+        } else {
+            content = std::make_shared<Content>();
+            const auto slash = type.find('/');
+            content->setType(type.substr(0, slash));
+            content->setSubtype(slash == std::string::npos ? std::string() : type.substr(slash + 1));
+            content->setUtf8Text(part.body);
+        }
+        multipart->addPart(content);
+    }
+    return multipart;
 }
 
 } // namespace
@@ -378,7 +418,7 @@ void PagerMessages::receive(const SipMessage &request) {
         return;
     }
     if (inner != "text/plain" && inner != ImdnDocument::kMediaType && inner != IsComposingDocument::kMediaType &&
-        inner != FileTransferDescription::kMediaType && inner != kCalendar) {
+        inner != FileTransferDescription::kMediaType && inner != kCalendar && inner != kMultipart) {
         answer(request, 415, "Unsupported Media Type", kAccepted);
         return;
     }
@@ -390,6 +430,15 @@ void PagerMessages::receive(const SipMessage &request) {
         if (!file) {
             logPager(LogLevel::Warning, "File description refused: it does not read or names no https file");
             answer(request, 400, "Bad File Description");
+            return;
+        }
+    }
+    std::shared_ptr<Content> multipart;
+    if (inner == kMultipart) {
+        multipart = multipartContentOf(cpim ? cpim->contentType : request.header("Content-Type"), body);
+        if (!multipart) {
+            logPager(LogLevel::Warning, "Multipart message refused: its body does not read");
+            answer(request, 400, "Bad Multipart Body");
             return;
         }
     }
@@ -434,6 +483,8 @@ void PagerMessages::receive(const SipMessage &request) {
         takeComposing(sender, body);
     else if (file)
         takeText(request, sender, cpim ? &*cpim : nullptr, {}, contentOf(*file));
+    else if (multipart)
+        takeText(request, sender, cpim ? &*cpim : nullptr, {}, multipart);
     else
         takeText(request, sender, cpim ? &*cpim : nullptr, body);
 }

@@ -7,6 +7,7 @@
 #include "model/friend/FriendModel.h"
 #include "model/history/CallHistoryModel.h"
 #include "model/history/SipStore.h"
+#include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
 #include "model/voicemail/Service.h"
 #include "tool/Utils.h"
@@ -106,8 +107,10 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
     m_callId = Utils::coreStringToAppString(callLog->getCallId());
     if (const auto coreModel = CoreModel::getInstance(); coreModel && coreModel->getVoicemailService())
         m_voicemailDropText = dropMark(coreModel->getVoicemailService()->dropOutcomeOf(m_callId));
-    // The entry offers its conversation when the log's room exists (never created here).
-    m_hasChat = m_model->getChatRoom() != nullptr;
+    // The entry offers its conversation when the log's room exists (never created here); with
+    // chat off the rooms are not even read.
+    const auto settings = SettingsModel::getInstance();
+    m_hasChat = settings && !settings->getDisableChatFeature() && m_model->getChatRoom() != nullptr;
 
     m_snapshot.outgoing = m_isOutgoing;
     m_snapshot.duration = m_duration;

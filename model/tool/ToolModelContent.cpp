@@ -61,6 +61,11 @@ QString ToolModel::getMessageFromContent(const std::list<std::shared_ptr<tavrel:
             const QString meeting = meetingText(content);
             if (!meeting.isEmpty())
                 return meeting;
+        } else if (content->isMultipart()) {
+            // Its parts speak for it, by this same rule; parts that say nothing pass it over.
+            const QString parts = getMessageFromContent(content->getParts());
+            if (!parts.isEmpty())
+                return parts;
         }
     }
     return files;
@@ -78,6 +83,8 @@ QString ToolModel::getMessageFromContent(const std::shared_ptr<tavrel::Content> 
         return QString::fromStdString(content->getName());
     if (content->isIcalendar())
         return meetingText(content);
+    if (content->isMultipart())
+        return getMessageFromContent(content->getParts());
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <list>
 #include <map>
 
 namespace tavrel {
@@ -43,7 +44,9 @@ const char *kHistorySchema =
 // Bits of chat_message.flags.
 enum Flag { Forward = 1, Edited = 2, Retracted = 4, WantsDelivery = 8, WantsDisplay = 16, DisplaySent = 32, TextAfterFiles = 64 };
 // Bits of chat_content.flags.
-enum ContentFlag { FileTransfer = 1, VoiceRecording = 2 };
+// PartOfMultipart: a part of the nearest multipart row before it (rows of one message are
+// in position order), not a content of the message itself.
+enum ContentFlag { FileTransfer = 1, VoiceRecording = 2, PartOfMultipart = 4 };
 
 struct HistoryStatement {
     sqlite3_stmt *handle = nullptr;
@@ -208,7 +211,13 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
             content->setFileTransfer(flags & FileTransfer);
             content->setVoiceRecording(flags & VoiceRecording);
             content->setFileDuration(int(s.intAt(10)));
-            event->second->m_message->m_contents.push_back(content);
+            auto &contents = event->second->m_message->m_contents;
+            if (flags & PartOfMultipart) {
+                if (!contents.empty() && contents.back()->isMultipart())
+                    contents.back()->addPart(content);
+                continue;
+            }
+            contents.push_back(content);
         }
     }
     // Events whose message row is missing (a file cut short) are not shown as empty messages.
@@ -337,9 +346,28 @@ bool MessageHistoryStore::saveContents(const ChatMessage &message, int64_t event
     if (!clear.run())
         return false;
     int position = 0;
+    // A multipart content is followed by its parts, marked as such (one level: deeper parts
+    // are kept as parts of the outer one).
+    std::list<std::pair<std::shared_ptr<Content>, bool>> rows;
     for (const auto &content : message.m_contents) {
         if (!content)
             continue;
+        rows.emplace_back(content, false);
+        std::list<std::shared_ptr<Content>> pending = content->getParts();
+        while (!pending.empty()) {
+            const auto part = pending.front();
+            pending.pop_front();
+            if (!part)
+                continue;
+            if (part->isMultipart()) {
+                const auto inner = part->getParts();
+                pending.insert(pending.begin(), inner.begin(), inner.end());
+                continue;
+            }
+            rows.emplace_back(part, true);
+        }
+    }
+    for (const auto &[content, isPart] : rows) {
         HistoryStatement s(m_file.db(), "INSERT INTO chat_content (event_id, position, type, subtype, name, file_path, size, text,"
                                  " transfer_url, transfer_until, flags, duration)"
                                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
@@ -355,7 +383,8 @@ bool MessageHistoryStore::saveContents(const ChatMessage &message, int64_t event
         s.text(8, content->getUtf8Text());
         s.text(9, content->getFileTransferUrl());
         s.text(10, content->getFileTransferExpiry());
-        s.integer(11, (content->isFileTransfer() ? FileTransfer : 0) | (content->isVoiceRecording() ? VoiceRecording : 0));
+        s.integer(11, (content->isFileTransfer() ? FileTransfer : 0) | (content->isVoiceRecording() ? VoiceRecording : 0) |
+                          (isPart ? PartOfMultipart : 0));
         s.integer(12, content->getFileDuration());
         if (!s.run())
             return false;

@@ -160,6 +160,46 @@ private slots:
         QTRY_COMPARE(inSdk([&] { return int(m_core->getRemoteContactDirectories().size()); }), 0);
     }
 
+    // The directories are listed by SIP domain, case sensitive (capitals first); with a limit
+    // on the rows shown, removing the shown entries takes those rows only, and the view shows
+    // the one left once it is read again.
+    void ldapRowsSortedAndShownRowsRemoved() {
+        const QStringList domains{u"b.example"_s, u"B.example"_s, u"a.example"_s};
+        QList<std::shared_ptr<LdapGui>> made;
+        for (const QString &domain : domains) {
+            auto gui = std::make_shared<LdapGui>();
+            LdapCore *core = gui->getCore();
+            core->setProperty("serverUrl", u"ldaps://127.0.0.1:%1"_s.arg(m_directory.tlsPort()));
+            core->setProperty("baseObject", SlapdServer::baseDn());
+            core->setProperty("sipDomain", domain);
+            QTRY_COMPARE(core->getSipDomain(), domain);
+            QTRY_VERIFY(core->isValid());
+            core->save();
+            QTRY_VERIFY(core->isSaved());
+            made << gui;
+        }
+        LdapProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        const auto shownDomains = [&] {
+            QStringList out;
+            for (int row = 0; row < proxy.rowCount(); ++row) {
+                std::unique_ptr<LdapGui> gui(proxy.data(proxy.index(row, 0), 0).value<LdapGui *>());
+                out << (gui && gui->getCore() ? gui->getCore()->getSipDomain() : u"?"_s);
+            }
+            return out;
+        };
+        QTRY_COMPARE(shownDomains(), (QStringList{u"B.example"_s, u"a.example"_s, u"b.example"_s}));
+        proxy.setMaxDisplayItems(2);
+        QCOMPARE(shownDomains(), (QStringList{u"B.example"_s, u"a.example"_s}));
+        proxy.removeEntriesWithFilter();
+        QCOMPARE(shownDomains(), QStringList{u"b.example"_s});
+        proxy.updateView();
+        QTRY_COMPARE(shownDomains(), (QStringList{u"B.example"_s, u"a.example"_s}));
+        proxy.setMaxDisplayItems(-1);
+        proxy.removeAllEntries();
+        QTRY_COMPARE(inSdk([&] { return int(m_core->getRemoteContactDirectories().size()); }), 0);
+    }
+
     // A book saved with a bare address gets https; radicale's synchronisation reports success;
     // a proxy lists the book; removing it takes it out of the core.
     void carddavSavedAndSynchronised() {

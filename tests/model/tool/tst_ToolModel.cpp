@@ -370,6 +370,11 @@ private slots:
             << QStringList{ical(u"METHOD:REQUEST\r\n"_s, u"ORGANIZER:http://evil.example.org/\r\n"_s), u"file:a.pdf"_s}
             << u"a.pdf"_s;
         QTest::newRow("nothing") << QStringList{} << QString();
+        // multi: parts t=text, f=file name, separated by |.
+        QTest::newRow("multipart with a file and a text") << QStringList{u"multi:f=a.pdf|t=see this"_s} << u"see this"_s;
+        QTest::newRow("file, then multipart of files")
+            << QStringList{u"file:x.pdf"_s, u"multi:f=a.pdf|f=b.png"_s} << u"a.pdf, b.png"_s;
+        QTest::newRow("multipart saying nothing, then file") << QStringList{u"multi:t="_s, u"file:c.pdf"_s} << u"c.pdf"_s;
     }
     void messageFromContent() {
         QFETCH(QStringList, contents);
@@ -378,7 +383,23 @@ private slots:
         for (const QString &entry : contents) {
             const QString kind = entry.section(u':', 0, 0), value = entry.section(u':', 1);
             auto content = std::make_shared<tavrel::Content>();
-            if (kind == u"text"_s || kind == u"ical"_s) {
+            if (kind == u"multi"_s) {
+                content->setType("multipart");
+                content->setSubtype("mixed");
+                for (const QString &spec : value.split(u'|')) {
+                    auto part = std::make_shared<tavrel::Content>();
+                    if (spec.startsWith(u"t="_s)) {
+                        part->setType("text");
+                        part->setSubtype("plain");
+                        part->setUtf8Text(spec.mid(2).toStdString());
+                    } else {
+                        part->setType("application");
+                        part->setFileTransfer(true);
+                        part->setName(spec.mid(2).toStdString());
+                    }
+                    content->addPart(part);
+                }
+            } else if (kind == u"text"_s || kind == u"ical"_s) {
                 content->setType("text");
                 content->setSubtype(kind == u"text"_s ? "plain" : "calendar");
                 content->setUtf8Text(value.toStdString());

@@ -6,6 +6,7 @@
 #include "sdk/ChatMessageReaction.h"
 #include "sdk/ChatRoom.h"
 #include "sdk/ChatRoomListener.h"
+#include "sdk/Content.h"
 #include "sdk/CoreListener.h"
 #include "sdk/EventLog.h"
 #include "sdk/Factory.h"
@@ -192,6 +193,8 @@ private slots:
     void groupRoomWithoutFactory();
     void ephemeralMessagesExpire();
     void ephemeralExpiryAcrossRestart();
+    void multipartMessages_data();
+    void multipartMessages();
     void historyAcrossRestart_data();
     void historyAcrossRestart();
     void damagedHistoryKeptAside();
@@ -379,6 +382,65 @@ void TestChatRooms::ephemeralExpiryAcrossRestart() {
     }
     Bench third(m_dir->path());
     QCOMPARE(textsOf(third.account->getChatRooms().front()), QStringList{u"kept"_s});
+}
+
+// A MESSAGE whose body is multipart/mixed (RFC 2046) arrives as one multipart content whose
+// parts are its text and its file sent by upload, kept across a restart; a body that does not
+// read is refused and nothing is kept.
+void TestChatRooms::multipartMessages_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("answer");
+    const QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<file xmlns=\"urn:gsma:params:xml:ns:rcs:rcs:fthttp\">\n"
+                            " <file-info type=\"file\">\n  <file-size>2048</file-size>\n  <file-name>plan.pdf</file-name>\n"
+                            "  <content-type>application/pdf</content-type>\n"
+                            "  <data url=\"https://files.example.org/plan.pdf\" until=\"2027-04-25T12:17:07Z\"/>\n </file-info>\n"
+                            "</file>\n";
+    const QByteArray parts = "This is the preamble.\r\n--b1\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\nSee the plan\r\n"
+                             "--b1\r\nContent-Type: application/vnd.gsma.rcs-ft-http+xml\r\n\r\n" + file +
+                             "\r\n--b1--\r\nepilogue";
+    QTest::newRow("text and file") << QByteArray("multipart/mixed; boundary=\"b1\"") << parts << 200;
+    QTest::newRow("never closed") << QByteArray("multipart/mixed;boundary=b1")
+                                  << QByteArray("--b1\r\nContent-Type: text/plain\r\n\r\nSee the plan\r\n") << 400;
+    QTest::newRow("no boundary") << QByteArray("multipart/mixed") << parts << 400;
+    QTest::newRow("file part that does not read")
+        << QByteArray("multipart/mixed;boundary=b1")
+        << QByteArray("--b1\r\nContent-Type: application/vnd.gsma.rcs-ft-http+xml\r\n\r\n<file/>\r\n--b1--") << 400;
+}
+
+void TestChatRooms::multipartMessages() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(int, answer);
+    const auto partsOf = [](const std::shared_ptr<ChatRoom> &room) {
+        QStringList out;
+        const auto message = room ? room->getLastMessageInHistory() : nullptr;
+        const auto contents = message ? message->getContents() : std::list<std::shared_ptr<Content>>{};
+        if (contents.size() != 1 || !contents.front()->isMultipart())
+            return QStringList{u"not one multipart content"_s};
+        for (const auto &part : contents.front()->getParts())
+            out << (part->isText() ? u"text "_s + QString::fromStdString(part->getUtf8Text())
+                    : part->isFileTransfer() ? u"file "_s + QString::fromStdString(part->getName())
+                                             : u"other"_s);
+        return out;
+    };
+    const QStringList expected{u"text See the plan"_s, u"file plan.pdf"_s};
+    {
+        Bench bench(m_dir->path());
+        auto carol = TestControl::party(bench.core, "carol");
+        carol->sendMessage("alice", "example.org", body.toStdString(), contentType.toStdString());
+        bench.settle();
+        QCOMPARE(carol->messageAnswers(), std::vector<int>{answer});
+        if (answer != 200) {
+            QVERIFY(bench.account->getChatRooms().empty());
+            return;
+        }
+        QCOMPARE(int(bench.account->getChatRooms().size()), 1);
+        QCOMPARE(partsOf(bench.account->getChatRooms().front()), expected);
+    }
+    Bench again(m_dir->path());
+    QCOMPARE(partsOf(again.account->getChatRooms().front()), expected);
 }
 
 void TestChatRooms::chatOffRefusesAndKeepsNothing() {

@@ -41,6 +41,18 @@ QtObject {
     function appliesTo(call) { return true }
 }
 )qml";
+// A campaign without any saved message yet.
+const char kNoMessageStandIn[] = R"qml(
+import QtQuick
+QtObject {
+    property var state: ({ "enabled": true, "canManage": true, "campaigns": ["c1"], "campaign": "c1",
+                           "recordings": [], "selected": "" })
+    property var tts: null
+    signal changed()
+    function drop(call) { return false }
+    function appliesTo(call) { return true }
+}
+)qml";
 } // namespace
 
 class TestVoicemailDropControl : public QObject, private CoreModelFixture {
@@ -188,7 +200,7 @@ private slots:
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
         App::initQmlEngine(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(760, 720);
+        m_window->resize(1600, 1000);
         m_window->setColor(QColor(u"#0b0d12"_s));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -460,6 +472,61 @@ private slots:
 
 private:
     QStringList *m_statusTexts = nullptr;
+
+    // A campaign with no saved message: beside a call the control says so and leads to where a
+    // message is made (it offered a selector that opened on nothing), and the dialog says how.
+    void noMessageYet() {
+        QQmlComponent component(m_engine.get());
+        component.setData(kNoMessageStandIn, QUrl(u"qrc:/test/StandIn.qml"_s));
+        std::unique_ptr<QObject> standIn(component.create());
+        QVERIFY2(standIn, qPrintable(component.errorString()));
+        QVERIFY(make(standIn.get()));
+        auto call = answeredCallCore(*m_list, "frank");
+        QVERIFY(call);
+        const auto gui = handle(call);
+        setCall(gui.get());
+        const auto restore = qScopeGuard([&] {
+            setCall(nullptr);
+            make(m_drop.data());
+            endAll();
+        });
+        QTRY_VERIFY(shown(u"voicemailControls"_s));
+        QVERIFY(!shown(u"voicemailMessageSelector"_s));
+        QVERIFY(!enabled(u"dropVoicemailButton"_s));
+        QTRY_VERIFY(shown(u"voicemailAddMessageButton"_s));
+        render(u"control-no-message"_s);
+        click(u"voicemailAddMessageButton"_s);
+        QTRY_VERIFY(dialog("managementDialog")->property("visible").toBool());
+        QTRY_VERIFY(shown(u"voicemailNoMessages"_s));
+        QVERIFY(textOf(u"voicemailNoMessages"_s).contains(u"upload a WAV, record it, or create it from text"_s));
+        render(u"manage-no-message"_s);
+        // Closed before its control goes: a modal dialog deleted while open kept its dimmer.
+        QVERIFY(QMetaObject::invokeMethod(dialog("managementDialog"), "close"));
+        QTRY_VERIFY(!dialog("managementDialog")->property("visible").toBool());
+    }
+
+
+    // The messages dialog opened and closed with its own buttons leaves the drop reachable:
+    // the next click on "Drop voicemail" drops.
+    void dropAfterTheDialog() {
+        auto call = answeredCallCore(*m_list, "grace");
+        QVERIFY(call);
+        m_list->setCurrentCallCore(call);
+        const auto gui = handle(call);
+        setCall(gui.get());
+        const auto restore = qScopeGuard([&] {
+            setCall(nullptr);
+            endAll();
+        });
+        click(u"manageVoicemailButton"_s);
+        QTRY_VERIFY(dialog("managementDialog")->property("visible").toBool());
+        click(u"voicemailManagementDialogClose"_s);
+        QTRY_VERIFY(!dialog("managementDialog")->property("visible").toBool());
+        QTRY_VERIFY(enabled(u"dropVoicemailButton"_s));
+        click(u"dropVoicemailButton"_s);
+        QTRY_COMPARE(textOf(u"voicemailCallStatus"_s), u"Preparing voicemail"_s);
+    }
+
 };
 
 int main(int argc, char *argv[]) {

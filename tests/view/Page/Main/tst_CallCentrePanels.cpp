@@ -364,6 +364,37 @@ private slots:
         }
     }
 
+    // The callback switch is drawn in the panel's colours: its knob inside its track, the track
+    // in the accent while on and in the control colour while off, so its state reads at a glance.
+    void afterCallSwitchLook() {
+        openForm();
+        QQuickItem *toggle = child(u"afterCallCallbackSwitch"_s);
+        QVERIFY(toggle);
+        auto *track = toggle->property("indicator").value<QQuickItem *>();
+        QVERIFY(track);
+        const auto knobInside = [track] {
+            const QList<QQuickItem *> parts = track->childItems();
+            if (parts.isEmpty())
+                return false;
+            for (QQuickItem *part : parts) {
+                const QRectF at = part->mapRectToItem(track, QRectF(0, 0, part->width(), part->height()));
+                if (at.width() >= track->height() || !QRectF(0, 0, track->width(), track->height()).contains(at))
+                    return false;
+            }
+            return true;
+        };
+        const QColor accent = m_panel->property("accentColor").value<QColor>();
+        QCOMPARE(track->property("color").value<QColor>(), m_panel->property("surfaceControlColor").value<QColor>());
+        QVERIFY(knobInside());
+        click(toggle);
+        QTRY_VERIFY(m_form->callbackEnabled());
+        QTRY_COMPARE(track->property("color").value<QColor>(), accent);
+        QTRY_VERIFY(knobInside());
+        render(u"afterCall_switchOn"_s);
+        click(toggle);
+        QTRY_VERIFY(!m_form->callbackEnabled());
+    }
+
     // Twelve outcomes are all listed; the tenth on are picked by click only. An unknown zone
     // hides the callback switch.
     void afterCallManyOutcomes() {

@@ -224,9 +224,33 @@ Item {
                 objectName: "afterCallCallbackSwitch"
                 visible: root.core !== null && root.core.callbackAvailable === true
                 focusPolicy: Qt.NoFocus
+                leftPadding: 0
                 text: qsTr("Schedule callback")
                 checked: root.core !== null && root.core.callbackEnabled === true
                 Accessible.name: text
+                // A pill track holding its knob, in the accent while on, drawn from the panel's
+                // own colours (the panel uses no control of the application).
+                indicator: Rectangle {
+                    objectName: "afterCallCallbackTrack"
+                    implicitWidth: 36
+                    implicitHeight: 20
+                    x: callbackSwitch.leftPadding
+                    y: (callbackSwitch.height - height) / 2
+                    radius: height / 2
+                    color: callbackSwitch.checked ? root.accentColor : root.surfaceControlColor
+                    border.width: 1
+                    border.color: callbackSwitch.checked ? root.accentColor : root.borderColor
+
+                    Rectangle {
+                        objectName: "afterCallCallbackKnob"
+                        width: 14
+                        height: 14
+                        radius: 7
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: callbackSwitch.checked ? parent.width - width - 3 : 3
+                        color: callbackSwitch.checked ? root.inkOnAccentColor : root.textPrimaryColor
+                    }
+                }
                 contentItem: Text {
                     leftPadding: callbackSwitch.indicator.width + 8
                     text: callbackSwitch.text

@@ -99,7 +99,7 @@ QSharedPointer<VideoSourceDescriptorCore> sourceCoreOf(const std::shared_ptr<tav
 }
 
 QString codecText(const std::shared_ptr<const tavrel::PayloadType> &payload) {
-    return text("call_stats_codec_label", "Audio: %1 / %2 kHz")
+    return text("call_stats_codec_label", "Codec: %1 / %2 kHz")
         .arg(Utils::coreStringToAppString(payload->getMimeType()))
         .arg(payload->getClockRate() / 1000);
 }

@@ -174,10 +174,10 @@ private slots:
         QTest::addColumn<float>("jitter");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("opus") << u"opus"_s << 48000 << 31.5f << 30.4f << 0.0f << 1.25f << 60.0f
-                              << QStringList{u"Audio: opus / 48 kHz"_s, u"Bandwidth : \u2191 32 kbits/s \u2193 30 kbits/s"_s,
+                              << QStringList{u"Codec: opus / 48 kHz"_s, u"Bandwidth : \u2191 32 kbits/s \u2193 30 kbits/s"_s,
                                              u"Loss rate: 0% 1.25%"_s, u"Jitter buffer : 60 ms"_s};
         QTest::newRow("pcmu") << u"PCMU"_s << 8000 << 64.0f << 63.5f << 12.345678f << 0.5f << 42.5f
-                              << QStringList{u"Audio: PCMU / 8 kHz"_s, u"Bandwidth : \u2191 64 kbits/s \u2193 64 kbits/s"_s,
+                              << QStringList{u"Codec: PCMU / 8 kHz"_s, u"Bandwidth : \u2191 64 kbits/s \u2193 64 kbits/s"_s,
                                              u"Loss rate: 12.3457% 0.5%"_s, u"Jitter buffer : 42.5 ms"_s};
     }
     void statsTexts() {
@@ -210,7 +210,7 @@ private slots:
         auto core = wiredCore();
         QSignalSpy spy(core.data(), &CallCore::audioStatsChanged);
         AudioStats stats;
-        stats.codec = u"Audio: opus / 48 kHz"_s;
+        stats.codec = u"Codec: opus / 48 kHz"_s;
         core->setAudioStats(stats);
         core->setAudioStats(stats);
         QCOMPARE(spy.count(), 1);

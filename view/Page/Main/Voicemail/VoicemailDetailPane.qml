@@ -104,6 +104,38 @@ Rectangle {
                         from: 0
                         to: root.core && root.core.duration > 0 ? root.core.duration : 1
                         Accessible.name: qsTranslate("VoicemailPage", "Position")
+                        // The page's colours: the part heard in the accent on the border colour,
+                        // so the way through the message reads on the dark card.
+                        background: Rectangle {
+                            objectName: "voicemailScrubberTrack"
+                            x: scrubber.leftPadding
+                            y: scrubber.topPadding + (scrubber.availableHeight - height) / 2
+                            implicitWidth: 200
+                            implicitHeight: 4
+                            width: scrubber.availableWidth
+                            height: implicitHeight
+                            radius: 2
+                            color: root.page.borderColor
+
+                            Rectangle {
+                                objectName: "voicemailScrubberPlayed"
+                                width: scrubber.visualPosition * parent.width
+                                height: parent.height
+                                radius: 2
+                                color: root.page.accentColor
+                            }
+                        }
+                        handle: Rectangle {
+                            objectName: "voicemailScrubberKnob"
+                            x: scrubber.leftPadding + scrubber.visualPosition * (scrubber.availableWidth - width)
+                            y: scrubber.topPadding + (scrubber.availableHeight - height) / 2
+                            implicitWidth: 14
+                            implicitHeight: 14
+                            radius: 7
+                            color: scrubber.pressed ? root.page.accentColor : root.page.textPrimaryColor
+                            border.width: scrubber.visualFocus ? 2 : 0
+                            border.color: root.page.accentColor
+                        }
                         onMoved: {
                             if (root.core)
                                 root.core.seek(Math.round(value))

@@ -384,7 +384,25 @@ private slots:
         click(u"voicemailPlay"_s);
         QTRY_VERIFY_WITH_TIMEOUT(m_inbox->playing(), 15000);
         QTRY_COMPARE(textOf(u"voicemailPlay"_s), u"Pause"_s);
+        // The elapsed time runs with the knob.
+        QTRY_VERIFY_WITH_TIMEOUT(m_inbox->position() >= 2000, 10000);
+        QTRY_VERIFY2(textOf(u"voicemailPositionClock"_s) != u"0:00"_s, qPrintable(textOf(u"voicemailPositionClock"_s)));
         render(u"detail-playing"_s);
+        {
+            // Drawn on the dark card: the part heard in the accent, the rest dark, not white.
+            QQuickItem *track = child(u"voicemailScrubber"_s);
+            const QRectF at = track->mapRectToScene(QRectF(0, 0, track->width(), track->height()));
+            const QImage image = m_window->grabWindow();
+            const qreal ratio = image.devicePixelRatio();
+            const auto pixel = [&](qreal fraction) {
+                return image.pixelColor(QPointF(at.left() + at.width() * fraction, at.center().y()).toPoint() * ratio);
+            };
+            const QColor accent = m_screen->property("accentColor").value<QColor>();
+            const QColor heard = pixel(0.08);
+            QVERIFY2(qAbs(heard.green() - accent.green()) < 24 && qAbs(heard.red() - accent.red()) < 24,
+                     qPrintable(heard.name()));
+            QVERIFY2(pixel(0.95).lightness() < 96, qPrintable(pixel(0.95).name()));
+        }
 
         click(u"voicemailRate15"_s);
         QTRY_COMPARE(m_inbox->rate(), 1.5);

@@ -160,6 +160,7 @@ Item {
                 }
             }
             ColumnLayout {
+                id: caption
                 objectName: "caption"
                 anchors.top: centerItem.bottom
                 anchors.topMargin: Utils.getSizeWithScreenRatio(21)
@@ -168,6 +169,7 @@ Item {
                 spacing: 0
                 visible: mainItem.displayAll && !mainItem.remoteIsPaused && !mainItem.conference
                 Text {
+                    id: captionName
                     objectName: "remotePartyCaptionName"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -181,6 +183,8 @@ Item {
                 }
                 Text {
                     objectName: "remotePartyNumber"
+                    // A party known only by its number is named once, not twice.
+                    visible: text !== "" && text !== captionName.text
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     textFormat: Text.PlainText
@@ -253,6 +257,9 @@ Item {
         }
         Text {
             objectName: "remotePartyName"
+            // Names the party over its video or in a tile without a caption; under the caption
+            // it would repeat the name just above it.
+            visible: !caption.visible
             // Outlined, so that it stays readable over bright video.
             style: Text.Outline
             styleColor: DefaultStyle.grey_0

@@ -9,6 +9,22 @@
 class TestCallsWindow : public QObject, private CallsWindowDriver {
     Q_OBJECT
 
+    // The object names of the shown texts of the window whose digits hold these, in tree order.
+    QStringList shownTextsWith(const QString &digitsWanted) {
+        QStringList names;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            if (!at->isVisible() || at->opacity() == 0)
+                return;
+            const QVariant value = at->property("text");
+            if (value.isValid() && digits(value.toString()).contains(digitsWanted))
+                names << at->objectName();
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(window()->contentItem());
+        return names;
+    }
+
 private slots:
     void initTestCase() { startCallsWindowApp(this, u"rurucallswindow"_s); }
     void cleanupTestCase() { stopCallsWindowApp(); }
@@ -40,6 +56,8 @@ private slots:
         QVERIFY(shown(u"callTimer"_s));
         QVERIFY(shown(u"securityStateLayout"_s));
         QVERIFY(shown(u"callCenterStrip"_s));
+        // A party known only by its number: named in the header and once on its tile.
+        QCOMPARE(shownTextsWith(u"33612345678"_s), (QStringList{u"callStatusText"_s, u"remotePartyCaptionName"_s}));
         render(u"connected"_s);
 
         click(u"pauseButton"_s);

@@ -4,9 +4,10 @@
 // call taken from the desktop notification and one from the call window; the next call placed;
 // calls that fail (busy, declined, not found); transfers at once and after calling first, to a
 // number, an extension and a contact, and to a target that does not answer; do-not-disturb;
-// privacy mode; signing out and in again. Each story is checked where it shows: on the wire
-// (kamailio's and the sipp peers' logs, the simulator's requests) and on the screen (the windows'
-// texts and accessible names), and renders its screens under the build folder (renders/job).
+// privacy mode; a voicemail message scrubbed; signing out and in again. Each story is checked
+// where it shows: on the wire (kamailio's and the sipp peers' logs, the simulator's requests)
+// and on the screen (the windows' texts and accessible names), and renders its screens under the
+// build folder (renders/job).
 #include "JobWorld.h"
 #include "PeerTones.h"
 
@@ -709,6 +710,27 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
         clearDialer();
         setPrivacy(false);
+    }
+
+    // A message of the line's voicemail from the Voicemail tab: a click half-way along the
+    // scrubber moves the knob there and the elapsed time with it (the demo world has no sound
+    // server, so the message is not heard).
+    void voicemailScrubberAndClock() {
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        QVERIFY(m_world.click(u"mainTab3"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"voicemailRow_vm-1"_s); }, 30000), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.click(u"voicemailRow_vm-1"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"voicemailScrubber"_s); }, 20000));
+        QCOMPARE(m_world.text(u"voicemailDurationClock"_s), u"0:06"_s);
+        QCOMPARE(m_world.text(u"voicemailPositionClock"_s), u"0:00"_s);
+        QVERIFY(m_world.click(u"voicemailScrubber"_s));
+        QVERIFY2(eventually([&] { return m_world.property(u"voicemailScrubber"_s, u"value"_s).toDouble() >= 2500; }, 10000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return m_world.text(u"voicemailPositionClock"_s) == u"0:03"_s; }, 5000),
+                 qPrintable(m_world.text(u"voicemailPositionClock"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"voicemail-scrubbed"_s));
+        QVERIFY(m_world.click(u"mainTab0"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 20000));
     }
 
     // Signing out brings the sign-in page back and ends the registration; signed in again, the

@@ -402,6 +402,12 @@ private slots:
             QVERIFY2(qAbs(heard.green() - accent.green()) < 24 && qAbs(heard.red() - accent.red()) < 24,
                      qPrintable(heard.name()));
             QVERIFY2(pixel(0.95).lightness() < 96, qPrintable(pixel(0.95).name()));
+            // At the size of a main window's page on a large screen.
+            m_window->resize(1600, 1000);
+            m_screen->setSize(QSizeF(1600, 1000));
+            render(u"detail-playing-1600"_s);
+            m_screen->setSize(QSizeF(1000, 640));
+            m_window->resize(1000, 640);
         }
 
         click(u"voicemailRate15"_s);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import CustomControls
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
@@ -15,6 +16,8 @@ ColumnLayout {
     component StatText: Text {
         id: statText
         property string accessibleText: ""
+        // Read from the start: the attached object sees focus events only once it exists.
+        readonly property bool keyboardFocus: FocusHelper.keyboardFocus
         activeFocusOnTab: text.length > 0
         Layout.alignment: Qt.AlignHCenter
         horizontalAlignment: Text.AlignHCenter
@@ -32,7 +35,9 @@ ColumnLayout {
             radius: Utils.getSizeWithScreenRatio(4)
             border.color: DefaultStyle.main2_900
             border.width: Utils.getSizeWithScreenRatio(2)
-            visible: statText.activeFocus
+            // As on the application's controls: a frame for focus from the keyboard, none when
+            // the page opened by mouse hands its first line the focus.
+            visible: statText.activeFocus && statText.keyboardFocus
         }
     }
 

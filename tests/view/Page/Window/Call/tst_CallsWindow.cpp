@@ -540,6 +540,39 @@ private slots:
         QTRY_COMPARE(m_app->getCallList()->rowCount(), 2);
     }
 
+    // The statistics page opened with the mouse draws no focus frame around its first line;
+    // a line reached with Tab shows its frame.
+    void statisticsFocusFrameFromTheKeyboardOnly() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        inSdk([&] { tavrel::TestControl::fireStatsUpdated(m_core->getCurrentCall(), 31.6f, 30.2f, 0.0f, 1.5f, 60.0f, 0.042); });
+        const auto frameShown = [&](const QString &line) {
+            QQuickItem *text = item(line);
+            if (!text || text->childItems().isEmpty())
+                return false;
+            return text->childItems().constFirst()->isVisible();
+        };
+        activate();
+        click(u"openStatisticPanelButton"_s);
+        QTRY_COMPARE(loadedPage(), u"statsPanel"_s);
+        QTRY_VERIFY(!text(u"audioCodec"_s).isEmpty());
+        // Opened again with its lines filled: the host hands the first line the focus.
+        click(u"openStatisticPanelButton"_s);
+        QTRY_VERIFY(!panelVisible());
+        click(u"openStatisticPanelButton"_s);
+        QTRY_COMPARE(loadedPage(), u"statsPanel"_s);
+        QTRY_VERIFY2(item(u"audioCodec"_s)->hasActiveFocus(),
+                     qPrintable(window()->activeFocusItem() ? window()->activeFocusItem()->objectName() : u"none"_s));
+        QVERIFY(!frameShown(u"audioCodec"_s));
+        render(u"page-statsPanel-lines"_s);
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QTRY_VERIFY(item(u"audioBandwidth"_s)->hasActiveFocus());
+        QVERIFY(frameShown(u"audioBandwidth"_s));
+        QVERIFY(!frameShown(u"audioCodec"_s));
+    }
+
     // The agent-mode page over the application's agent-mode client for the shown call: its
     // button asks again to close it, another page unchecks the button, and a conference has no
     // button at all.

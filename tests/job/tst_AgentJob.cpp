@@ -74,7 +74,7 @@ class TestAgentJob : public QObject {
         // the tile's ringing indicator and the party's name on it.
         QVERIFY2(eventually([&] {
             return m_world.text(u"callStatusText"_s) == u"Outgoing call"_s && m_world.shown(u"ringingIndicator"_s) &&
-                   m_world.text(u"remotePartyName"_s).contains(party);
+                   m_world.text(u"remotePartyCaptionName"_s).contains(party);
         }, 20000), qPrintable(m_world.screenText(u"callsWindow"_s)));
         // And drawn so: the party's tile is laid out over the call view, not left at its own
         // default size where nothing draws it (the call view incubated on OpenGL's threaded

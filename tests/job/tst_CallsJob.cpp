@@ -189,7 +189,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // Named as typed, in the header and in the call list; no "Private number" anywhere.
-        QVERIFY2(eventually([&] { return m_world.text(u"remotePartyName"_s).contains(shownAs); }, 20000),
+        QVERIFY2(eventually([&] { return m_world.text(u"remotePartyCaptionName"_s).contains(shownAs); }, 20000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListName"_s).contains(shownAs); }, 20000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));

@@ -162,6 +162,9 @@ void ConferenceCore::setSelf(QSharedPointer<ConferenceCore> me) {
                            [this, toCore](const QString &address, const QString &reason) {
                                toCore([this, address, reason]() { emit invitationFailed(address, reason); });
                            });
+    link->connectFromModel(&ConferenceModel::availableMediaChanged, [this, toCore](bool chatEnabled) {
+        toCore([this, chatEnabled]() { setIsChatEnabled(chatEnabled); });
+    });
     link->connectFromModel(&ConferenceModel::participantDeviceRemoved,
                            [this, toCore](const std::shared_ptr<const tavrel::ParticipantDevice> &device) {
                                toCore([this, device]() { emit participantDeviceRemoved(device); });
@@ -226,6 +229,13 @@ void ConferenceCore::setRecording(bool recording) {
         return;
     m_isRecording = recording;
     emit isRecordingChanged();
+}
+
+void ConferenceCore::setIsChatEnabled(bool enabled) {
+    if (m_isChatEnabled == enabled)
+        return;
+    m_isChatEnabled = enabled;
+    emit isChatEnabledChanged();
 }
 
 void ConferenceCore::setParticipantDeviceCount(int count) {

@@ -162,6 +162,12 @@ void ConferenceCore::setSelf(QSharedPointer<ConferenceCore> me) {
                            [this, toCore](const QString &address, const QString &reason) {
                                toCore([this, address, reason]() { emit invitationFailed(address, reason); });
                            });
+    // A focus tells the subject in its notifications, after the core is made: the call
+    // window's title follows it.
+    link->connectFromModel(&ConferenceModel::subjectChanged, [this, toCore](const std::string &subject) {
+        const QString text = Utils::coreStringToAppString(subject);
+        toCore([this, text]() { setSubject(text); });
+    });
     link->connectFromModel(&ConferenceModel::availableMediaChanged, [this, toCore](bool chatEnabled) {
         toCore([this, chatEnabled]() { setIsChatEnabled(chatEnabled); });
     });

@@ -283,6 +283,17 @@ private slots:
         QVERIFY(later->isChatEnabled());
     }
 
+    // The subject the focus tells after the core is made (the call window's title), and again
+    // when it changes it.
+    void subjectOfTheFocus() {
+        const auto core = conferenceOf({});
+        QCOMPARE(core->getSubject(), QString());
+        notify(list({document(1, "full", me() + person("bob"), subjectOnly("Weekly review"))}));
+        QTRY_COMPARE(core->getSubject(), u"Weekly review"_s);
+        notify(list({document(2, "full", me() + person("bob"), subjectOnly("Quarterly review"))}));
+        QTRY_COMPARE(core->getSubject(), u"Quarterly review"_s);
+    }
+
     // A core for no conference (QML's own handle) holds nothing and asks the SDK nothing.
     void noConference() {
         const auto core = ConferenceCore::create(nullptr);

@@ -300,6 +300,10 @@ private slots:
         const std::string me = user("sip:alice@example.org", endpoint("sip:alice@desk.example.org"));
         notify(document(1, "full", me + person("bob"), subjectOnly("Weekly review")));
         QTRY_COMPARE_WITH_TIMEOUT(evalIn(window, u"conference.core.participantDeviceCount"_s).toInt(), 2, kWait);
+        // The title is the subject the focus tells.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(u"callStatusText"_s, window) ? shown(u"callStatusText"_s, window)->property("text").toString()
+                                                                     : QString(),
+                                  u"Weekly review"_s, kWait);
         waitSdkIdle();
         QVERIFY(!shown(u"chatPanelButton"_s, window));
         QVERIFY(!evalIn(window, u"!!chat"_s).toBool());

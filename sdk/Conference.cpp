@@ -1,6 +1,7 @@
 #include "sdk/Conference.h"
 
 #include "sdk/Call.h"
+#include "sdk/ChatRoom.h"
 #include "sdk/ConferenceListener.h"
 #include "sdk/ConferenceParams.h"
 #include "sdk/Core.h"
@@ -9,6 +10,7 @@
 #include "sdk/ParticipantDevice.h"
 #include "sdk/conference/FocusSession.h"
 #include "sdk/conference/SpeakingTracker.h"
+#include "sdk/chat/ChatRooms.h"
 #include "sdk/engine/MediaEngine.h"
 
 #include <algorithm>
@@ -46,6 +48,9 @@ std::shared_ptr<Conference> Conference::make(const std::shared_ptr<Core> &core,
     std::shared_ptr<Conference> conference(new Conference());
     conference->m_core = core;
     conference->m_params = params ? params->clone() : ConferenceParams::create();
+    // The current parameters say what the conference has: a chat room only once a focus names
+    // one, whatever the parameters asked for.
+    conference->m_params->enableChat(false);
     auto account = conference->m_params->getAccount() ? conference->m_params->getAccount() : core->getDefaultAccount();
     std::shared_ptr<const Address> me = account && account->getParams()->getIdentityAddress()
                                             ? account->getParams()->getIdentityAddress()
@@ -202,6 +207,33 @@ void Conference::changeSubject(const std::string &subject) {
         return;
     m_params->setSubject(subject);
     report([subject](ConferenceListener &l, const auto &self) { l.onSubjectChanged(self, subject); });
+}
+
+void Conference::offerChatRoom(const std::string &address) {
+    if (address == m_chatRoomAddress)
+        return;
+    m_chatRoomAddress = address;
+    std::shared_ptr<ChatRoom> room;
+    auto core = getCore();
+    const auto roomAddress = address.empty() ? nullptr : Address::parse(address);
+    if (!address.empty() && !roomAddress)
+        log(int(LogLevel::Warning), "the focus names a chat room whose address does not read");
+    else if (roomAddress && core && !core->chatEnabled())
+        log(int(LogLevel::Message), "the focus offers a chat room; chat is off");
+    else if (roomAddress && core) {
+        auto account = m_params->getAccount() ? m_params->getAccount() : core->getDefaultAccount();
+        std::list<std::shared_ptr<Address>> members;
+        for (const auto &participant : m_participants)
+            if (participant->getAddress())
+                members.push_back(participant->getAddress()->clone());
+        room = core->chatRooms().conferenceRoom(account, roomAddress, getSubject(), members);
+    }
+    if (room == m_chatRoom)
+        return;
+    m_chatRoom = room;
+    m_params->enableChat(room != nullptr);
+    log(int(LogLevel::Message), room ? "the conference's chat room is joined" : "the conference has no chat room");
+    report([](ConferenceListener &l, const auto &self) { l.onAvailableMediaChanged(self); });
 }
 
 bool Conference::isRecording() const {

@@ -15,6 +15,7 @@ namespace tavrel {
 
 class Call;
 class CallParams;
+class ChatRoom;
 class ConferenceListener;
 class ConferenceParams;
 class Core;
@@ -91,6 +92,12 @@ public:
     std::shared_ptr<ParticipantDevice> getScreenSharingParticipantDevice() const;
     int getParticipantCount() const { return int(m_participants.size()); }
     std::list<std::shared_ptr<Call>> getCalls() const { return m_calls; }
+    // The conference's own chat room: the one the focus names in its notifications (the entry
+    // of <service-uris> whose purpose is "chat"), joined while chat is on; null for a conference
+    // hosted here (this client serves no room) and for a focus that names none. The current
+    // parameters' chatEnabled() says whether there is one; each change is reported by
+    // onAvailableMediaChanged.
+    std::shared_ptr<ChatRoom> getChatRoom() const { return m_chatRoom; }
     // Whether a member call is recorded, here (its current parameters) or by the other side
     // (its remote parameters); for a focus's conference the call to the focus, whose recording
     // is the focus's. Ended calls are no members.
@@ -163,6 +170,8 @@ private:
     void setActiveSpeaker(const std::shared_ptr<ParticipantDevice> &device);
     void setAdmin(const std::shared_ptr<Participant> &participant, bool admin);
     void changeSubject(const std::string &subject);
+    // The focus names the chat room at the address (empty: none).
+    void offerChatRoom(const std::string &address);
     std::shared_ptr<Participant> participantOfCall(const std::shared_ptr<const Call> &call) const;
     // Hands the engine the member calls to mix (a local conference on an engine with sound).
     void syncMix();
@@ -176,6 +185,8 @@ private:
     std::list<std::shared_ptr<Call>> m_calls;
     std::list<std::weak_ptr<Call>> m_invited;
     std::weak_ptr<ParticipantDevice> m_activeSpeaker;
+    std::string m_chatRoomAddress;
+    std::shared_ptr<ChatRoom> m_chatRoom;
     std::list<std::shared_ptr<ConferenceListener>> m_listeners;
     std::unique_ptr<SpeakingTracker> m_speaking;
     std::unique_ptr<FocusSession> m_focus;

@@ -2,6 +2,7 @@
 // thread.
 #include "sdk/Core.h"
 
+#include "sdk/Conference.h"
 #include "sdk/Player.h"
 #include "sdk/Recorder.h"
 #include "sdk/SdkHooks.h"
@@ -88,6 +89,10 @@ void Core::setInputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
     m_input = device;
     if (const auto call = getCurrentCall())
         call->setInputAudioDevice(device);
+    // Our device in a conference hosted here is the mix's, which follows its member calls.
+    if (m_conference)
+        for (const auto &call : m_conference->getCalls())
+            call->setInputAudioDevice(device);
     reportDeviceChanged(device);
 }
 
@@ -97,6 +102,10 @@ void Core::setOutputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
     m_output = device;
     if (const auto call = getCurrentCall())
         call->setOutputAudioDevice(device);
+    // Our device in a conference hosted here is the mix's, which follows its member calls.
+    if (m_conference)
+        for (const auto &call : m_conference->getCalls())
+            call->setOutputAudioDevice(device);
     reportDeviceChanged(device);
 }
 

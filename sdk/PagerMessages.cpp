@@ -534,7 +534,7 @@ void PagerMessages::takeComposing(const std::shared_ptr<const Address> &from, co
 void PagerMessages::takeText(const SipMessage &, const std::shared_ptr<const Address> &from, const CpimMessage *cpim,
                              const std::string &text, const std::shared_ptr<Content> &file) {
     auto core = m_account.getCore();
-    const auto room = core ? core->chatRooms().basicRoom(m_account.selfAs<Account>(), from) : nullptr;
+    const auto room = core ? core->chatRooms().roomOfSender(m_account.selfAs<Account>(), from) : nullptr;
     if (!room)
         return;
     // A file is a message of its own, never a withdrawal, reaction or edit of another.

@@ -162,6 +162,15 @@ void ConferenceCore::setSelf(QSharedPointer<ConferenceCore> me) {
                            [this, toCore](const QString &address, const QString &reason) {
                                toCore([this, address, reason]() { emit invitationFailed(address, reason); });
                            });
+    // A focus tells the subject in its notifications, after the core is made: the call
+    // window's title follows it.
+    link->connectFromModel(&ConferenceModel::subjectChanged, [this, toCore](const std::string &subject) {
+        const QString text = Utils::coreStringToAppString(subject);
+        toCore([this, text]() { setSubject(text); });
+    });
+    link->connectFromModel(&ConferenceModel::availableMediaChanged, [this, toCore](bool chatEnabled) {
+        toCore([this, chatEnabled]() { setIsChatEnabled(chatEnabled); });
+    });
     link->connectFromModel(&ConferenceModel::participantDeviceRemoved,
                            [this, toCore](const std::shared_ptr<const tavrel::ParticipantDevice> &device) {
                                toCore([this, device]() { emit participantDeviceRemoved(device); });
@@ -226,6 +235,13 @@ void ConferenceCore::setRecording(bool recording) {
         return;
     m_isRecording = recording;
     emit isRecordingChanged();
+}
+
+void ConferenceCore::setIsChatEnabled(bool enabled) {
+    if (m_isChatEnabled == enabled)
+        return;
+    m_isChatEnabled = enabled;
+    emit isChatEnabledChanged();
 }
 
 void ConferenceCore::setParticipantDeviceCount(int count) {

@@ -28,7 +28,8 @@ class ConferenceCore : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QDateTime startDate READ getStartDate CONSTANT)
-    Q_PROPERTY(bool isChatEnabled READ isChatEnabled CONSTANT)
+    // Whether the conference has a chat room of its own (a focus that names one).
+    Q_PROPERTY(bool isChatEnabled READ isChatEnabled NOTIFY isChatEnabledChanged)
     // The calls are merged on this device (a group call), not joined at a focus (a meeting).
     Q_PROPERTY(bool hostedHere READ isHostedHere CONSTANT)
     Q_PROPERTY(bool isReady MEMBER m_isReady WRITE setIsReady NOTIFY isReadyChanged)
@@ -74,6 +75,7 @@ public:
     void setActiveSpeakerDevice(const QSharedPointer<ParticipantDeviceCore> &device);
     QDateTime getStartDate() const { return m_startDate; }
     bool isChatEnabled() const { return m_isChatEnabled; }
+    void setIsChatEnabled(bool enabled);
     ParticipantDeviceGui *getActiveSpeakerDeviceGui() const;
     ParticipantGui *getMeGui() const;
 
@@ -91,6 +93,7 @@ signals:
     void activeSpeakerDeviceChanged();
     void subjectChanged();
     void isRecordingChanged();
+    void isChatEnabledChanged();
     void conferenceUriChanged();
     void participantAdminStatusChanged();
     void participantAdded();

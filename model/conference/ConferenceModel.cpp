@@ -7,6 +7,7 @@
 #include "model/tool/ToolModel.h"
 #include "sdk/Call.h"
 #include "sdk/CallParams.h"
+#include "sdk/ConferenceParams.h"
 #include "sdk/Core.h"
 #include "sdk/Participant.h"
 #include "sdk/ParticipantDevice.h"
@@ -365,6 +366,11 @@ void ConferenceModel::onSubjectChanged(const Conf &conference, const std::string
     Q_UNUSED(conference)
     qInfo() << "onSubjectChanged";
     emit subjectChanged(subject);
+}
+
+void ConferenceModel::onAvailableMediaChanged(const Conf &conference) {
+    const auto params = conference ? conference->getCurrentParams() : nullptr;
+    emit availableMediaChanged(params && params->chatEnabled());
 }
 
 void ConferenceModel::onAudioDeviceChanged(const Conf &conference,

@@ -85,6 +85,8 @@ signals:
     void participantDeviceIsMuted(std::shared_ptr<tavrel::Conference> conference,
                                   std::shared_ptr<const tavrel::ParticipantDevice> participantDevice, bool isMuted);
     void invitationFailed(QString address, QString reason);
+    // The conference's chat room came or went (its current parameters' chatEnabled).
+    void availableMediaChanged(bool chatEnabled);
 
 private:
     void onActiveSpeakerParticipantDevice(const Conf &conference,
@@ -120,6 +122,7 @@ private:
 
     void onOperationFailed(const Conf &conference, tavrel::Conference::Operation operation,
                            const std::string &reason) override;
+    void onAvailableMediaChanged(const Conf &conference) override;
 
     // The number of devices of the local participant, and a debug line per device when several.
     void logMeDevices(bool info) const;

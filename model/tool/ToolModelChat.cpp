@@ -129,9 +129,9 @@ std::shared_ptr<tavrel::ChatRoom> ToolModel::lookupCurrentCallChat(const std::sh
     const auto call = callModel ? callModel->getCall() : nullptr;
     if (!call)
         return nullptr;
-    // A conference's own chat: conferences of this SDK carry none.
-    if (callModel->getConference())
-        return nullptr;
+    // A conference's own chat room, none searched for when it has none.
+    if (const auto conference = callModel->getConference())
+        return conference->getChatRoom();
     const auto params = getChatRoomParams(call, nullptr);
     const auto core = chatCoreOf(call);
     if (!params || !core)

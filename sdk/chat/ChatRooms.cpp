@@ -136,6 +136,42 @@ std::shared_ptr<ChatRoom> ChatRooms::basicRoom(const std::shared_ptr<Account> &a
     return room;
 }
 
+std::shared_ptr<ChatRoom> ChatRooms::roomOfSender(const std::shared_ptr<Account> &account,
+                                                  const std::shared_ptr<const Address> &sender) {
+    load();
+    if (!account || !sender)
+        return nullptr;
+    for (const auto &room : account->m_chatRooms)
+        if (room->hasCapability(int(ChatRoom::Capabilities::Conference)) && room->m_state == ChatRoom::State::Created &&
+            sameAddress(room->m_peerAddress, sender))
+            return room;
+    return basicRoom(account, sender);
+}
+
+std::shared_ptr<ChatRoom> ChatRooms::conferenceRoom(const std::shared_ptr<Account> &account,
+                                                    const std::shared_ptr<const Address> &address, const std::string &subject,
+                                                    const std::list<std::shared_ptr<Address>> &participants) {
+    load();
+    if (!account || !address || !address->isValid())
+        return nullptr;
+    for (const auto &room : account->m_chatRooms)
+        if (room->hasCapability(int(ChatRoom::Capabilities::Conference)) && room->m_state == ChatRoom::State::Created &&
+            sameAddress(room->m_peerAddress, address))
+            return room;
+    auto room = makeRoom(account, int(ChatRoom::Capabilities::Conference));
+    room->m_subject = subject;
+    room->m_peerAddress = bareCopy(address);
+    for (const auto &participant : participants)
+        if (participant)
+            room->m_participants.push_back(Participant::create(bareCopy(participant), false));
+    room->m_state = ChatRoom::State::CreationPending;
+    saveRoom(*room);
+    room->setState(ChatRoom::State::Created);
+    auto joined = room->addEvent(int(EventLog::Type::ConferenceCreated));
+    room->notify([joined](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onConferenceJoined(r, joined); });
+    return room;
+}
+
 std::shared_ptr<ChatRoom> ChatRooms::create(const std::shared_ptr<const ConferenceParams> &params,
                                             const std::list<std::shared_ptr<Address>> &participants) {
     load();

@@ -41,6 +41,15 @@ public:
     std::shared_ptr<ChatRoom> search(const std::shared_ptr<const ConferenceParams> &params,
                                      const std::shared_ptr<const Address> &local,
                                      const std::list<std::shared_ptr<Address>> &participants);
+    // The chat room of a conference a focus hosts, at the address the focus names: the account's
+    // group room of that address when it has one (a conference joined again, a restart), else a
+    // new one with the participants, Created at once (the focus made it; we join it). Its
+    // messages go to that address. Null without an account or address.
+    std::shared_ptr<ChatRoom> conferenceRoom(const std::shared_ptr<Account> &account, const std::shared_ptr<const Address> &room,
+                                             const std::string &subject, const std::list<std::shared_ptr<Address>> &participants);
+    // Where a text from the sender goes: the account's conference room at that address (the
+    // focus's room relays its members' texts as itself), else the one-to-one room with it.
+    std::shared_ptr<ChatRoom> roomOfSender(const std::shared_ptr<Account> &account, const std::shared_ptr<const Address> &sender);
     // The account's one-to-one room with the peer, made (Created) on first use.
     std::shared_ptr<ChatRoom> basicRoom(const std::shared_ptr<Account> &account, const std::shared_ptr<const Address> &peer);
     void remove(const std::shared_ptr<ChatRoom> &room);

@@ -8,6 +8,7 @@ void ConferenceEventState::reset() {
     m_hasState = false;
     m_version = 0;
     m_subject.clear();
+    m_chatRoom.clear();
     m_users.clear();
 }
 
@@ -26,9 +27,12 @@ ConferenceEventState::Outcome ConferenceEventState::apply(const Doc &doc) {
     if (doc.part == Doc::Part::Full) {
         m_users.clear();
         m_subject.clear();
+        m_chatRoom.clear();
     }
     if (doc.subject)
         m_subject = *doc.subject;
+    if (doc.chatRoom)
+        m_chatRoom = *doc.chatRoom;
     for (const auto &user : doc.users) {
         auto it = std::find_if(m_users.begin(), m_users.end(), [&](const Doc::User &u) { return u.entity == user.entity; });
         if (user.part == Doc::Part::Deleted) {

@@ -27,6 +27,8 @@ public:
     bool hasState() const { return m_hasState; }
     unsigned long version() const { return m_version; }
     const std::string &subject() const { return m_subject; }
+    // The chat room the focus offers; empty: none.
+    const std::string &chatRoom() const { return m_chatRoom; }
     // Users in the order they first appeared.
     const std::vector<Doc::User> &users() const { return m_users; }
     // Forgets everything (a new subscription starts from a full document again).
@@ -39,6 +41,7 @@ private:
     bool m_hasState = false;
     unsigned long m_version = 0;
     std::string m_subject;
+    std::string m_chatRoom;
     std::vector<Doc::User> m_users;
 };
 

@@ -261,6 +261,8 @@ void FocusSession::mirror(bool full) {
         c.setActiveSpeaker(speaker);
     else if (auto active = c.getActiveSpeakerParticipantDevice(); active && !active->isInConference())
         c.setActiveSpeaker(nullptr);
+    // Once the participants are in: a room joined now lists them.
+    c.offerChatRoom(m_state.chatRoom());
     if (full)
         c.report([](ConferenceListener &l, const auto &self) { l.onFullStateReceived(self); });
 }

@@ -141,6 +141,8 @@ private:
                     doc.subject = subject;
                     return true;
                 }
+                if (isOurs("service-uris"))
+                    return readServiceUris(doc, d);
                 return skip(d);
             });
         if (isOurs("users")) {
@@ -158,6 +160,28 @@ private:
             });
         }
         return skip(depth);
+    }
+
+    // The <service-uris> of the description (section 5.3.3): the first entry whose purpose is
+    // "chat" names the conference's chat room; an element without one says there is none.
+    bool readServiceUris(Doc &doc, int depth) {
+        std::string room;
+        if (!children(depth, [&](int d) {
+                if (!isOurs("entry"))
+                    return skip(d);
+                std::string uri, purpose;
+                if (!children(d, [&](int dd) {
+                        std::string *field = isOurs("uri") ? &uri : isOurs("purpose") ? &purpose : nullptr;
+                        return field ? text(*field) : skip(dd);
+                    }))
+                    return false;
+                if (room.empty() && purpose == Doc::kChatPurpose)
+                    room = uri;
+                return true;
+            }))
+            return false;
+        doc.chatRoom = room;
+        return true;
     }
 
     bool readUser(Doc::User &user, int depth) {

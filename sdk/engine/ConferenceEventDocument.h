@@ -16,6 +16,8 @@ namespace tavrel {
 // Two things RFC 4575 does not carry are read from elements of our own namespace
 // (kExtensionNamespace) inside an endpoint: <speaking/> marks the endpoint that speaks, and
 // the endpoint's video media whose label is "slides" (RFC 4796's content) is a shared screen.
+// The conference's chat room is the entry of <service-uris> (section 5.3.3) whose purpose is
+// "chat", a purpose of this system's own beside the ones RFC 4575 registers.
 struct ConferenceEventDocument {
     static constexpr size_t kMaxBytes = 256 * 1024;
     static constexpr int kMaxDepth = 32;
@@ -26,6 +28,7 @@ struct ConferenceEventDocument {
     static constexpr size_t kMaxTextBytes = 512;
     static constexpr const char *kNamespace = "urn:ietf:params:xml:ns:conference-info";
     static constexpr const char *kExtensionNamespace = "urn:tavrel:params:xml:ns:conference-info-ext";
+    static constexpr const char *kChatPurpose = "chat";
 
     // The state attribute of the document and of its users and endpoints (section 4.3).
     enum class Part { Full, Partial, Deleted };
@@ -59,6 +62,9 @@ struct ConferenceEventDocument {
     Part part = Part::Full; // Full or Partial for the whole document
     unsigned long version = 0;
     std::optional<std::string> subject;
+    // The address of the conference's chat room; empty when the description's <service-uris>
+    // names none, nullopt when the document carries no <service-uris>.
+    std::optional<std::string> chatRoom;
     // Whether a <users> element was given: a full document without one has no users.
     bool usersGiven = false;
     std::vector<User> users;

@@ -1,9 +1,9 @@
 #include "sdk/engine/SimulatedCallParty.h"
 
-#include <algorithm>
-
 #include "sdk/Address.h"
 #include "sdk/engine/Sdp.h"
+
+#include <algorithm>
 
 namespace tavrel {
 
@@ -159,9 +159,7 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
             SipMessage final = SipMessage::response(request, 0, "", d.localTag);
             if (m_script.onInvite == OnInvite::Answer) {
                 final = SipMessage::response(request, 200, "OK", d.localTag);
-                final.addHeader("Contact", "<sip:" + m_user + "@198.51.100.7:5061;transport=tls>");
-                for (const auto &[name, value] : m_script.answerHeaders)
-                    final.addHeader(name, value);
+                addAnswerHeaders(final);
                 final.addHeader("Content-Type", "application/sdp");
                 final.setBody(answerSdp(request.body()));
                 d.answered = true;
@@ -314,14 +312,21 @@ void SimulatedCallParty::handleDtmf(const std::string &callId, char digit, bool 
     m_digitMethods.push_back(inBand ? "inband" : "rfc2833");
 }
 
+void SimulatedCallParty::addAnswerHeaders(SipMessage &answer) const {
+    const bool ownContact = std::none_of(m_script.answerHeaders.begin(), m_script.answerHeaders.end(),
+                                         [](const auto &header) { return header.first == "Contact"; });
+    if (ownContact)
+        answer.addHeader("Contact", "<sip:" + m_user + "@198.51.100.7:5061;transport=tls>");
+    for (const auto &[name, value] : m_script.answerHeaders)
+        answer.addHeader(name, value);
+}
+
 bool SimulatedCallParty::answer() {
     Dialog *d = current();
     if (!d || !d->clientInitiated || d->answered)
         return false;
     SipMessage ok = SipMessage::response(d->invite, 200, "OK", d->localTag);
-    ok.addHeader("Contact", "<sip:" + m_user + "@198.51.100.7:5061;transport=tls>");
-    for (const auto &[name, value] : m_script.answerHeaders)
-        ok.addHeader(name, value);
+    addAnswerHeaders(ok);
     ok.addHeader("Content-Type", "application/sdp");
     ok.setBody(answerSdp(d->invite.body()));
     d->answered = true;

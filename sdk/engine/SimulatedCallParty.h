@@ -33,7 +33,8 @@ public:
         // Offers and accepts telephone events (RFC 4733).
         bool telephoneEvent = true;
         MediaDirection audioDirection = MediaDirection::SendRecv;
-        // Added to the party's 200 answers.
+        // Added to the party's 200 answers; a Contact among them replaces the party's own (a
+        // focus answers with its conference's address and isfocus).
         Headers answerHeaders;
         // Outcome of a transfer asked of this party: 0 lets the network decide (200 when the
         // target user has a party, 404 otherwise); 403 refuses the REFER itself; any other
@@ -122,6 +123,8 @@ public:
     void handleDtmf(const std::string &callId, char digit, bool inBand) override;
 
 private:
+    // The party's Contact (unless the script gives one) and the script's headers.
+    void addAnswerHeaders(SipMessage &answer) const;
     // An in-dialog INVITE offering audio in the given direction (hold or resume).
     bool reInvite(MediaDirection audioDirection);
     struct Dialog {

@@ -2,7 +2,9 @@
 // the launcher calls the demo number, opens the call's conversation from the call window, types
 // a message and sends it with Return; the demo number's chat peer (sipp) receives it, answers
 // with its own delivered and displayed notifications, and replies. Checked by what the user sees
-// (the message's mark turns to read, the reply shows) and by what the peer received.
+// (the message's mark turns to read, the reply shows) and by what the peer received. Asked for
+// a self-destructing answer, the peer replies with an ephemeral message (ten seconds once read):
+// it shows in the open conversation, then goes from the screen at its expiry.
 #include "JobSteps.h"
 
 #include <QtTest>
@@ -12,6 +14,8 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString Reply = u"Got it, thanks! The demo number read your message."_s;
 const QString Sent = u"Can you confirm the appointment?"_s;
+const QString AskEphemeral = u"Please send the gate code as a self-destructing note."_s;
+const QString EphemeralReply = u"This note deletes itself 10 seconds after you read it."_s;
 } // namespace
 
 class TestChatJob : public QObject {
@@ -72,6 +76,32 @@ private slots:
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.screenText(u"callsWindow"_s).contains(Sent));
         QVERIFY(m_world.render(u"callsWindow"_s, u"chat-read-and-answered"_s));
+        m_steps.hangUp();
+    }
+
+    void ephemeralMessageExpiresOnScreen() {
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.click(u"chatPanelButton"_s, u"callsWindow"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.typeInto(u"sendingTextArea"_s, AskEphemeral));
+        QVERIFY2(eventually([&] { return m_world.text(u"sendingTextArea"_s) == AskEphemeral; }, 10000),
+                 qPrintable(m_world.text(u"sendingTextArea"_s)));
+        QVERIFY(m_world.key(u"Return"_s, u"sendingTextArea"_s));
+        QVERIFY2(eventually([&] { return m_world.log(u"sipp/chat-messages.log"_s).contains(AskEphemeral); }),
+                 qPrintable(m_world.diagnostics()));
+
+        // The note shows in the open conversation, read there, so its countdown runs ...
+        QVERIFY2(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(EphemeralReply); }),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"chat-ephemeral-shown"_s));
+        // ... and it is gone from the screen once its ten seconds are over; what was asked stays.
+        QVERIFY2(eventually([&] { return !m_world.screenText(u"callsWindow"_s).contains(EphemeralReply); }, 90000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.screenText(u"callsWindow"_s).contains(AskEphemeral));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"chat-ephemeral-expired"_s));
         m_steps.hangUp();
     }
 };

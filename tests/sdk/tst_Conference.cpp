@@ -1,7 +1,10 @@
 // Conferences on the simulated network: a local conference's participants, devices, holds,
 // leaving and speakers; refused operations; a focus's notifications mirrored; the meeting
 // scheduler.
+#include "sdk/ChatMessage.h"
+#include "sdk/ChatRoom.h"
 #include "sdk/ConferenceListener.h"
+#include "sdk/ConferenceParams.h"
 #include "sdk/ConferenceScheduler.h"
 #include "sdk/ConferenceSchedulerListener.h"
 #include "sdk/Core.h"
@@ -57,6 +60,9 @@ public:
         add("failed " + std::to_string(int(op)));
     }
     void onFullStateReceived(const Conf &) override { add("full"); }
+    void onAvailableMediaChanged(const Conf &c) override {
+        add(std::string("chat ") + (c->getCurrentParams()->chatEnabled() ? "on" : "off"));
+    }
     void onStateChanged(const Conf &, Conference::State s) override { add("conf " + std::to_string(int(s))); }
 
     void add(const std::string &text) { log << QString::fromStdString(text); }
@@ -162,6 +168,10 @@ private slots:
     void focusNotifications();
     void focusNotificationsKeepTheirOrder();
     void focusOperationsRefusedWithoutWire();
+    void focusChatRoom_data();
+    void focusChatRoom();
+    void focusChatRoomJoinedAgain();
+    void localConferenceHasNoChatRoom();
     void scheduler_data();
     void scheduler();
     void meetingInfoCopies();
@@ -547,6 +557,153 @@ void TestConference::focusOperationsRefusedWithoutWire() {
     QCOMPARE(events->take(), (QStringList{"failed 0", "failed 1", "failed 2", "failed 3"}));
     QCOMPARE(conference->getParticipantCount(), 1);
     QCOMPARE(bench.core->getCallsNb(), 0);
+}
+
+// A description whose <service-uris> holds the entries, each "uri purpose".
+std::string serviceUris(std::initializer_list<std::pair<std::string, std::string>> entries) {
+    std::string out = "<conference-description><service-uris>";
+    for (const auto &[uri, purpose] : entries)
+        out += "<entry><uri>" + uri + "</uri><purpose>" + purpose + "</purpose></entry>";
+    return out + "</service-uris></conference-description>";
+}
+
+void TestConference::focusChatRoom_data() {
+    // Documents the focus sends in order; the chat room the conference holds after the last one
+    // (its address, empty for none) and what its listeners heard of it.
+    QTest::addColumn<QStringList>("documents");
+    QTest::addColumn<bool>("chatOn");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QStringList>("reports");
+    const std::string bob = user("bob", endpoint("bob", "connected"));
+    const std::string chat = serviceUris({{"sip:conf-1-chat@focus.example.org", "chat"}});
+    auto list = [](std::initializer_list<std::string> docs) {
+        QStringList out;
+        for (const auto &d : docs)
+            out << QString::fromStdString(d);
+        return out;
+    };
+    QTest::newRow("the focus names none") << list({conferenceInfo(1, "full", bob)}) << true << "" << QStringList{};
+    QTest::newRow("only other services")
+        << list({conferenceInfo(1, "full", bob, serviceUris({{"https://focus.example.org/conf-1", "web-page"}}))}) << true
+        << "" << QStringList{};
+    QTest::newRow("a chat room among other services")
+        << list({conferenceInfo(1, "full", bob,
+                                serviceUris({{"https://focus.example.org/conf-1", "web-page"},
+                                             {"sip:conf-1-chat@focus.example.org", "chat"},
+                                             {"sip:other-chat@focus.example.org", "chat"}}))})
+        << true << "sip:conf-1-chat@focus.example.org" << QStringList{"chat on"};
+    QTest::newRow("a partial state without a description keeps it")
+        << list({conferenceInfo(1, "full", bob, chat),
+                 conferenceInfo(2, "partial", user("bob", endpoint("bob", "on-hold", {}, "partial"), "partial"))})
+        << true << "sip:conf-1-chat@focus.example.org" << QStringList{"chat on"};
+    QTest::newRow("a partial description without it withdraws it")
+        << list({conferenceInfo(1, "full", bob, chat), conferenceInfo(2, "partial", "", serviceUris({}))}) << true << ""
+        << QStringList{"chat on", "chat off"};
+    QTest::newRow("a later full state without it withdraws it")
+        << list({conferenceInfo(1, "full", bob, chat), conferenceInfo(2, "full", bob)}) << true << ""
+        << QStringList{"chat on", "chat off"};
+    QTest::newRow("an address that does not read")
+        << list({conferenceInfo(1, "full", bob, serviceUris({{"sip:", "chat"}}))}) << true << "" << QStringList{};
+    QTest::newRow("chat off: none joined") << list({conferenceInfo(1, "full", bob, chat)}) << false << ""
+                                           << QStringList{};
+}
+
+void TestConference::focusChatRoom() {
+    QFETCH(QStringList, documents);
+    QFETCH(bool, chatOn);
+    QFETCH(QString, room);
+    QFETCH(QStringList, reports);
+    SimulatedCallBench bench;
+    if (!chatOn)
+        bench.core->disableChat(Reason::Declined);
+    // Asked with chat on, as the application asks: the conference has none until the focus names one.
+    auto params = bench.core->createConferenceParams(nullptr);
+    params->enableChat(true);
+    auto conference = Conference::createForFocus(bench.core, params, Address::parse("sip:conf-1@focus.example.org;isfocus"),
+                                                 nullptr);
+    auto events = std::make_shared<ConferenceEvents>();
+    conference->addListener(events);
+    QVERIFY(!conference->getCurrentParams()->chatEnabled());
+    QVERIFY(!conference->getChatRoom());
+    bench.core->iterate();
+    events->take();
+    // Each notification in a turn of its own, as they come over the wire.
+    for (const auto &doc : documents) {
+        conference->focus()->applyNotification(doc.toStdString());
+        bench.core->iterate();
+    }
+    QStringList heard;
+    for (const auto &line : events->take())
+        if (line.startsWith(u"chat "))
+            heard << line;
+    QCOMPARE(heard, reports);
+    const auto chatRoom = conference->getChatRoom();
+    QCOMPARE(QString::fromStdString(chatRoom ? chatRoom->getPeerAddress()->asStringUriOnly() : std::string()), room);
+    QCOMPARE(conference->getCurrentParams()->chatEnabled(), !room.isEmpty());
+    if (!chatRoom)
+        return;
+    // A group room of the account, joined with the conference's participants; its messages go
+    // to the room's address.
+    QCOMPARE(chatRoom->getState(), ChatRoom::State::Created);
+    QVERIFY(chatRoom->hasCapability(int(ChatRoom::Capabilities::Conference)));
+    QVERIFY(!chatRoom->hasCapability(int(ChatRoom::Capabilities::OneToOne)));
+    QCOMPARE(chatRoom->getAccount(), bench.core->getDefaultAccount());
+    QCOMPARE(usersOf(chatRoom->getParticipants()), QStringList{"bob"});
+    const auto rooms = bench.core->getChatRooms();
+    QVERIFY(std::find(rooms.begin(), rooms.end(), chatRoom) != rooms.end());
+    auto message = chatRoom->createMessageFromUtf8("Hello everyone");
+    message->send();
+    bench.core->iterate();
+    QCOMPARE(QString::fromStdString(message->getToAddress()->asStringUriOnly()), room);
+    QCOMPARE(chatRoom->getLastMessageInHistory(), message);
+    // The room relays a member's text as itself: it lands in the conference's room, no
+    // one-to-one room is made for the room's address.
+    const auto roomsBefore = bench.core->getChatRooms().size();
+    TestControl::party(bench.core, "conf-1-chat", "focus.example.org")->sendMessage("alice", "example.org", "Hi all, Bob here");
+    bench.core->iterate();
+    bench.core->iterate();
+    QCOMPARE(chatRoom->getLastMessageInHistory()->getUtf8Text(), std::string("Hi all, Bob here"));
+    QCOMPARE(bench.core->getChatRooms().size(), roomsBefore);
+}
+
+void TestConference::focusChatRoomJoinedAgain() {
+    // The same conference joined a second time (a call again, the next day) finds its room
+    // with its history, not a new one.
+    SimulatedCallBench bench;
+    const std::string doc = conferenceInfo(1, "full", user("bob", endpoint("bob", "connected")),
+                                           serviceUris({{"sip:conf-1-chat@focus.example.org", "chat"}}));
+    auto first = Conference::createForFocus(bench.core, nullptr, Address::parse("sip:conf-1@focus.example.org;isfocus"), nullptr);
+    first->focus()->applyNotification(doc);
+    bench.core->iterate();
+    const auto room = first->getChatRoom();
+    QVERIFY(room);
+    room->createMessageFromUtf8("Minutes are in the folder")->send();
+    bench.core->iterate();
+    QCOMPARE(first->terminate(), 0);
+    bench.core->iterate();
+    auto second = Conference::createForFocus(bench.core, nullptr, Address::parse("sip:conf-1@focus.example.org;isfocus"), nullptr);
+    second->focus()->applyNotification(doc);
+    bench.core->iterate();
+    QCOMPARE(second->getChatRoom(), room);
+    QCOMPARE(room->getLastMessageInHistory()->getUtf8Text(), std::string("Minutes are in the folder"));
+    int conferenceRooms = 0;
+    for (const auto &r : bench.core->getChatRooms())
+        if (r->hasCapability(int(ChatRoom::Capabilities::Conference)))
+            ++conferenceRooms;
+    QCOMPARE(conferenceRooms, 1);
+}
+
+void TestConference::localConferenceHasNoChatRoom() {
+    // This client serves no chat room: a conference hosted here has none, asked for or not,
+    // and says so in its current parameters (the call window hides its chat button by them).
+    LocalConference local;
+    auto params = local.bench.core->createConferenceParams(nullptr);
+    params->enableChat(true);
+    auto conference = local.bench.core->createConferenceWithParams(params);
+    QVERIFY(conference);
+    QVERIFY(!conference->isHostedByFocus());
+    QVERIFY(!conference->getCurrentParams()->chatEnabled());
+    QVERIFY(!conference->getChatRoom());
 }
 
 void TestConference::scheduler_data() {

@@ -221,6 +221,8 @@ private:
     void applyMedia(CallMedia &media);
     // Under the loop lock: opens the call's sound device streams and applies the route.
     void routeAudio(CallMedia &media);
+    // The route's devices, mute, gains and voice processing on an open device.
+    static void applyRoute(AudioDeviceBridge &audio, const AudioRoute &route);
     // The server's name of the device users see under the name; empty when unknown.
     std::string serverDeviceName(const std::string &name, unsigned int capability) const;
 

@@ -136,10 +136,12 @@ void LibreEngine::setAudioRoute(const std::string &callId, const AudioRoute &rou
 void LibreEngine::routeAudio(CallMedia &media) {
     if (!media.stream)
         return;
-    // A member of the conference mix plays and captures through the mix's device.
+    // A member of the conference mix plays and captures through the mix's device, which
+    // follows the route a member was given last: the devices the user chose (for the
+    // conference or for one of its calls), as a single call's device does.
     if (media.mixed) {
         if (m_mixAudio)
-            m_mixAudio->setMuted(media.route.muted);
+            applyRoute(*m_mixAudio, media.route);
         return;
     }
     // Without a sound server the stream sends silence and drops what it receives.
@@ -151,16 +153,19 @@ void LibreEngine::routeAudio(CallMedia &media) {
             media.stream->setSink([audio](const int16_t *pcm, size_t count, int rate) { audio->play(pcm, count, rate); });
             media.stream->board()->setAudio(audio);
         }
-    } else if (media.audio) {
-        media.audio->device().setDevices(media.route.captureDevice, media.route.playbackDevice);
     }
-    if (media.audio) {
-        media.audio->setMuted(media.route.muted);
-        media.audio->setMicrophoneGainDb(media.route.microphoneGainDb);
-        media.audio->setSpeakerGainDb(media.route.speakerGainDb);
-        media.audio->setEchoCancellation(media.route.echoCancellation);
-        media.audio->setNoiseSuppression(media.route.noiseSuppression);
-    }
+    // On a device opened just now the devices are its own already.
+    if (media.audio)
+        applyRoute(*media.audio, media.route);
+}
+
+void LibreEngine::applyRoute(AudioDeviceBridge &audio, const AudioRoute &route) {
+    audio.device().setDevices(route.captureDevice, route.playbackDevice);
+    audio.setMuted(route.muted);
+    audio.setMicrophoneGainDb(route.microphoneGainDb);
+    audio.setSpeakerGainDb(route.speakerGainDb);
+    audio.setEchoCancellation(route.echoCancellation);
+    audio.setNoiseSuppression(route.noiseSuppression);
 }
 
 void LibreEngine::closeMedia(const std::string &callId) {

@@ -48,13 +48,12 @@ std::map<std::string, float> LibreEngine::localMixLevels() const {
 }
 
 void LibreEngine::mixIn(const std::string &callId, CallMedia &media) {
-    // Our device joins with the first member, on that member's devices.
+    // Our device joins with the first member, on that member's devices; a route given to any
+    // member later moves it (routeAudio).
     if (!m_mixAudio && m_sound) {
         if (auto device = PulseCallAudio::open(m_userAgent, media.route.captureDevice, media.route.playbackDevice)) {
             m_mixAudio = std::make_shared<AudioDeviceBridge>(std::move(device));
-            m_mixAudio->setMuted(media.route.muted);
-            m_mixAudio->setEchoCancellation(media.route.echoCancellation);
-            m_mixAudio->setNoiseSuppression(media.route.noiseSuppression);
+            applyRoute(*m_mixAudio, media.route);
             std::shared_ptr<ConferenceMix> mix = m_mix;
             std::shared_ptr<AudioDeviceBridge> audio = m_mixAudio;
             m_mixPump = std::make_unique<FramePump>(20, [mix, audio]() {

@@ -8,12 +8,26 @@
 // shared screen use the SDK's extension namespace (prefix x).
 namespace FocusDocuments {
 
-inline std::string document(unsigned long version, const std::string &state, const std::string &users) {
+// description: a <conference-description>, placed before the users as the schema orders them.
+inline std::string document(unsigned long version, const std::string &state, const std::string &users,
+                            const std::string &description = {}) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<conference-info xmlns=\"urn:ietf:params:xml:ns:conference-info\""
            " xmlns:x=\"urn:tavrel:params:xml:ns:conference-info-ext\""
            " entity=\"sip:conf-1@focus.example.org\" state=\"" +
-           state + "\" version=\"" + std::to_string(version) + "\"><users>" + users + "</users></conference-info>";
+           state + "\" version=\"" + std::to_string(version) + "\">" + description + "<users>" + users +
+           "</users></conference-info>";
+}
+
+// The description of a conference whose chat room is at the address (RFC 4575 <service-uris>,
+// the purpose "chat"), with its subject when one is given.
+inline std::string chatRoomAt(const std::string &uri, const std::string &subject = {}) {
+    return "<conference-description>" + (subject.empty() ? std::string() : "<subject>" + subject + "</subject>") +
+           "<service-uris><entry><uri>" + uri + "</uri><purpose>chat</purpose></entry></service-uris></conference-description>";
+}
+
+inline std::string subjectOnly(const std::string &subject) {
+    return "<conference-description><subject>" + subject + "</subject></conference-description>";
 }
 
 // A user of the conference: its entity is the SIP address of the person.

@@ -1,6 +1,6 @@
 // The conference core over a conference of the simulated focus: the active speaker it shows
 // as devices join and speak, the screen-sharing flags, and the share request re-negotiating
-// the call to the focus.
+// the call to the focus; the chat flag following the room the focus names.
 #include "app/App.h"
 #include "core/conference/ConferenceCore.h"
 #include "core/conference/ParticipantDeviceGui.h"
@@ -22,7 +22,9 @@ using namespace FocusDocuments;
 
 namespace {
 const QByteArray Tavrelrc = "[proxy_0]\nreg_identity=sip:alice@example.com\n"
-                            "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n";
+                            "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n"
+                            // Chat on: the focus's chat room is joined only then.
+                            "[ui]\nrc_version=10\ndisable_chat_feature=0\n";
 const std::string Me = "sip:alice@example.com";
 
 std::string me(const std::string &extra = {}) {
@@ -256,6 +258,40 @@ private slots:
             QCOMPARE(updates(), before);
         }
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(call), tavrel::Call::State::StreamsRunning, 20000);
+    }
+
+    // The chat button's flag: whether the focus names a chat room, read at construction and
+    // followed as the focus's notifications name one or withdraw it.
+    void chatRoomOfTheFocus() {
+        const std::string room = chatRoomAt("sip:conf-1-chat@focus.example.org");
+        const auto core = conferenceOf({});
+        QVERIFY(!core->isChatEnabled());
+        QSignalSpy changes(core.data(), &ConferenceCore::isChatEnabledChanged);
+        QVERIFY(changes.isValid());
+        notify(list({document(1, "full", me() + person("bob"), room)}));
+        QTRY_VERIFY(core->isChatEnabled());
+        notify(list({document(2, "partial", person("bob", {}, admin()))}));
+        waitSdkIdle();
+        QCOMPARE(changes.count(), 1);
+        notify(list({document(3, "full", me() + person("bob"))}));
+        QTRY_VERIFY(!core->isChatEnabled());
+        QCOMPARE(changes.count(), 2);
+        inSdk([&] { m_conference->terminate(); });
+
+        // A core made after the room was named has it from the start.
+        const auto later = conferenceOf(list({document(1, "full", me() + person("bob"), room)}));
+        QVERIFY(later->isChatEnabled());
+    }
+
+    // The subject the focus tells after the core is made (the call window's title), and again
+    // when it changes it.
+    void subjectOfTheFocus() {
+        const auto core = conferenceOf({});
+        QCOMPARE(core->getSubject(), QString());
+        notify(list({document(1, "full", me() + person("bob"), subjectOnly("Weekly review"))}));
+        QTRY_COMPARE(core->getSubject(), u"Weekly review"_s);
+        notify(list({document(2, "full", me() + person("bob"), subjectOnly("Quarterly review"))}));
+        QTRY_COMPARE(core->getSubject(), u"Quarterly review"_s);
     }
 
     // A core for no conference (QML's own handle) holds nothing and asks the SDK nothing.

@@ -1,5 +1,5 @@
 // The reader of conference-info notifications (RFC 4575) and the state they build: the RFC's
-// own examples, and documents refused whole.
+// own examples, the chat room a description names, and documents refused whole.
 #include "sdk/conference/ConferenceEventState.h"
 #include "sdk/engine/ConferenceEventDocument.h"
 #include "tests/sdk/engine/ConferenceInfoExamples.h"
@@ -15,6 +15,8 @@ class TestConferenceEventDocument : public QObject {
 private slots:
     void readsTheRfcFullState();
     void partialStatePatchesInOrder();
+    void chatRoomOfTheDescription_data();
+    void chatRoomOfTheDescription();
     void refused_data();
     void refused();
     void boundsAreEnforced();
@@ -43,6 +45,42 @@ void TestConferenceEventDocument::readsTheRfcFullState() {
     QCOMPARE(bob.endpoints[0].media[0].status, std::string("sendrecv"));
     QCOMPARE(doc->users[1].endpoints[0].entity, std::string("sip:4kfk4j392jsu@example.com;grid=433kj4j3u"));
     QCOMPARE(doc->users[1].endpoints[0].status.value_or(""), std::string("connected"));
+    // Its <service-uris> names a web page only: no chat room.
+    QCOMPARE(doc->chatRoom, std::optional<std::string>(std::string()));
+}
+
+void TestConferenceEventDocument::chatRoomOfTheDescription_data() {
+    // The RFC's example with its <service-uris> replaced; the room read (nullopt: not given).
+    QTest::addColumn<QByteArray>("serviceUris");
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QByteArray>("room");
+    const QByteArray chat = "<entry><uri>sip:conf233-chat@example.com</uri><display-text>Chat</display-text>"
+                            "<purpose>chat</purpose><modified><when>2005-03-04T20:00:00Z</when></modified></entry>";
+    QTest::newRow("a chat entry among others")
+        << "<service-uris><entry><uri>http://www.example.com/conf233/</uri><purpose>web-page</purpose></entry>" + chat +
+               "</service-uris>"
+        << true << QByteArray("sip:conf233-chat@example.com");
+    QTest::newRow("the first of two") << "<service-uris>" + chat + "<entry><uri>sip:other@example.com</uri>"
+                                                                   "<purpose>chat</purpose></entry></service-uris>"
+                                      << true << QByteArray("sip:conf233-chat@example.com");
+    QTest::newRow("an empty list") << QByteArray("<service-uris/>") << true << QByteArray();
+    QTest::newRow("no list") << QByteArray() << false << QByteArray();
+}
+
+void TestConferenceEventDocument::chatRoomOfTheDescription() {
+    QFETCH(QByteArray, serviceUris);
+    QFETCH(bool, given);
+    QFETCH(QByteArray, room);
+    QByteArray text = conference_examples::kRfcFullState;
+    const qsizetype from = text.indexOf("<service-uris>");
+    const qsizetype to = text.indexOf("</service-uris>") + qsizetype(strlen("</service-uris>"));
+    QVERIFY(from > 0 && to > from);
+    text.replace(from, to - from, serviceUris);
+    const auto doc = Doc::parse(text.toStdString());
+    QVERIFY(doc);
+    QCOMPARE(doc->chatRoom.has_value(), given);
+    QCOMPARE(QByteArray::fromStdString(doc->chatRoom.value_or(std::string())), room);
+    QCOMPARE(doc->subject.value_or(""), std::string("Agenda: This month's goals"));
 }
 
 void TestConferenceEventDocument::partialStatePatchesInOrder() {

@@ -4,15 +4,20 @@
 // partial state into participants and devices; a body that does not parse, a version going
 // backwards and a version skipped change nothing, and the skipped one asks for the full state
 // again in the dialog; REFERs to the conference URI add and remove participants (Refer-To read
-// at sipp), a refused one is reported. The scheduler asks the factory for a meeting's address by
+// at sipp), a refused one is reported. A focus that names a chat room in its notification's
+// <service-uris> gives the conference that room, whose message goes to the room's address; one
+// that names none gives it none. The scheduler asks the factory for a meeting's address by
 // an INVITE, and withdraws it when cancelled.
 #include "sdk/Account.h"
 #include "sdk/Call.h"
+#include "sdk/ChatMessage.h"
+#include "sdk/ChatRoom.h"
 #include "sdk/Conference.h"
 #include "sdk/ConferenceInfo.h"
 #include "sdk/ConferenceListener.h"
 #include "sdk/ConferenceScheduler.h"
 #include "sdk/ConferenceSchedulerListener.h"
+#include "sdk/ConferenceParams.h"
 #include "sdk/Core.h"
 #include "sdk/Factory.h"
 #include "sdk/Participant.h"
@@ -164,6 +169,7 @@ private slots:
     void init();
     void cleanup();
     void joinFollowsTheFocus();
+    void chatRoomTheFocusNames();
     void conferenceMadeAtTheFactory_data();
     void conferenceMadeAtTheFactory();
     void schedulerAsksTheFactory_data();
@@ -374,6 +380,9 @@ void TestLibreConference::joinFollowsTheFocus() {
     QCOMPARE(roster(*conference), u"bob Present, dave Present"_s);
     QCOMPARE(events->fullStates, 2);
     QCOMPARE(conference->getSubject(), std::string("Weekly review"));
+    // This focus names no chat room: the conference has none.
+    QVERIFY(!conference->getChatRoom());
+    QVERIFY(!conference->getCurrentParams()->chatEnabled());
 
     // Add, remove, and a REFER the focus refuses.
     QCOMPARE(conference->addParticipant(Address::parse("sip:erin@127.0.0.1")), 0);
@@ -410,6 +419,82 @@ void TestLibreConference::joinFollowsTheFocus() {
     QCOMPARE(events->failures.size(), size_t(2));
     QCOMPARE(roster(*conference), QString());
     QCOMPARE(conference->getState(), Conference::State::Terminated);
+}
+
+void TestLibreConference::chatRoomTheFocusNames() {
+    QUdpSocket rtp; // where our sound goes; nothing reads it
+    QVERIFY(rtp.bind(QHostAddress::LocalHost, 0));
+    const QString description =
+        u"<conference-description><subject>Stand-up</subject><service-uris>"
+        "<entry><uri>https://focus.example.org/conf1</uri><purpose>web-page</purpose></entry>"
+        "<entry><uri>sip:conf1-chat@[local_ip]:[local_port];transport=udp</uri><purpose>chat</purpose></entry>"
+        "</service-uris></conference-description>"_s;
+    const QString document =
+        uR"(<?xml version="1.0" encoding="UTF-8"?>
+<conference-info xmlns="urn:ietf:params:xml:ns:conference-info" entity="sip:conf1@127.0.0.1" state="full" version="1">%1<users>%2</users></conference-info>
+)"_s.arg(description, user(u"alice"_s, u"connected"_s) + user(u"bob"_s, u"connected"_s));
+    // One sipp process is the focus and its chat room: the call, the subscription and the
+    // room's MESSAGE are three of its calls.
+    const QString steps =
+        uR"(  <recv response="200" optional="global"/>
+  <recv request="INVITE" optional="true" next="invite"/>
+  <recv request="SUBSCRIBE" optional="true" next="subscribe" rrs="true">
+    <action><ereg regexp=".*" search_in="hdr" header="From:" assign_to="from"/></action>
+  </recv>
+  <recv request="MESSAGE">
+    <action>
+      <ereg regexp="^MESSAGE sip:conf1-chat@" search_in="msg" check_it="true" assign_to="roomUri"/>
+      <ereg regexp="Hello everyone" search_in="body" check_it="true" assign_to="text"/>
+    </action>
+  </recv>
+  <Reference variables="roomUri,text"/>
+)"_s + answer(u"200 OK"_s) +
+        uR"(  <nop next="end"/>
+
+  <label id="invite"/>
+)"_s + focusAnswer(rtp.localPort(), u";isfocus"_s) +
+        uR"(  <recv request="ACK"/>
+  <recv request="BYE"/>
+)"_s + answer(u"200 OK"_s) +
+        uR"(  <nop next="end"/>
+
+  <label id="subscribe"/>
+)"_s + answer(u"200 OK"_s, u"[last_Record-Route:]\nContact: <sip:conf1@[local_ip]:[local_port];transport=udp>\nExpires: 3600\n"_s) +
+        notificationUnanswered(1, document) +
+        // Our answer to the NOTIFY and the SUBSCRIBE that withdraws take two ways through
+        // kamailio: either may come first.
+        uR"(  <recv response="200" optional="true" next="answered"/>
+  <recv request="SUBSCRIBE"/>
+)"_s + answer(u"200 OK"_s, u"Expires: 0\n"_s) +
+        uR"(  <recv response="200"/>
+  <nop next="end"/>
+  <label id="answered"/>
+  <recv request="SUBSCRIBE"/>
+)"_s + answer(u"200 OK"_s, u"Expires: 0\n"_s) + u"  <label id=\"end\"/>\n"_s;
+    SippPeer focus;
+    QVERIFY2(focus.start(folder(u"focus"_s), scenario(u"focus"_s, steps), {}, {u"-m"_s, u"3"_s}), qPrintable(focus.error()));
+
+    auto call = m_core->inviteAddress(Address::parse("sip:conf1@127.0.0.1:" + std::to_string(focus.port()) + ";transport=udp"));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(m_journal->reached(*m_core, Call::State::StreamsRunning), 30000);
+    const auto conference = call->getConference();
+    QVERIFY(conference);
+    QVERIFY(!conference->getChatRoom()); // until the focus's notification names it
+    QVERIFY2(iterateUntil([&] { return conference->getChatRoom() != nullptr; }), qPrintable(focus.messages().right(3000)));
+    QVERIFY(conference->getCurrentParams()->chatEnabled());
+    const auto room = conference->getChatRoom();
+    QCOMPARE(room->getState(), ChatRoom::State::Created);
+    QCOMPARE(room->getPeerAddress()->getUsername(), std::string("conf1-chat"));
+    QCOMPARE(room->getPeerAddress()->getPort(), int(focus.port()));
+    auto message = room->createMessageFromUtf8("Hello everyone");
+    message->send();
+    QVERIFY2(iterateUntil([&] { return message->getState() == ChatMessage::State::Delivered; }),
+             qPrintable(focus.messages().right(3000)));
+
+    QCOMPARE(conference->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !focus.isRunning()), 30000);
+    QVERIFY2(focus.finishedWithSuccess(), qPrintable(focus.output() + focus.messages()));
+    QVERIFY(focus.messages().contains(u"MESSAGE sip:conf1-chat@127.0.0.1:%1"_s.arg(focus.port())));
 }
 
 void TestLibreConference::conferenceMadeAtTheFactory_data() {

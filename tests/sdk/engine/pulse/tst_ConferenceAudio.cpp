@@ -2,7 +2,9 @@
 // each sending a tone of its own and writing what it decodes, and our microphone a tone of the
 // test's sound server. Who hears whom is read from the tones' powers in what each party got,
 // with a Goertzel detector of the test, never with our codecs. The members use G.711, Opus,
-// and G.711 over SRTP side by side.
+// and G.711 over SRTP side by side. Our device in the conference follows the devices the user
+// chooses while it runs (a headset plugged in on the sound server).
+#include "sdk/AudioDevice.h"
 #include "sdk/ConferenceListener.h"
 #include "sdk/Core.h"
 #include "tests/support/BaresipPeer.h"
@@ -10,6 +12,7 @@
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SoundServer.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -31,7 +34,8 @@ struct PeerSetup {
 };
 const PeerSetup kPeers[] = {{"bob", "g711.so", 440, false}, {"carol", "opus.so", 700, false},
                             {"dave", "g711.so", 1300, true}};
-const int kTones[] = {440, 700, 1000, 1300};
+constexpr int kHeadsetTone = 1500; // the headset's microphone
+const int kTones[] = {440, 700, 1000, 1300, kHeadsetTone};
 
 std::vector<int16_t> samplesOf(const QByteArray &raw) {
     std::vector<int16_t> out(size_t(raw.size() / 2));
@@ -124,6 +128,7 @@ private slots:
     void whoHearsWhom_data();
     void whoHearsWhom();
     void memberHangsUp();
+    void ourDeviceFollowsTheChosenDevices();
 
 private:
     // Empty once the three answer calls; else what went wrong.
@@ -314,6 +319,95 @@ void TestConferenceAudio::memberHangsUp() {
     QCOMPARE(m_calls[0]->getState(), Call::State::StreamsRunning);
     QVERIFY(runFor(25));
     QCOMPARE(conference->terminate(), 0);
+}
+
+// The user picks a headset (its speaker and its microphone) while the conference runs: the mix
+// plays into the headset's sink and no longer into the speakers, and the members hear the
+// headset's microphone instead of the first one, as a single call's device moves.
+void TestConferenceAudio::ourDeviceFollowsTheChosenDevices() {
+    QStringList modules;
+    auto load = [&](const QString &arguments) {
+        bool ok = false;
+        const QByteArray id = m_sound.pactl(QStringList{u"load-module"_s} + arguments.split(u' '), &ok);
+        if (ok)
+            modules.prepend(QString::fromLatin1(id).trimmed());
+        return ok;
+    };
+    auto unload = qScopeGuard([&] {
+        for (const QString &module : modules)
+            m_sound.pactl({u"unload-module"_s, module});
+    });
+    QVERIFY(load(u"module-null-sink sink_name=headset sink_properties=device.description=Test-Headset"_s));
+    QVERIFY(load(u"module-null-sink sink_name=headset_feed rate=48000 sink_properties=device.description=Test-Headset-Feed"_s));
+    QVERIFY(load(u"module-sine sink=headset_feed frequency="_s + QString::number(kHeadsetTone)));
+    QVERIFY(load(u"module-remap-source source_name=headset_mic master=headset_feed.monitor channels=1 rate=48000 "
+                 "source_properties=device.description=Test-Headset-Microphone"_s));
+    auto findDevice = [&](const std::string &name, AudioDevice::Capabilities capability) -> std::shared_ptr<AudioDevice> {
+        for (const auto &device : m_core->getExtendedAudioDevices())
+            if (device->getDeviceName() == name && device->hasCapability(capability))
+                return device;
+        return nullptr;
+    };
+    std::shared_ptr<AudioDevice> headset, headsetMicrophone;
+    // The application reloads the list when the sound server tells of a change; so does this.
+    QVERIFY(QTest::qWaitFor([&] {
+        m_core->iterate();
+        m_core->reloadSoundDevices();
+        headset = findDevice("Test-Headset", AudioDevice::Capabilities::CapabilityPlay);
+        headsetMicrophone = findDevice("Test-Headset-Microphone", AudioDevice::Capabilities::CapabilityRecord);
+        return headset && headsetMicrophone;
+    }, 10000));
+
+    const QString started = startPeers(u"devices"_s);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QVERIFY2(placeCalls(), qPrintable(m_peers[0]->log().right(2000)));
+    auto conference = m_core->createConferenceWithParams(m_core->createConferenceParams(nullptr));
+    QVERIFY(conference);
+    QCOMPARE(conference->addParticipants({m_calls.begin(), m_calls.end()}), 0);
+    m_core->iterate();
+    QVERIFY(runFor(75));
+    QVERIFY(m_sound.startRecording(u"speakers"_s, 8000));
+    QVERIFY(runFor(100));
+    const auto before = samplesOf(m_sound.stopRecording());
+    QVERIFY(before.size() >= 8000);
+    QString fault = checkHeard(tonePowers(before, 8000, double(before.size()) / 8000, 0.0), {440, 700, 1300});
+    QVERIFY2(fault.isEmpty(), qPrintable(u"the speakers before: "_s + fault));
+
+    // Chosen as the settings choose a device: for the core, during the conference.
+    m_core->setOutputAudioDevice(headset);
+    m_core->setInputAudioDevice(headsetMicrophone);
+    QVERIFY(runFor(75));
+    QVERIFY(m_sound.startRecording(u"speakers"_s, 8000));
+    QVERIFY(m_sound.startSecondRecording(u"headset"_s, 8000));
+    QVERIFY(runFor(150));
+    const auto speakers = samplesOf(m_sound.stopRecording());
+    const auto inHeadset = samplesOf(m_sound.stopSecondRecording());
+    QVERIFY2(inHeadset.size() >= 8000 * 2, "the headset played nothing: the mix stayed on the speakers");
+    const auto headsetPowers = tonePowers(inHeadset, 8000, double(inHeadset.size()) / 8000, 0.0);
+    fault = checkHeard(headsetPowers, {440, 700, 1300});
+    QVERIFY2(fault.isEmpty(), qPrintable(u"the headset: "_s + fault + u" ("_s + describe(headsetPowers) + u")"_s));
+    // A null sink's monitor reads silence when nothing plays into it.
+    const auto speakerPowers = tonePowers(speakers, 8000, double(speakers.size()) / 8000, 0.0);
+    fault = checkHeard(speakerPowers, {});
+    QVERIFY2(fault.isEmpty(), qPrintable(u"the speakers after: "_s + fault + u" ("_s + describe(speakerPowers) + u")"_s));
+
+    QCOMPARE(conference->terminate(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return allReached(Call::State::Released); }, 30000));
+    for (size_t i = 0; i < m_peers.size(); ++i) {
+        QVERIFY2(QTest::qWaitFor([&] { return !m_peers[i]->decodedFiles().isEmpty(); }, 10000),
+                 qPrintable(m_peers[i]->log().right(2000)));
+        m_peers[i]->stop();
+        int rate = 0, channels = 1;
+        const auto decoded = BaresipPeer::readWav(m_peers[i]->decodedFiles().first(), rate, channels);
+        QVERIFY2(rate > 0 && decoded.size() > size_t(2 * rate), qPrintable(QString::number(decoded.size())));
+        QList<int> heard{kHeadsetTone};
+        for (const auto &other : kPeers)
+            if (&other != &kPeers[i])
+                heard << other.tone;
+        const auto powers = tonePowers(decoded, rate, 1.75, 0.25);
+        fault = checkHeard(powers, heard);
+        QVERIFY2(fault.isEmpty(), qPrintable(QLatin1String(kPeers[i].user) + u": "_s + fault + u" ("_s + describe(powers) + u")"_s));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConferenceAudio)

@@ -482,6 +482,17 @@ AbstractWindow {
             }
         }
     }
+    // A focus names its chat room in its notifications, which may come after the call runs.
+    Connections {
+        target: mainWindow.conference && mainWindow.conference.core ? mainWindow.conference.core : null
+        ignoreUnknownSignals: true
+        function onIsChatEnabledChanged() {
+            if (!mainWindow.conference.core.isChatEnabled)
+                mainWindow.chatObj = null
+            else if (mainWindow.callState === TavrelEnums.CallState.StreamsRunning)
+                mainWindow.chatObj = UtilsCpp.getCurrentCallChat(mainWindow.call)
+        }
+    }
     // The ZRTP check of the shown call.
     Connections {
         target: mainWindow.callCore

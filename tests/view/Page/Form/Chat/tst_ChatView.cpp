@@ -5,8 +5,11 @@
 // state is rendered.
 #include "tests/view/Page/Form/Chat/ChatViewDriver.h"
 
+#include "sdk/Conference.h"
 #include "sdk/ConferenceInfo.h"
 #include "sdk/Friend.h"
+#include "sdk/conference/FocusSession.h"
+#include "tests/core/conference/FocusDocuments.h"
 #include "sdk/FriendList.h"
 #include "tool/notification/Notifier.h"
 
@@ -268,6 +271,64 @@ private slots:
         field(true)->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!view(true));
+    }
+
+    // A call to a conference address, answered by its focus: the call window offers the
+    // conversation only while the focus names the conference's chat room. Opened, it is that
+    // room (a message goes to the room's address), and it goes when the focus withdraws it.
+    void conferenceCallConversation() {
+        using namespace FocusDocuments;
+        auto focus = party(u"conf-1"_s);
+        inSdk([&] {
+            tavrel::SimulatedCallParty::Script script;
+            script.answerHeaders = {{"Contact", "<sip:conf-1@example.org>;isfocus"}};
+            focus->setScript(script);
+        });
+        party(u"conf-1-chat"_s);
+        const auto call = callOut(u"conf-1"_s);
+        QVERIFY(call);
+        QQuickWindow *window = callsWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(evalIn(window, u"!!conference && !!conference.core"_s).toBool(), kWait);
+        auto notify = [&](const std::string &document) {
+            inSdk([&] {
+                const auto calls = m_core->getCalls();
+                const auto conference = calls.empty() ? nullptr : calls.front()->getConference();
+                if (conference && conference->focus())
+                    conference->focus()->applyNotification(document);
+            });
+        };
+        const std::string me = user("sip:alice@example.org", endpoint("sip:alice@desk.example.org"));
+        notify(document(1, "full", me + person("bob"), subjectOnly("Weekly review")));
+        QTRY_COMPARE_WITH_TIMEOUT(evalIn(window, u"conference.core.participantDeviceCount"_s).toInt(), 2, kWait);
+        // The title is the subject the focus tells.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(u"callStatusText"_s, window) ? shown(u"callStatusText"_s, window)->property("text").toString()
+                                                                     : QString(),
+                                  u"Weekly review"_s, kWait);
+        waitSdkIdle();
+        QVERIFY(!shown(u"chatPanelButton"_s, window));
+        QVERIFY(!evalIn(window, u"!!chat"_s).toBool());
+        render(u"conference-without-room"_s, window);
+
+        notify(document(2, "full", me + person("bob"), chatRoomAt("sip:conf-1-chat@example.org", "Weekly review")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"chatPanelButton"_s, window), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(evalIn(window, u"!!chat"_s).toBool(), kWait);
+        QVERIFY(evalIn(window, u"chat.core.isGroupChat"_s).toBool());
+        QCOMPARE(evalIn(window, u"chat.core.title"_s).toString(), u"Weekly review"_s);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        click(shown(u"chatPanelButton"_s, window));
+        QTRY_VERIFY(view(true));
+        QTRY_VERIFY(field(true) && field(true)->isVisible());
+        QVERIFY(typeIntoInput(window, field(true), u"Hello everyone"_s));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(textsAt(u"conf-1-chat"_s, u"Hello everyone"_s), 1, kWait);
+        QCOMPARE(textsAt(u"bob"_s, u"Hello everyone"_s), 0);
+        QTRY_VERIFY(messageOf(u"Hello everyone"_s, true));
+        render(u"conference-conversation"_s, window);
+
+        notify(document(3, "full", me + person("bob"), subjectOnly("Weekly review")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"chatPanelButton"_s, window), kWait);
+        QTRY_VERIFY(!evalIn(window, u"!!chat"_s).toBool());
     }
 
     // Ctrl+F opens the search with the focus in it; Enter finds, Enter again steps on, Shift+Enter

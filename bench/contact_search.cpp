@@ -1,12 +1,12 @@
 // A contact search typed a key at a time over 10,000 stored contacts, shown in the all-contacts
-// list in a window of its own under an X server (run it with xvfb-run). /0: for each keystroke,
-// the time from the settled search text to the frame that shows its rows, and the GUI thread's
-// longest busy slice meanwhile, against one 16 ms frame (median and p99 over RURU_BENCH_ROUNDS
-// rounds, 5 by default); the waits for more keys are left out: the text is set as it settles.
-// /1: the keys pressed in a search bar over the list, as on the contacts page, each from the
-// key to the frame that shows its rows (key_to_rows_*): the bar's 300 ms and the list's 300 ms
-// after the last key, which the screens' rules set, then the search and its frame (past_wait_*;
-// 2 rounds by default). One case a process. Figures, not a pass or fail.
+// list in a window of its own under an X server (run it with xvfb-run). First, for each
+// keystroke, the time from the settled search text to the frame that shows its rows, and the
+// GUI thread's longest busy slice meanwhile, against one 16 ms frame (median and p99 over
+// RURU_BENCH_ROUNDS rounds, 5 by default); the waits for more keys are left out: the text is set
+// as it settles. Then the keys pressed in a search bar over the list, as on the contacts page,
+// each from the key to the frame that shows its rows (key_to_rows_*): the bar's 300 ms and the
+// list's 300 ms after the last key, which the screens' rules set, then the search and its frame
+// (past_wait_*; 2 rounds by default). Figures, not a pass or fail.
 #include "bench/GuiSlices.h"
 #include "bench/SignedInBench.h"
 #include "core/search/MagicSearchProxy.h"
@@ -59,7 +59,17 @@ public:
         waitSdkIdle();
         if (auto *mainWindow = qobject_cast<QWindow *>(m_app->getMainWindow()))
             mainWindow->hide();
-        const bool waitKept = state.range(0) == 1;
+        // The settled searches, then the keys in a search bar; one application per process: both
+        // in one.
+        for (const bool waitKept : {false, true})
+            if (!measure(state, waitKept))
+                return false;
+        stopApp();
+        return true;
+    }
+
+private:
+    bool measure(benchmark::State &state, bool waitKept) {
         QQmlComponent component(m_app->getEngine());
         if (waitKept)
             component.setData("import QtQuick\nimport Tavrel\n"
@@ -175,18 +185,17 @@ public:
             state.counters["key_to_rows_p99_ms"] = percentile(answers, 0.99);
             state.counters["past_wait_median_ms"] = percentile(pastWait, 0.5);
             state.counters["past_wait_p99_ms"] = percentile(pastWait, 0.99);
+        } else {
+            state.counters["keystroke_to_frame_median_ms"] = percentile(answers, 0.5);
+            state.counters["keystroke_to_frame_p99_ms"] = percentile(answers, 0.99);
+            state.counters["longest_gui_slice_median_ms"] = percentile(longest, 0.5);
+            state.counters["longest_gui_slice_p99_ms"] = percentile(longest, 0.99);
+            state.counters["keystrokes"] = double(answers.size());
         }
-        state.counters["keystroke_to_frame_median_ms"] = percentile(answers, 0.5);
-        state.counters["keystroke_to_frame_p99_ms"] = percentile(answers, 0.99);
-        state.counters["longest_gui_slice_median_ms"] = percentile(longest, 0.5);
-        state.counters["longest_gui_slice_p99_ms"] = percentile(longest, 0.99);
-        state.counters["keystrokes"] = double(answers.size());
         window.reset();
-        stopApp();
         return true;
     }
 
-private:
     bool stop(const char *why) {
         failure = why;
         return false;
@@ -202,8 +211,7 @@ void BM_ContactSearchFrames(benchmark::State &state) {
         }
     }
 }
-// One application per process: --benchmark_filter=wait:0 or wait:1.
-BENCHMARK(BM_ContactSearchFrames)->ArgName("wait")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactSearchFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

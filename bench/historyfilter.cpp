@@ -2,10 +2,10 @@
 // in the tests' stand-in main window under an X server (run it with xvfb-run): the time from each
 // key press to the frame that shows its rows (median and 99th percentile over RURU_BENCH_ROUNDS
 // rounds, 5 by default), and a change of the kind tab (all, missed, not connected) up to its
-// frame. /0 leaves the field's wait for more keys out (the search's own cost, against two 16 ms
-// frames); /1 keeps it, as the user waits: the search bar's 300 ms after the last key, which the
-// screens' rules set, then the search and its frame (key_to_rows_*, and the part past the wait,
-// past_wait_*). BM_FilterPass* is one pass of the history's row filter over 10,000 rows on its
+// frame, first with the field's wait for more keys left out (the search's own cost, against two
+// 16 ms frames), then with it kept, as the user waits: the search bar's 300 ms after the last
+// key, which the screens' rules set, then the search and its frame (key_to_rows_*, and the part
+// past the wait, past_wait_*). BM_FilterPass* is one pass of the history's row filter over 10,000 rows on its
 // own, the floor of a keystroke.
 #include "bench/CallsTabBench.h"
 #include "model/history/RowFilter.h"
@@ -47,16 +47,24 @@ public:
         QQuickItem *tabs = findItem(m_window->contentItem(), u"historyFilterTabs"_s);
         if (!field || !delay || !tabs)
             return stop("no search field, search delay or kind tabs");
-        // The field waits for more keys before it searches: the wait the user has, or (left out)
-        // the search's cost alone.
-        const bool waitKept = state.range(0) == 1;
-        const int wait = delay->property("interval").toInt();
-        if (!waitKept)
-            delay->setProperty("interval", 0);
         m_window->requestActivate();
         if (!QTest::qWaitForWindowActive(m_window.get(), 5000))
             return stop("the window did not become active");
         field->forceActiveFocus();
+        // The field waits for more keys before it searches: first left out (the search's cost
+        // alone), then kept (the wait the user has). One application per process: both in one.
+        const int wait = delay->property("interval").toInt();
+        for (const bool waitKept : {false, true}) {
+            delay->setProperty("interval", waitKept ? wait : 0);
+            if (!measure(state, tabs, waitKept, wait))
+                return false;
+        }
+        closeCallsTab();
+        return true;
+    }
+
+private:
+    bool measure(benchmark::State &state, QQuickItem *tabs, bool waitKept, int wait) {
         const QString typed = u"7000123"_s;
         std::vector<double> keystrokes;
         std::vector<double> kinds;
@@ -123,7 +131,6 @@ public:
             state.counters["kind_to_frame_median_ms"] = GuiSlices::percentile(kinds, 0.5);
             state.counters["kind_to_frame_p99_ms"] = GuiSlices::percentile(kinds, 0.99);
         }
-        closeCallsTab();
         return true;
     }
 };
@@ -137,7 +144,7 @@ void BM_HistorySearchFrames(benchmark::State &state) {
         }
     }
 }
-BENCHMARK(BM_HistorySearchFrames)->ArgName("wait")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySearchFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct Row {
     bool missed;

@@ -8,9 +8,34 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The variables through which the user names the scene graph; Qt's own choice then stands.
+const QStringList NamingVariables = {u"QT_QUICK_BACKEND"_s, u"QMLSCENE_DEVICE"_s, u"QSG_RHI_BACKEND"_s};
+
+// True when the start will surely open the X11 platform: named by "-platform" (or "--platform")
+// or QT_QPA_PLATFORM, or with neither, in a session that offers no Wayland display (Qt may
+// prefer Wayland there).
+bool opensX11(const QProcessEnvironment &environment, const QStringList &arguments) {
+    QString names;
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments.at(i) == u"-platform"_s || arguments.at(i) == u"--platform"_s)
+            names = arguments.at(i + 1);
+    if (names.isEmpty())
+        names = environment.value(u"QT_QPA_PLATFORM"_s);
+    if (!names.isEmpty())
+        return names.section(u';', 0, 0).section(u':', 0, 0).trimmed().toLower() == u"xcb"_s;
+    return environment.value(u"WAYLAND_DISPLAY"_s).isEmpty() &&
+           environment.value(u"XDG_SESSION_TYPE"_s).toLower() != u"wayland"_s;
+}
+} // namespace
 
 bool SceneGraphChoice::isSoftwareRasteriser(const QString &renderer) {
     // Mesa's names, alone or after "Gallium 0.4 on": "llvmpipe (LLVM 15.0.6, 256 bits)",
@@ -23,7 +48,7 @@ bool SceneGraphChoice::isSoftwareRasteriser(const QString &renderer) {
 
 SceneGraphChoice::Choice SceneGraphChoice::choose(const QProcessEnvironment &environment, const QString &platform,
                                                   const std::function<QString()> &renderer) {
-    for (const QString &name : {u"QT_QUICK_BACKEND"_s, u"QMLSCENE_DEVICE"_s, u"QSG_RHI_BACKEND"_s})
+    for (const QString &name : NamingVariables)
         if (!environment.value(name).isEmpty())
             return {QSGRendererInterface::OpenGL, u"%1 names the scene graph"_s.arg(name)};
     if (platform == u"offscreen"_s || platform == u"minimal"_s)
@@ -58,9 +83,49 @@ QString SceneGraphChoice::openGLRenderer() {
     return renderer;
 }
 
-SceneGraphChoice::Choice SceneGraphChoice::apply() {
-    const Choice choice = choose(QProcessEnvironment::systemEnvironment(), QGuiApplication::platformName(),
-                                 openGLRenderer);
+std::optional<SceneGraphChoice::Choice> SceneGraphChoice::chooseBeforeApplication(
+    const QProcessEnvironment &environment, const QStringList &arguments,
+    const std::function<std::optional<bool>(const QByteArray &display)> &directRendering) {
+    for (const QString &name : NamingVariables)
+        if (!environment.value(name).isEmpty())
+            return std::nullopt;
+    const QByteArray display = environment.value(u"DISPLAY"_s).toLocal8Bit();
+    if (display.isEmpty() || !opensX11(environment, arguments) || !directRendering)
+        return std::nullopt;
+    const std::optional<bool> direct = directRendering(display);
+    if (!direct || *direct)
+        return std::nullopt;
+    return Choice{QSGRendererInterface::Software,
+                  u"the X server offers no direct rendering: OpenGL would draw in software"_s};
+}
+
+std::optional<bool> SceneGraphChoice::xServerRendersDirectly(const QByteArray &display) {
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(display.constData(), &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return std::nullopt;
+    }
+    // DRI3 and DRI2 are how Mesa's drivers reach a card; the NVIDIA driver brings its own GLX.
+    // The three questions go out together: one round trip.
+    const char *const extensions[] = {"DRI3", "DRI2", "NV-GLX"};
+    xcb_query_extension_cookie_t asked[3];
+    for (int i = 0; i < 3; ++i)
+        asked[i] = xcb_query_extension(connection, uint16_t(std::strlen(extensions[i])), extensions[i]);
+    bool direct = false;
+    for (const xcb_query_extension_cookie_t &cookie : asked) {
+        xcb_query_extension_reply_t *reply = xcb_query_extension_reply(connection, cookie, nullptr);
+        direct = direct || (reply && reply->present);
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return direct;
+}
+
+SceneGraphChoice::Choice SceneGraphChoice::apply(const std::optional<Choice> &madeBeforeApplication) {
+    const Choice choice = madeBeforeApplication ? *madeBeforeApplication
+                                                : choose(QProcessEnvironment::systemEnvironment(),
+                                                         QGuiApplication::platformName(), openGLRenderer);
     // Otherwise the OpenGL asked for before stays, and a scene graph named in the environment in
     // charge (the tests draw some windows in software that way).
     if (choice.api == QSGRendererInterface::Software) {

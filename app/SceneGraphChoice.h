@@ -4,7 +4,9 @@
 
 #include <QSGRendererInterface>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QProcessEnvironment;
 
@@ -31,10 +33,26 @@ public:
     static Choice choose(const QProcessEnvironment &environment, const QString &platform,
                          const std::function<QString()> &renderer);
 
+    // Before the application object, from the environment, the command line and the display
+    // alone: software where the program will open an X server that offers no direct rendering
+    // (directRendering false: neither DRI3, DRI2 nor the NVIDIA driver's GLX, as with Xvfb, Xvnc
+    // and xrdp), on which OpenGL can only be drawn by the processor. Then no OpenGL context is
+    // needed at all, not even the windows' shared one (about 60 MiB and a thread a core of the
+    // software rasteriser). Nothing is decided on any other platform, on a display that
+    // cannot be opened (directRendering empty) or that renders directly, or where the
+    // environment names the scene graph: choose() decides after the application object.
+    // directRendering is asked with the X display's name only when the answer counts.
+    static std::optional<Choice> chooseBeforeApplication(
+        const QProcessEnvironment &environment, const QStringList &arguments,
+        const std::function<std::optional<bool>(const QByteArray &display)> &directRendering);
+    // Whether the X server of the display offers direct rendering; empty when it cannot be opened.
+    static std::optional<bool> xServerRendersDirectly(const QByteArray &display);
+
     // The choice for this process, made and logged (one line); needs the application object, and
-    // must run before the first Qt Quick window. With the software scene graph a frame asked for
-    // starts without Qt's idle wait, unless the environment sets one (updateIdleTimeVariable).
-    static Choice apply();
+    // must run before the first Qt Quick window. A choice made before the application object
+    // stands (no renderer is asked). With the software scene graph a frame asked for starts
+    // without Qt's idle wait, unless the environment sets one (updateIdleTimeVariable).
+    static Choice apply(const std::optional<Choice> &madeBeforeApplication = std::nullopt);
     static constexpr const char *updateIdleTimeVariable = "QT_QPA_UPDATE_IDLE_TIME";
 
     static bool isSoftwareRasteriser(const QString &renderer);

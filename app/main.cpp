@@ -7,6 +7,7 @@
 #include "sdk/ThreadResources.h"
 #include "tool/logger/StartupTrace.h"
 
+#include <QProcessEnvironment>
 #include <QSurfaceFormat>
 #include <clocale>
 #include <csignal>
@@ -21,8 +22,20 @@ int main(int argc, char *argv[]) {
     tavrel::keepThreadCleanupThroughExit();
     StartupTrace::start();
     // Everything up to the application object is process-wide and must precede any Qt object.
-    qDebug().noquote() << "[Main] Setting ShareOpenGLContexts";
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // An X server without direct rendering can only have OpenGL drawn by the processor: the
+    // windows are drawn by the software scene graph then, and no OpenGL context is made, not
+    // even the shared one, which Qt makes with the application object when asked to share.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::optional<SceneGraphChoice::Choice> drawnInSoftware = SceneGraphChoice::chooseBeforeApplication(
+        QProcessEnvironment::systemEnvironment(), arguments, SceneGraphChoice::xServerRendersDirectly);
+    if (drawnInSoftware) {
+        qDebug().noquote() << "[Main] Drawing in software: no OpenGL context to share";
+    } else {
+        qDebug().noquote() << "[Main] Setting ShareOpenGLContexts";
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    }
     qDebug().noquote() << "[Main] Disabling VSync";
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
@@ -59,8 +72,9 @@ int main(int argc, char *argv[]) {
 
     StartupTrace::mark("application object");
     // Before the first window, which the start-up job makes.
-    SceneGraphChoice::apply();
-    StartupTrace::mark("scene graph chosen");
+    const SceneGraphChoice::Choice drawing = SceneGraphChoice::apply(drawnInSoftware);
+    StartupTrace::mark(drawing.api == QSGRendererInterface::Software ? "scene graph chosen: software"
+                                                                     : "scene graph chosen: OpenGL");
     qDebug().noquote() << "[Main] Initializing core for primary application";
     app->initCore();
     StartupTrace::mark("start-up job");

@@ -1,6 +1,6 @@
 // The all-contacts list over 10,000 stored contacts, one in four with a picture, in a window of
 // its own under an X server (run it with xvfb-run): the time from the list's creation to the
-// frame that shows its first rows, and each scroll step's time to the frame that shows it, from
+// frame that shows its first rows (the first frame whose scene was synchronised with them), and each scroll step's time to the frame that shows it, from
 // the top to the end, paging as it goes (median and 99th percentile), and the process's resident memory once
 // it has scrolled there, with the allocator's bytes in use and freed but kept, and before the list
 // was made (the contacts stored). Aim: scrolling frames within 16.7 ms.
@@ -133,17 +133,21 @@ public:
         if (!list)
             return fail("no list in the window");
         auto *contactsSection = list->property("contactsList").value<QQuickItem *>();
-        bool rowsShown = false;
-        qint64 shownAt = -1;
+        // Shown: rows in the section, and the list no longer hides them as loading, in the scene
+        // a frame synchronised, up to that frame's swap. Read as the scene synchronises, while
+        // the GUI thread is blocked (or is the one drawing): the state the frame shows.
+        std::atomic_bool syncedWithRows{false};
+        std::atomic<qint64> shownAt{-1};
         // The wait for the first rows: an event loop that sleeps until something comes, as the
         // application's does. QTest::qWaitFor sleeps 10 ms between its looks, and whatever came
         // in that sleep (the answer from the SDK thread, the window's update) waited for it.
         QEventLoop waitForRows;
+        const QMetaObject::Connection rowsSynced = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+            if (!syncedWithRows && contactsSection->property("count").toInt() > 0 && !list->property("loading").toBool())
+                syncedWithRows = true;
+        }, Qt::DirectConnection);
         QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            // Shown: rows in the section, and the list no longer hides them as loading.
-            if (!rowsShown && contactsSection->property("count").toInt() > 0 && !list->property("loading").toBool()) {
-                rowsShown = true;
-            } else if (rowsShown && shownAt < 0) {
+            if (syncedWithRows && shownAt < 0) {
                 shownAt = clock.nsecsElapsed();
                 // The swap may come from the render thread: the loop is ended from its own.
                 QMetaObject::invokeMethod(&waitForRows, &QEventLoop::quit, Qt::QueuedConnection);
@@ -155,6 +159,7 @@ public:
         if (shownAt < 0)
             return fail("no rows shown within a minute");
         figures->firstRowsMs = shownAt / 1e6;
+        QObject::disconnect(rowsSynced);
         QObject::disconnect(swapped);
         QTest::qWait(1000);
         figures->heapFirstRows = heapNow();

@@ -1,9 +1,12 @@
 // A contact search typed a key at a time over 10,000 stored contacts, shown in the all-contacts
-// list in a window of its own under an X server (run it with xvfb-run): for each keystroke, the
-// time from the settled search text to the frame that shows its rows, and the GUI thread's
-// longest busy slice meanwhile, against one 16 ms frame (median and p99 over
-// RURU_BENCH_ROUNDS rounds, 5 by default). The list's own wait for more keys is left out: the
-// text is set as it settles. Figures, not a pass or fail.
+// list in a window of its own under an X server (run it with xvfb-run). First, for each
+// keystroke, the time from the settled search text to the frame that shows its rows, and the
+// GUI thread's longest busy slice meanwhile, against one 16 ms frame (median and p99 over
+// RURU_BENCH_ROUNDS rounds, 5 by default); the waits for more keys are left out: the text is set
+// as it settles. Then the keys pressed in a search bar over the list, as on the contacts page,
+// each from the key to the frame that shows its rows (key_to_rows_*): the bar's 300 ms and the
+// list's 300 ms after the last key, which the screens' rules set, then the search and its frame
+// (past_wait_*; 2 rounds by default). Figures, not a pass or fail.
 #include "bench/GuiSlices.h"
 #include "bench/SignedInBench.h"
 #include "core/search/MagicSearchProxy.h"
@@ -56,11 +59,30 @@ public:
         waitSdkIdle();
         if (auto *mainWindow = qobject_cast<QWindow *>(m_app->getMainWindow()))
             mainWindow->hide();
+        // The settled searches, then the keys in a search bar; one application per process: both
+        // in one.
+        for (const bool waitKept : {false, true})
+            if (!measure(state, waitKept))
+                return false;
+        stopApp();
+        return true;
+    }
+
+private:
+    bool measure(benchmark::State &state, bool waitKept) {
         QQmlComponent component(m_app->getEngine());
-        component.setData("import QtQuick\nimport Tavrel\n"
-                          "Window { width: 600; height: 800; visible: true; color: DefaultStyle.surfaceCanvas\n"
-                          "  AllContactListView { objectName: \"list\"; anchors.fill: parent; showActions: true } }",
-                          QUrl(u"qrc:/bench/ContactSearchBench.qml"_s));
+        if (waitKept)
+            component.setData("import QtQuick\nimport Tavrel\n"
+                              "Window { width: 600; height: 800; visible: true; color: DefaultStyle.surfaceCanvas\n"
+                              "  SearchBar { id: bar; objectName: \"bar\"; width: parent.width; focus: true }\n"
+                              "  AllContactListView { objectName: \"list\"; anchors.top: bar.bottom; width: parent.width;\n"
+                              "    anchors.bottom: parent.bottom; showActions: true; searchBarText: bar.text } }",
+                              QUrl(u"qrc:/bench/ContactSearchBench.qml"_s));
+        else
+            component.setData("import QtQuick\nimport Tavrel\n"
+                              "Window { width: 600; height: 800; visible: true; color: DefaultStyle.surfaceCanvas\n"
+                              "  AllContactListView { objectName: \"list\"; anchors.fill: parent; showActions: true } }",
+                              QUrl(u"qrc:/bench/ContactSearchBench.qml"_s));
         std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
         if (!window)
             return stop(qPrintable(component.errorString()));
@@ -103,12 +125,31 @@ public:
         std::vector<double> answers;
         std::vector<double> longest;
         const QString typed = u"marker contact 4711"_s;
-        for (int round = 0; round < setting("RURU_BENCH_ROUNDS", 5); ++round) {
+        // The waits the screens' rules set between the last key and the search: the bar's and
+        // the list's.
+        int waits = 0;
+        if (waitKept) {
+            QQuickItem *bar = window->findChild<QQuickItem *>(u"bar"_s);
+            QObject *barDelay = bar ? bar->findChild<QObject *>(u"delayTimer"_s) : nullptr;
+            QObject *listDelay = list->findChild<QObject *>(u"searchDelay"_s);
+            QQuickItem *field = bar ? window->findChild<QQuickItem *>(u"barInput"_s) : nullptr;
+            if (!barDelay || !listDelay || !field)
+                return stop("no search bar, field or waits");
+            waits = barDelay->property("interval").toInt() + listDelay->property("interval").toInt();
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window.get(), 5000))
+                return stop("the window did not become active");
+            field->forceActiveFocus();
+        }
+        for (int round = 0; round < setting("RURU_BENCH_ROUNDS", waitKept ? 2 : 5); ++round) {
             for (int length = 1; length <= typed.size(); ++length) {
                 installedAt = syncedAt = shownAt = -1;
                 slices.reset();
                 const qint64 typedAt = clock.nsecsElapsed();
-                list->setProperty("searchText", typed.left(length));
+                if (waitKept)
+                    QTest::keyClick(window.get(), typed.at(length - 1).toLatin1());
+                else
+                    list->setProperty("searchText", typed.left(length));
                 window->requestUpdate();
                 if (shownAt < 0) {
                     GuiSlices::waitInSleepingLoop(waitForFrame, 600000);
@@ -122,24 +163,39 @@ public:
                         round, qPrintable(typed.left(length)), answers.back(), longest.back(), slices.longestFrom(),
                         slices.longestTo());
             }
-            list->setProperty("searchText", u"*"_s);
+            if (waitKept) {
+                for (int i = 0; i < typed.size(); ++i)
+                    QTest::keyClick(window.get(), Qt::Key_Backspace);
+                QTest::qWait(700);
+            } else {
+                list->setProperty("searchText", u"*"_s);
+            }
             if (!QTest::qWaitFor([&] { return !list->property("loading").toBool(); }, 60000))
                 return stop("the whole list did not come back");
             QTest::qWait(300);
         }
         QObject::disconnect(proxy, nullptr, window.get(), nullptr);
         QObject::disconnect(window.get(), nullptr, window.get(), nullptr);
-        state.counters["keystroke_to_frame_median_ms"] = percentile(answers, 0.5);
-        state.counters["keystroke_to_frame_p99_ms"] = percentile(answers, 0.99);
-        state.counters["longest_gui_slice_median_ms"] = percentile(longest, 0.5);
-        state.counters["longest_gui_slice_p99_ms"] = percentile(longest, 0.99);
-        state.counters["keystrokes"] = double(answers.size());
+        if (waitKept) {
+            std::vector<double> pastWait;
+            for (const double answer : answers)
+                pastWait.push_back(answer - waits);
+            state.counters["wait_ms"] = waits;
+            state.counters["key_to_rows_median_ms"] = percentile(answers, 0.5);
+            state.counters["key_to_rows_p99_ms"] = percentile(answers, 0.99);
+            state.counters["past_wait_median_ms"] = percentile(pastWait, 0.5);
+            state.counters["past_wait_p99_ms"] = percentile(pastWait, 0.99);
+        } else {
+            state.counters["keystroke_to_frame_median_ms"] = percentile(answers, 0.5);
+            state.counters["keystroke_to_frame_p99_ms"] = percentile(answers, 0.99);
+            state.counters["longest_gui_slice_median_ms"] = percentile(longest, 0.5);
+            state.counters["longest_gui_slice_p99_ms"] = percentile(longest, 0.99);
+            state.counters["keystrokes"] = double(answers.size());
+        }
         window.reset();
-        stopApp();
         return true;
     }
 
-private:
     bool stop(const char *why) {
         failure = why;
         return false;

@@ -1,9 +1,14 @@
-// Cost of the audio of one call, per 20 ms frame in each direction: encode, decode, jitter
-// buffer and SRTP, for G.711 and Opus. Divide the time per frame by 20 ms for the share of
+// Cost of the audio of one call, per 20 ms frame in each direction: BM_WholeCall is all of it as
+// one figure (the sound device's side with resampling, echo canceller and noise suppression,
+// gains and levels; the codec; SRTP; the jitter buffer), against an aim of 2 % of a core, and
+// BM_ConferenceMix what a conference's mix adds to each member; BM_CallFrame is encode,
+// decode, jitter buffer and SRTP alone, for G.711 and Opus. Divide the time per frame by 20 ms for the share of
 // one core a call takes. Also the delay the jitter buffer adds when packets come evenly, and
 // how long a volume or quality query waits while calls run on the real engine, and what a
 // conference hosted here adds to its members' media threads and our device's.
 #include "sdk/engine/audio/AudioCodec.h"
+#include "sdk/engine/audio/AudioDeviceBridge.h"
+#include "sdk/engine/audio/AudioDeviceIo.h"
 #include "sdk/engine/audio/ConferenceMix.h"
 #include "sdk/engine/audio/JitterBuffer.h"
 #include "sdk/engine/audio/Resampler.h"
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +90,96 @@ void BM_CallFrame(benchmark::State &state, const char *codecName, bool srtp) {
     }
     // 20 ms of call per iteration: how many such calls one core carries.
     state.counters["calls_per_core"] = benchmark::Counter(double(state.iterations()) * 0.020, benchmark::Counter::kIsRate);
+    mem_deref(mb);
+    mem_deref(tx);
+    mem_deref(rx);
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A sound device at 48 kHz that hands out speech and takes what is played, as a sound server
+// would between two frames.
+class SpeechDevice : public tavrel::AudioDeviceIo {
+public:
+    SpeechDevice() : m_speech(speech(48000, 48000)) {}
+    int rate() const override { return 48000; }
+    void capture(int16_t *pcm, size_t count) override {
+        for (size_t i = 0; i < count; ++i, m_at = (m_at + 1) % m_speech.size())
+            pcm[i] = m_speech[m_at];
+    }
+    void play(const int16_t *pcm, size_t count) override { benchmark::DoNotOptimize(pcm[count / 2]); }
+    void setDevices(const std::string &, const std::string &) override {}
+
+private:
+    std::vector<int16_t> m_speech;
+    size_t m_at = 0;
+};
+
+// One 20 ms frame of a whole call in both directions, as the media thread runs it: the
+// microphone's frame from the 48 kHz device, resampled to the codec's rate, cleaned of the echo
+// and of noise, gained and measured; encoded, put in RTP and protected by SRTP; on the far side
+// (the same work the peer's packets need here) checked, put through the jitter buffer, decoded,
+// gained, measured, handed to the echo canceller and resampled to the device. core_percent is
+// the share of one core a call takes: the thread's CPU time per frame over 20 ms. A call that is a member of
+// a conference hosted here adds its share of the mix (BM_ConferenceMix's
+// core_percent_per_member).
+void BM_WholeCall(benchmark::State &state, const char *codecName) {
+    auto encoder = tavrel::AudioCodec::create(codecName);
+    auto decoder = tavrel::AudioCodec::create(codecName);
+    const int rate = encoder->sampleRate();
+    const size_t frame = size_t(encoder->frameSamples());
+    tavrel::AudioDeviceBridge bridge(std::make_unique<SpeechDevice>());
+    bridge.setEchoCancellation(true);
+    bridge.setNoiseSuppression(true);
+    tavrel::JitterBuffer jitter(20, encoder->rtpClockRate());
+    struct srtp *tx = nullptr, *rx = nullptr;
+    uint8_t key[30];
+    for (int i = 0; i < 30; ++i)
+        key[i] = uint8_t(i * 7 + 1);
+    srtp_alloc(&tx, SRTP_AES_CM_128_HMAC_SHA1_80, key, sizeof key, 0);
+    srtp_alloc(&rx, SRTP_AES_CM_128_HMAC_SHA1_80, key, sizeof key, 0);
+    struct mbuf *mb = mbuf_alloc(1600);
+    std::vector<int16_t> pcm(frame);
+    uint16_t sequence = 0;
+    uint32_t timestamp = 0;
+    // The thread's own CPU time: what the call takes of a core, whatever else the machine runs.
+    const double started = threadCpuSeconds();
+    for (auto _ : state) {
+        // Out: the microphone to the wire.
+        bridge.capture(pcm.data(), frame, rate);
+        const auto payload = encoder->encode(pcm.data());
+        mbuf_rewind(mb);
+        struct rtp_header header = {};
+        header.ver = 2;
+        header.seq = sequence;
+        header.ts = timestamp;
+        header.ssrc = 0x12345678;
+        rtp_hdr_encode(mb, &header);
+        mbuf_write_mem(mb, payload.data(), payload.size());
+        mb->pos = 0;
+        srtp_encrypt(tx, mb);
+        // In: the peer's packet (ours, coming back) to the speaker.
+        mb->pos = 0;
+        srtp_decrypt(rx, mb);
+        tavrel::JitterBuffer::Packet packet;
+        packet.sequence = sequence++;
+        packet.timestamp = timestamp;
+        packet.payload.assign(mb->buf + 12, mb->buf + mb->end);
+        jitter.put(std::move(packet), int64_t(timestamp / uint32_t(encoder->rtpClockRate() / 1000)));
+        timestamp += uint32_t(encoder->frameTimestampStep());
+        const auto out = jitter.pull();
+        if (out.kind == tavrel::JitterBuffer::Kind::Frame) {
+            const auto decoded = decoder->decode(out.packet.payload.data(), out.packet.payload.size());
+            if (!decoded.empty())
+                bridge.play(decoded.data(), decoded.size(), rate);
+        }
+    }
+    const double worked = threadCpuSeconds() - started;
+    state.counters["core_percent"] = worked * 100.0 / (double(state.iterations()) * 0.020);
     mem_deref(mb);
     mem_deref(tx);
     mem_deref(rx);
@@ -265,4 +361,6 @@ BENCHMARK_CAPTURE(BM_CallFrame, pcmu_srtp, "PCMU/8000", true);
 BENCHMARK_CAPTURE(BM_CallFrame, opus, "opus/48000", false);
 BENCHMARK_CAPTURE(BM_CallFrame, opus_srtp, "opus/48000", true);
 BENCHMARK(BM_JitterBufferDelayAtZeroJitter);
+BENCHMARK_CAPTURE(BM_WholeCall, pcmu, "PCMU/8000");
+BENCHMARK_CAPTURE(BM_WholeCall, opus, "opus/48000");
 BENCHMARK_MAIN();

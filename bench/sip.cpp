@@ -1,20 +1,17 @@
-// The real SIP engine on loopback against kamailio (registrar) and sipp (callee):
-// - BM_RegisteredIdle: the CPU a registered core takes when nothing happens, with the core
-//   owner's 20 ms iterate timer; the counter "cpu_percent" is the share of one core (every
-//   thread of the process: our loop and the engine's own). Aim: under 0.5 %. BM_TimerFloor is
-//   the same loop without a core: what waking 50 times a second costs on this machine.
-//   BM_RegisteredIdleScheduled is the same core turned as the application turns it now, only
-//   when something is due ("turns_per_s").
-// - BM_InviteToConnected: from inviteAddress to StreamsRunning as the application sees it,
-//   with iterate() at the 20 ms period (so the figure includes up to one period of waiting):
+// The real SIP engine on loopback against kamailio (registrar) and sipp (callee), the core
+// turned as the application turns it (CoreIterationScheduler: a turn when something is due, the
+// thread asleep in its event loop between them):
+// - BM_RegisteredIdle: the CPU a registered core takes when nothing happens; the counter
+//   "cpu_percent" is the share of one core (every thread of the process: our loop and the
+//   engine's own), "turns_per_s" the turns. Aim: under 0.5 %.
+// - BM_InviteToConnected: from inviteAddress to StreamsRunning as the application sees it:
 //   straight to sipp over UDP, and BM_InviteToConnectedTls through kamailio over TLS (its
 //   challenge of the INVITE answered on the way, as a line behind a proxy has it).
 // - BM_CalleeInviteToAck: a caller's INVITE to the ACK of our answer, on the wire as sipp (the
 //   caller) saw it: our core answers in its incoming-call callback, as the application's
-//   auto-answer does, and is driven as the application drives it (the 20 ms iterate timer, and
-//   with /1 the engine's wake-ups too; /0 the timer alone; /2 the application's scheduler, which
-//   turns the core only when something is due). BM_CalleeInviteToAckFloor is the same
-//   call from sipp to a sipp that answers at once: the floor of the figure.
+//   auto-answer does; /2 is driven as the application drives it (its scheduler), /0 on a 20 ms
+//   timer alone and /1 with the engine's wake-ups too, as it once was. BM_CalleeInviteToAckFloor
+//   is the same call from sipp to a sipp that answers at once: the floor of the figure.
 // - BM_TortureReader: the message reader (SipMessage::parse) over RFC 4475's torture set, in
 //   messages and bytes a second.
 #include "model/core/CoreIterationScheduler.h"
@@ -60,43 +57,24 @@ double processCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The CPU share of one core over the iterations, each one second of turn().
-template <typename Turn>
-void measureSeconds(benchmark::State &state, Turn &&turn) {
-    double cpu = 0, wall = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const double before = processCpuSeconds();
-        for (int i = 0; i < 1000 / kPeriodMs; ++i)
-            turn();
-        cpu += processCpuSeconds() - before;
-        wall += double(clock.nsecsElapsed()) / 1e9;
-    }
-    state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0.0;
+// Serves the event loop, asleep until something comes (the scheduler's turns, the engine's
+// wake-ups), until done() or the time-out.
+template <typename Done>
+bool serveUntil(Done &&done, int timeoutMs) {
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    // Wakes the loop now and then to look at done() even when nothing else comes.
+    QTimer look;
+    look.start(50);
+    while (!done() && clock.elapsed() < timeoutMs)
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
 }
 
-void BM_TimerFloor(benchmark::State &state) {
-    measureSeconds(state, [] {
-        QCoreApplication::processEvents();
-        QThread::msleep(kPeriodMs);
-    });
-}
-BENCHMARK(BM_TimerFloor)->Iterations(10)->Unit(benchmark::kMillisecond);
-
+// The registered core as the application turns it, over ten seconds of an event loop that
+// sleeps between its turns.
 void BM_RegisteredIdle(benchmark::State &state) {
-    RegisteredCore fixture;
-    if (!fixture.start()) {
-        state.SkipWithError(fixture.error.toStdString().c_str());
-        return;
-    }
-    measureSeconds(state, [&] { fixture.turn(); });
-}
-BENCHMARK(BM_RegisteredIdle)->Iterations(10)->Unit(benchmark::kMillisecond);
-
-// The same registered core turned as the application turns it now (CoreIterationScheduler:
-// a turn when something is due), over ten seconds of an event loop that sleeps between them.
-void BM_RegisteredIdleScheduled(benchmark::State &state) {
     RegisteredCore fixture;
     if (!fixture.start()) {
         state.SkipWithError(fixture.error.toStdString().c_str());
@@ -122,7 +100,7 @@ void BM_RegisteredIdleScheduled(benchmark::State &state) {
     state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0.0;
     state.counters["turns_per_s"] = wall > 0 ? double(turns) / wall : 0.0;
 }
-BENCHMARK(BM_RegisteredIdleScheduled)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisteredIdle)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // sipp's answer keeps the proxy's Record-Route, so that the ACK and BYE go through it too.
 QString answeringThroughProxy() {
@@ -142,6 +120,8 @@ void measureCalls(benchmark::State &state, RegisteredCore &fixture, const QStrin
     // Plain audio: the callee offers no SRTP.
     fixture.core->setMediaEncryption(MediaEncryption::None);
     fixture.core->setMediaEncryptionMandatory(false);
+    CoreIterationScheduler scheduler(fixture.core);
+    scheduler.start();
     int call = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -156,18 +136,18 @@ void measureCalls(benchmark::State &state, RegisteredCore &fixture, const QStrin
         state.ResumeTiming();
         auto placed =
             fixture.core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
-        while (placed && placed->getState() != Call::State::StreamsRunning && !placed->isEnded())
-            fixture.turn();
+        if (placed)
+            serveUntil([&] { return placed->getState() == Call::State::StreamsRunning || placed->isEnded(); }, 10000);
         state.PauseTiming();
         if (!placed || placed->getState() != Call::State::StreamsRunning) {
             state.SkipWithError("the call did not connect");
-            return;
+            break;
         }
         placed->terminate();
-        for (int i = 0; i < 250 && sipp.isRunning(); ++i)
-            fixture.turn();
+        serveUntil([&] { return !sipp.isRunning(); }, 5000);
         state.ResumeTiming();
     }
+    scheduler.stop();
 }
 void BM_InviteToConnected(benchmark::State &state) {
     RegisteredCore fixture;

@@ -4,8 +4,10 @@
 // on an X display of the benchmark's own, and the peak resident memory once it is up. The
 // program starts in full (encrypted profile on a keyring of the benchmark's own bus); each
 // iteration is a fresh process over the same home folder, so the first, which creates the
-// profile, runs as a warm-up. The floor and the program start in turn, one after the other in
-// each iteration. At the end: the medians and their ratios to the floor.
+// profile, runs as a warm-up. The floor starts twice in each iteration, drawn by each scene
+// graph the program chooses between (OpenGL, software), then the program, one after the
+// other. The program's trace says which it chose; the floor drawn the same way is the one its
+// figures are read against. At the end: the medians and their ratios to both floors.
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/ProcessStop.h"
 
@@ -122,14 +124,14 @@ struct Start {
     double peakMiB = 0;
     QByteArray trace;
 };
-std::optional<Start> startOnce(const QString &program) {
+std::optional<Start> startOnce(const QString &program, const QStringList &arguments) {
     Environment &env = environment();
     QProcess process;
     process.setProcessEnvironment(env.processEnvironment());
     process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {});
+    process.start(program, arguments);
     bool shown = false;
     QByteArray errors;
     double seconds = 0;
@@ -161,18 +163,29 @@ std::optional<Start> startOnce(const QString &program) {
     return start;
 }
 
-// The medians of both and the program's as a ratio of the floor's.
+// Which scene graph the program drew with, from its trace: true for software.
+bool drewInSoftware(const QByteArray &trace) {
+    return trace.contains("scene graph chosen: software");
+}
+
+// The medians of the floors and the program, and the program's as a ratio of each floor's.
 void reportRatios() {
-    const Samples &floor = samples()[u"floor"_s];
     const Samples &app = samples()[u"program"_s];
-    if (floor.seconds.empty() || app.seconds.empty())
+    if (app.seconds.empty())
         return;
-    const double floorMs = median(floor.seconds) * 1000, appMs = median(app.seconds) * 1000;
-    const double floorMiB = median(floor.peakMiB), appMiB = median(app.peakMiB);
-    std::printf("\nMedians of %zu and %zu starts to the focused field:\n", floor.seconds.size(), app.seconds.size());
-    std::printf("  time  floor %8.1f ms   program %8.1f ms   ratio %.2f\n", floorMs, appMs, appMs / floorMs);
-    std::printf("  peak  floor %8.1f MiB  program %8.1f MiB  ratio %.2f, floor + %.1f MiB\n", floorMiB, appMiB,
-                appMiB / floorMiB, appMiB - floorMiB);
+    const double appMs = median(app.seconds) * 1000, appMiB = median(app.peakMiB);
+    std::printf("\nMedians of %zu starts to the focused field (the program drew with %s):\n", app.seconds.size(),
+                drewInSoftware(app.traces.front()) ? "software" : "OpenGL");
+    std::printf("  program         %8.1f ms  %8.1f MiB\n", appMs, appMiB);
+    for (const auto &[key, what] : {std::pair{u"floor_software"_s, "floor, software"},
+                                    std::pair{u"floor_opengl"_s, "floor, OpenGL"}}) {
+        const Samples &floor = samples()[key];
+        if (floor.seconds.empty())
+            continue;
+        const double floorMs = median(floor.seconds) * 1000, floorMiB = median(floor.peakMiB);
+        std::printf("  %-15s %8.1f ms  %8.1f MiB   program %.2f x, %+.1f MiB\n", what, floorMs, floorMiB,
+                    appMs / floorMs, appMiB - floorMiB);
+    }
     // The steps of the program's start closest to its median, as its trace wrote them.
     std::size_t closest = 0;
     for (std::size_t i = 1; i < app.seconds.size(); ++i)
@@ -188,33 +201,47 @@ QString program() {
     return other.isEmpty() ? QStringLiteral(RURU_PROGRAM) : other;
 }
 
-// Each iteration starts the floor and then the program, so that a change in the machine's load
-// during the run weighs on both alike. The iteration's time is the program's.
+// Each iteration starts the floor in OpenGL, the floor in software and then the program, so
+// that a change in the machine's load during the run weighs on all alike. The iteration's time
+// is the program's.
 void BM_StartFloorThenProgram(benchmark::State &state) {
     if (!environment().ready) {
         state.SkipWithError("no display, bus or keyring");
         return;
     }
-    Samples &floor = samples()[u"floor"_s];
+    Samples &openGL = samples()[u"floor_opengl"_s];
+    Samples &software = samples()[u"floor_software"_s];
     Samples &app = samples()[u"program"_s];
+    const auto keep = [](Samples &into, const Start &start) {
+        into.seconds.push_back(start.seconds);
+        into.peakMiB.push_back(start.peakMiB);
+        into.traces.push_back(start.trace);
+    };
     for (auto _ : state) {
-        const auto floorStart = startOnce(QStringLiteral(RURU_FLOOR));
-        const auto appStart = floorStart ? startOnce(program()) : std::nullopt;
-        if (!floorStart || !appStart) {
-            state.SkipWithError(floorStart ? "the program's focused field did not show"
-                                           : "the floor's focused field did not show");
+        const auto openGLStart = startOnce(QStringLiteral(RURU_FLOOR), {u"opengl"_s});
+        const auto softwareStart = openGLStart ? startOnce(QStringLiteral(RURU_FLOOR), {u"software"_s}) : std::nullopt;
+        const auto appStart = softwareStart ? startOnce(program(), {}) : std::nullopt;
+        if (!appStart) {
+            state.SkipWithError(softwareStart ? "the program's focused field did not show"
+                                              : "the floor's focused field did not show");
             return;
         }
-        floor.seconds.push_back(floorStart->seconds);
-        floor.peakMiB.push_back(floorStart->peakMiB);
-        app.seconds.push_back(appStart->seconds);
-        app.peakMiB.push_back(appStart->peakMiB);
-        app.traces.push_back(appStart->trace);
+        keep(openGL, *openGLStart);
+        keep(software, *softwareStart);
+        keep(app, *appStart);
         state.SetIterationTime(appStart->seconds);
     }
-    state.counters["floor_ms"] = median(floor.seconds) * 1000;
+    // The floor the program's own choice of scene graph sets, and both.
+    const bool inSoftware = drewInSoftware(app.traces.front());
+    const Samples &chosen = inSoftware ? software : openGL;
+    state.counters["program_software"] = inSoftware ? 1 : 0;
+    state.counters["floor_ms"] = median(chosen.seconds) * 1000;
+    state.counters["floor_peak_MiB"] = median(chosen.peakMiB);
+    state.counters["floor_opengl_ms"] = median(openGL.seconds) * 1000;
+    state.counters["floor_opengl_peak_MiB"] = median(openGL.peakMiB);
+    state.counters["floor_software_ms"] = median(software.seconds) * 1000;
+    state.counters["floor_software_peak_MiB"] = median(software.peakMiB);
     state.counters["program_ms"] = median(app.seconds) * 1000;
-    state.counters["floor_peak_MiB"] = median(floor.peakMiB);
     state.counters["peak_MiB"] = median(app.peakMiB);
 }
 } // namespace

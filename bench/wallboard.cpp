@@ -1,9 +1,13 @@
-// The supervisor wallboard with a team of 200 agents: the time from the list's arrival at the
-// supervision back end to the page laid out and rendered, and the memory the page takes; then
-// the same with every row's state changed by a new list. Offscreen (or under Xvfb with
-// QT_QPA_PLATFORM=xcb). The back end is the real SupervisorCore over a provider that answers
-// at once, so the figure is the list model, the bindings and the scene graph.
+// The supervisor wallboard with a team of 200 agents, in a window of the main window's size (as
+// the program sizes it: 1512 x 982 at most, within the screen): the time from the list's
+// arrival at the supervision back end to the first frame that shows it, and the memory the page
+// takes; then the same with every row's state changed by a new list. On an X server (run it
+// with xvfb-run), drawn by the scene graph the program chooses. The back end is the real
+// SupervisorCore over a provider that answers at once, so the figure is the list model, the
+// bindings and the scene graph. Aim: two 16 ms frames.
 #include "app/App.h"
+#include "app/SceneGraphChoice.h"
+#include "bench/GuiSlices.h"
 #include "core/supervisor/SupervisorCore.h"
 #include "core/supervisor/SupervisionProvider.h"
 
@@ -14,10 +18,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -44,27 +51,25 @@ QList<SupervisedAgent> team(const QString &state) {
     return agents;
 }
 
-size_t heapInUse() {
+int64_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return int64_t(info.uordblks + info.hblkhd);
 }
 
 // Resident memory of the process, in bytes; also right under a sanitizer's own allocator,
 // which the heap figure does not see.
-size_t residentBytes() {
+int64_t residentBytes() {
     QFile status(u"/proc/self/statm"_s);
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? size_t(fields.at(1).toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+    return fields.size() > 1 ? fields.at(1).toLongLong() * int64_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 const char kPage[] = R"qml(
 import QtQuick
 import Tavrel
 SupervisorPage {
-    width: 1280
-    height: 12000
     accentColor: "#C7F542"
     surfaceColor: "#000000"
     textColor: "#FFFFFF"
@@ -87,7 +92,9 @@ struct Wallboard {
     Wallboard() {
         engine.addImportPath(u"qrc:/qt/qml"_s);
         App::initQmlEngine(&engine);
-        window.resize(1280, 12000);
+        // The main window's size as the program gives it, within the screen.
+        const QSize screen = window.screen() ? window.screen()->availableSize() : QSize(1512, 982);
+        window.resize(std::min(1512, screen.width()), std::min(982, screen.height()));
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             std::fprintf(stderr, "the wallboard window was never exposed\n");
@@ -98,13 +105,26 @@ struct Wallboard {
     // the change made before this call is then on screen.
     // Heard through a queued connection: a QSignalSpy connected directly is written in the
     // render thread while this thread reads and frees it.
+    // The frame counts when its scene was synchronised after the change (the GUI thread is
+    // blocked while it synchronises), and is waited for in an event loop that sleeps until
+    // something comes: QTest::qWaitFor looks every 10 ms, and the frame waited for its look.
     void waitRendered() {
         QObject receiver;
-        bool presented = false;
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &receiver, [&] { presented = true; },
-                         Qt::QueuedConnection);
+        std::atomic_bool synced{false}, presented{false};
+        QEventLoop *wait = nullptr;
+        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &receiver, [&] { synced = true; },
+                         Qt::DirectConnection);
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &receiver, [&] {
+            if (synced && !presented.exchange(true))
+                QMetaObject::invokeMethod(&receiver, [&] {
+                    if (wait)
+                        wait->quit();
+                }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
         window.update();
-        if (!QTest::qWaitFor([&] { return presented; }, 10000))
+        if (!presented)
+            GuiSlices::waitInSleepingLoop(wait, 10000);
+        if (!presented)
             std::fprintf(stderr, "no frame was presented\n");
     }
     void open() {
@@ -113,6 +133,7 @@ struct Wallboard {
         page = qobject_cast<QQuickItem *>(
             component.createWithInitialProperties({{u"supervisor"_s, QVariant::fromValue(&core)}}));
         page->setParentItem(window.contentItem());
+        page->setSize(window.contentItem()->size());
         waitRendered();
     }
 };
@@ -131,15 +152,15 @@ Wallboard &board() {
 // The list arrives and the page shows it: 200 rows, laid out and drawn.
 void BM_WallboardListArrives(benchmark::State &state) {
     Wallboard &b = board();
-    size_t pageBytes = 0;
-    size_t pageResident = 0;
+    int64_t pageBytes = 0;
+    int64_t pageResident = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.provider->agents = {};
         b.core.refreshAgents();
         b.waitRendered();
-        const size_t before = heapInUse();
-        const size_t residentBefore = residentBytes();
+        const int64_t before = heapInUse();
+        const int64_t residentBefore = residentBytes();
         b.provider->agents = team(u"Available"_s);
         state.ResumeTiming();
         b.core.refreshAgents();
@@ -178,7 +199,13 @@ BENCHMARK(BM_WallboardEveryStateChanges)->Unit(benchmark::kMillisecond)->UseReal
 } // namespace
 
 int main(int argc, char **argv) {
+    // A window on the X server, as the program shows it (scripts/bench names the offscreen
+    // platform for every bench).
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
+    // As the program's main does: where the X server's OpenGL draws in software, the software
+    // scene graph.
+    SceneGraphChoice::apply();
     App::initCppInterfaces();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

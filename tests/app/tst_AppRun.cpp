@@ -29,6 +29,18 @@ private:
         return DisplayWindows::shown(u"RururarEzov"_s, program.processId());
     }
 
+    // The names of a running process's threads (Linux: /proc/PID/task/*/comm).
+    static QStringList threadNames(qint64 pid) {
+        QStringList names;
+        const QDir tasks(u"/proc/%1/task"_s.arg(pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + u"/comm"_s));
+            if (comm.open(QIODevice::ReadOnly))
+                names << QString::fromUtf8(comm.readAll()).trimmed();
+        }
+        return names;
+    }
+
     static void stop(QProcess &process) {
         if (process.state() == QProcess::NotRunning)
             return;
@@ -60,10 +72,14 @@ private slots:
                                      primary.state() == QProcess::NotRunning,
                                  120000);
         QVERIFY2(output.contains("[QuilletNav] page=LoginPage"), output.right(4000).constData());
-        // The test's X server draws OpenGL in software (Mesa's llvmpipe): the program chose the
-        // software scene graph before its first window, and said so once.
+        // The test's X server (Xvfb) renders nothing directly: the program chose the software
+        // scene graph from that before its application object, shared no OpenGL context, and
+        // said so once.
         QCOMPARE(output.count("[SceneGraphChoice] scene graph: "), 1);
-        QVERIFY2(output.contains("[SceneGraphChoice] scene graph: software (OpenGL renderer "), output.right(4000).constData());
+        QVERIFY2(output.contains("[SceneGraphChoice] scene graph: software (the X server offers no direct rendering"),
+                 output.right(4000).constData());
+        QVERIFY2(output.contains("[Main] Drawing in software: no OpenGL context to share"), output.right(4000).constData());
+        QVERIFY2(!output.contains("[Main] Setting ShareOpenGLContexts"), output.right(4000).constData());
 
         // A test instance beside it runs in full instead of forwarding: it stays up.
         QProcess instance;
@@ -123,6 +139,11 @@ private slots:
                                  120000);
         QByteArray output = program.readAll();
         QVERIFY2(program.state() == QProcess::Running, output.right(4000).constData());
+        // Its windows drawn, no thread of Mesa's software rasteriser runs: where the X server
+        // renders nothing directly (the tests' Xvfb) the program makes no OpenGL context at all,
+        // and a graphics card has no such threads.
+        const QStringList rasterisers = threadNames(program.processId()).filter(u"llvmpipe"_s);
+        QVERIFY2(rasterisers.isEmpty(), qPrintable(rasterisers.join(u", "_s)));
         QCOMPARE(::kill(pid_t(program.processId()), SIGINT), 0);
         const bool ended = program.waitForFinished(120000);
         output += program.readAll();

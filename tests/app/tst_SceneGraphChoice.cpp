@@ -88,6 +88,82 @@ private slots:
             QVERIFY2(choice.reason.contains(renderer), qPrintable(choice.reason));
     }
 
+    // Before the application object: software only where the program will surely open an X
+    // server that renders nothing directly; everything else is left to the choice after it.
+    void chooseBeforeApplication_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QStringList>("arguments");
+        // What the X server answers: -1 cannot be opened, 0 no direct rendering, 1 direct.
+        QTest::addColumn<int>("direct");
+        QTest::addColumn<bool>("software");
+        QTest::addColumn<bool>("serverAsked");
+        const QStringList x11{u"DISPLAY=:99"_s};
+        const QStringList program{u"rururarezov"_s};
+        QTest::newRow("X11 without direct rendering") << x11 << program << 0 << true << true;
+        QTest::newRow("X11 with direct rendering") << x11 << program << 1 << false << true;
+        QTest::newRow("X11 that cannot be opened") << x11 << program << -1 << false << true;
+        QTest::newRow("xcb named") << (x11 + QStringList{u"QT_QPA_PLATFORM=xcb"_s}) << program << 0 << true << true;
+        QTest::newRow("xcb with arguments") << (x11 + QStringList{u"QT_QPA_PLATFORM=xcb:nograb"_s}) << program << 0
+                                            << true << true;
+        QTest::newRow("-platform xcb") << (x11 + QStringList{u"QT_QPA_PLATFORM=wayland"_s})
+                                       << QStringList{u"rururarezov"_s, u"-platform"_s, u"xcb"_s} << 0 << true << true;
+        // Qt may open Wayland first in a Wayland session: not decided here.
+        QTest::newRow("Wayland display beside X11") << (x11 + QStringList{u"WAYLAND_DISPLAY=wayland-0"_s}) << program << 0
+                                                    << false << false;
+        QTest::newRow("Wayland session") << (x11 + QStringList{u"XDG_SESSION_TYPE=wayland"_s}) << program << 0 << false
+                                         << false;
+        QTest::newRow("Wayland named") << (x11 + QStringList{u"QT_QPA_PLATFORM=wayland;xcb"_s}) << program << 0 << false
+                                       << false;
+        QTest::newRow("offscreen named") << (x11 + QStringList{u"QT_QPA_PLATFORM=offscreen"_s}) << program << 0 << false
+                                         << false;
+        QTest::newRow("-platform offscreen") << x11 << QStringList{u"rururarezov"_s, u"-platform"_s, u"offscreen"_s} << 0
+                                             << false << false;
+        QTest::newRow("no DISPLAY") << QStringList() << program << 0 << false << false;
+        // Named by the user: Qt's own choice.
+        QTest::newRow("QT_QUICK_BACKEND") << (x11 + QStringList{u"QT_QUICK_BACKEND=software"_s}) << program << 0 << false
+                                          << false;
+        QTest::newRow("QSG_RHI_BACKEND") << (x11 + QStringList{u"QSG_RHI_BACKEND=opengl"_s}) << program << 0 << false
+                                         << false;
+    }
+    void chooseBeforeApplication() {
+        QFETCH(QStringList, environment);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, direct);
+        QFETCH(bool, software);
+        QFETCH(bool, serverAsked);
+        QProcessEnvironment env;
+        for (const QString &entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        QByteArray asked;
+        const auto choice = SceneGraphChoice::chooseBeforeApplication(env, arguments, [&](const QByteArray &display) {
+            asked = display;
+            return direct < 0 ? std::nullopt : std::optional<bool>(direct == 1);
+        });
+        QCOMPARE(choice.has_value(), software);
+        QCOMPARE(!asked.isEmpty(), serverAsked);
+        if (serverAsked)
+            QCOMPARE(asked, QByteArray(":99"));
+        if (choice) {
+            QCOMPARE(choice->api, QSGRendererInterface::Software);
+            QVERIFY(!choice->reason.isEmpty());
+        }
+    }
+
+    // The test's X server (Xvfb) renders nothing directly; a display that names no server
+    // cannot be opened.
+    void xServerOfTheTest() {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            RURU_SKIP_MISSING_PART(u"the X server (QT_QPA_PLATFORM=xcb)"_s);
+        QCOMPARE(SceneGraphChoice::xServerRendersDirectly(qgetenv("DISPLAY")), std::optional<bool>(false));
+        QCOMPARE(SceneGraphChoice::xServerRendersDirectly(":4093"), std::nullopt);
+        // The choice made before the application stands: no renderer is asked for it.
+        LogCapture logs;
+        const SceneGraphChoice::Choice early{QSGRendererInterface::Software, u"made before"_s};
+        QCOMPARE(SceneGraphChoice::apply(early).api, QSGRendererInterface::Software);
+        QCOMPARE(logs.count(QtInfoMsg, u"scene graph: software (made before)"_s), 1);
+        qunsetenv(SceneGraphChoice::updateIdleTimeVariable);
+    }
+
     // On the test's X server (Xvfb, Mesa), with the windows' shared context the program asks
     // for: the renderer read is a software one, the choice is logged in one line, frames wait
     // for no idle time unless the environment gives one, and a window made after it is drawn by

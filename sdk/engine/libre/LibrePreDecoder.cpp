@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -596,6 +597,21 @@ std::string LibrePreDecoder::withHeaderValue(const std::string &head, const std:
 
 } // namespace tavrel
 
+namespace tavrel {
+namespace {
+// A SIP message goes out in several writes (TLS records), and the peer's answer waits for all
+// of them: with Nagle's algorithm each write after the first waits for the peer's acknowledgement
+// of the one before, which the peer delays by up to 40 ms. A challenged INVITE over TLS waited
+// so at every call. The connections carry signalling only: each write goes out at once.
+void sendWritesAtOnce(struct tcp_conn *connection) {
+    const int fd = tcp_conn_fd(connection);
+    const int on = 1;
+    if (fd >= 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
+        LibreLog::write(LogLevel::Warning, "A SIP connection keeps Nagle's wait: TCP_NODELAY was refused");
+}
+} // namespace
+} // namespace tavrel
+
 // libre's own entry points, reached before libre's definitions (see the header): each calls
 // libre's and puts the screen on what it made.
 extern "C" {
@@ -604,8 +620,10 @@ int tcp_accept(struct tcp_conn **tcp, struct tcp_sock *ts, tcp_estab_h *eh, tcp_
                void *arg) {
     static auto *const libre = tavrel::libreOwnDefinition<decltype(::tcp_accept)>("tcp_accept");
     const int err = libre(tcp, ts, eh, rh, ch, arg);
-    if (!err && tcp && *tcp)
+    if (!err && tcp && *tcp) {
+        tavrel::sendWritesAtOnce(*tcp);
         tavrel::screenConnection(*tcp, nullptr);
+    }
     return err;
 }
 
@@ -613,8 +631,10 @@ int tcp_connect(struct tcp_conn **tcp, const struct sa *peer, tcp_estab_h *eh, t
                 void *arg) {
     static auto *const libre = tavrel::libreOwnDefinition<decltype(::tcp_connect)>("tcp_connect");
     const int err = libre(tcp, peer, eh, rh, ch, arg);
-    if (!err && tcp && *tcp)
+    if (!err && tcp && *tcp) {
+        tavrel::sendWritesAtOnce(*tcp);
         tavrel::screenConnection(*tcp, peer);
+    }
     return err;
 }
 

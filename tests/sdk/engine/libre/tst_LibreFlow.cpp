@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 using namespace tavrel;
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,8 @@ private slots:
     void lostFlowRegisteredAgainAtOnce();
     void keepAliveHoldsTheFlow();
     void registrarReachesUsOverTlsOnANewConnection();
+    void connectionSendsEachWriteAtOnce_data();
+    void connectionSendsEachWriteAtOnce();
 
 private:
     // A core over a real engine with the keep-alive interval, registering alice over the
@@ -185,3 +191,38 @@ void TestLibreFlow::registrarReachesUsOverTlsOnANewConnection() {
 
 QTEST_GUILESS_MAIN(TestLibreFlow)
 #include "tst_LibreFlow.moc"
+
+void TestLibreFlow::connectionSendsEachWriteAtOnce_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("tcp") << u"tcp"_s;
+    QTest::newRow("tls") << u"tls"_s;
+}
+
+// The registered line's connection to the registrar, found among this process's own sockets,
+// sends each write at once (TCP_NODELAY): with Nagle's algorithm a message's later TLS records
+// waited for the registrar's delayed acknowledgement of the first, up to 40 ms a request.
+void TestLibreFlow::connectionSendsEachWriteAtOnce() {
+    QFETCH(QString, transport);
+    QVERIFY(startRegistered(transport, 60, 600));
+    const quint16 port = transport == u"tls"_s ? m_kamailio->tlsPort() : m_kamailio->port();
+    int found = 0;
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString &name : fds.entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+            continue;
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port)
+            continue;
+        int noDelay = 0;
+        length = sizeof noDelay;
+        QCOMPARE(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+        QVERIFY2(noDelay != 0, qPrintable(u"connection on fd %1"_s.arg(fd)));
+        ++found;
+    }
+    QVERIFY(found >= 1);
+}

@@ -248,6 +248,7 @@ Item {
     Timer {
         id: searchDelay
 
+        objectName: "searchDelay"
         interval: 300
         onTriggered: {
             if (root.searchOnEmpty || root.searchBarText !== "")

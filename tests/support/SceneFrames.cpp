@@ -5,6 +5,13 @@
 #include <QQuickWindow>
 #include <QTest>
 
+// Qt Quick's own pixmap cache, which Qt 6.4 exports but declares in a private header only (not
+// installed here): dropping the cached pictures that no item holds is all that is asked of it.
+class QQuickPixmap {
+public:
+    static void purgeCache();
+};
+
 namespace SceneFrames {
 
 bool waitForNextFrame(QQuickWindow *window, int timeoutMs) {
@@ -36,6 +43,11 @@ bool standsStill(const QQuickItem *item, int timeoutMs) {
         return false;
     const QPointF before = item->mapToScene(QPointF(0, 0));
     return waitForNextFrame(item->window(), timeoutMs) && item->mapToScene(QPointF(0, 0)) == before;
+}
+
+bool dropCachedPictures(QQuickWindow *window, int timeoutMs) {
+    QQuickPixmap::purgeCache();
+    return waitForNextFrame(window, timeoutMs);
 }
 
 } // namespace SceneFrames

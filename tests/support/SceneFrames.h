@@ -18,4 +18,13 @@ bool waitForNextFrame(QQuickWindow *window, int timeoutMs = 5000);
 // whatever stood there.
 bool standsStill(const QQuickItem *item, int timeoutMs = 2000);
 
+// Lets Qt Quick's pixmap cache drop the pictures no item shows any more, then waits for a frame
+// of the window, in which the scene graph frees the textures it made for them; false after the
+// time-out. For a test about to close its last window: the software scene graph (the offscreen
+// platform without OpenGL) frees a texture only when its picture leaves the cache while the
+// graph still runs, and the cache keeps a picture for a while after its last item went (up to
+// the program's exit), so every picture still cached when the last window closed left its
+// texture and pixels allocated, a leak report at the end that no code of ours made.
+bool dropCachedPictures(QQuickWindow *window, int timeoutMs = 5000);
+
 } // namespace SceneFrames

@@ -65,6 +65,8 @@ class TestCrashReport : public QObject {
         environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':')
                                                   + u"handle_segv=0:handle_abort=0:use_sigaltstack=0"_s);
         child.setProcessEnvironment(environment);
+        // What the child says on its error channel (a sanitizer's report above all) is the test's.
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&child, &QProcess::finished);
         QStringList arguments = wrapper;
         arguments << QString::fromUtf8(CRASH_CHILD) << mode << database << QString::number(m_listener.port())

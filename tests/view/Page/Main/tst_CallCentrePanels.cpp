@@ -18,6 +18,7 @@
 #include "core/predial/PreDialCore.h"
 #include "sim/PlatformSim.h"
 #include "tests/support/CrossThreadSpy.h"
+#include "tests/support/SceneFrames.h"
 #include "tool/predial/PreDialContext.h"
 
 #include <QHash>
@@ -204,6 +205,8 @@ private slots:
     void cleanupTestCase() {
         delete m_host;
         m_host = nullptr;
+        // The pictures the panels showed leave Qt's cache while the window still draws.
+        QVERIFY(SceneFrames::dropCachedPictures(m_window.get()));
         m_window.reset();
         m_engine.reset();
         m_form.reset();

@@ -15,6 +15,7 @@
 #include "sim/PlatformSim.h"
 #include "tests/model/voicemail/WavFixture.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/SceneFrames.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJSEngine>
@@ -209,6 +210,8 @@ private slots:
     void cleanupTestCase() {
         delete m_control;
         m_control = nullptr;
+        // The pictures the control showed leave Qt's cache while the window still draws.
+        QVERIFY(SceneFrames::dropCachedPictures(m_window.get()));
         m_window.reset();
         m_engine.reset();
         m_drop.reset();

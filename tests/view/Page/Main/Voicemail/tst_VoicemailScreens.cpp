@@ -12,6 +12,7 @@
 #include "core/voicemail/QtVoicemailPlayer.h"
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/SceneFrames.h"
 #include "tests/support/SoundServer.h"
 #include "tool/accessibility/Announcer.h"
 
@@ -165,6 +166,8 @@ private slots:
     }
     void cleanupTestCase() {
         closeScreen();
+        // The pictures the screens showed leave Qt's cache while the window still draws.
+        QVERIFY(SceneFrames::dropCachedPictures(m_window.get()));
         m_window.reset();
         m_engine.reset();
         m_inbox.reset();

@@ -133,6 +133,13 @@ def query_inputs(build_dir, outputs):
     return inputs
 
 
+def all_outputs(build_dir):
+    """Every name some build statement of the tree makes, phony ones included."""
+    text = subprocess.run(["ninja", "-C", build_dir, "-t", "targets", "all"], check=True,
+                          capture_output=True, text=True).stdout
+    return {line.rsplit(": ", 1)[0] for line in text.splitlines() if ": " in line}
+
+
 def deps_log(build_dir):
     """{output: set of headers} the deps log recorded (generated headers among them)."""
     text = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], check=True,
@@ -161,10 +168,13 @@ class Step:
 
 def build_graph(build_dir):
     log = read_log(build_dir)
-    # The outputs of one step share their start, end and command.
+    outputs = all_outputs(build_dir)
+    # The outputs of one step share their start, end and command. An output the tree no longer
+    # makes (a step since removed) is left out.
     by_step = defaultdict(list)
     for output, (start, end, cmd_hash) in log.items():
-        by_step[(start, end, cmd_hash)].append(output)
+        if output in outputs:
+            by_step[(start, end, cmd_hash)].append(output)
     order = manifest_order(build_dir)
     steps = []
     step_of = {}
@@ -181,15 +191,12 @@ def build_graph(build_dir):
     # Names without a command of their own (phony steps: utility targets, target groups) lead
     # through their inputs to the steps that make them; looked up in batches until none is left.
     phony_inputs = {}
-    source_dir = os.path.dirname(os.path.abspath(build_dir)) + os.sep
-
     def made_by_a_step(name):
         return name in step_of or relative(build_dir, name) in step_of
 
     def worth_asking(name):
-        # Files outside the tree (sources, the system's) are no step's and have no inputs.
-        return not made_by_a_step(name) and (not os.path.isabs(name)
-                                            or name.startswith(os.path.abspath(build_dir) + os.sep))
+        # Only what some statement makes has inputs: sources and the system's files have none.
+        return not made_by_a_step(name) and name in outputs
 
     unknown = set()
     for names in queried.values():

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How parallel a build is, read from the steps one build of a Ninja tree recorded.
 
-    bench/build_parallelism.py BUILD_DIR [--cores 8,2] [--top 15] [--targets T ...]
+    bench/build_parallelism.py BUILD_DIR [--cores 8,2] [--top 12]
 
 A build's wall time on a shared machine says more about the machine's other work than about the
 build, so this reads the graph instead: each step's time from BUILD_DIR/.ninja_log (the latest
@@ -42,8 +42,8 @@ def read_log(build_dir):
                 continue
             start, end, _mtime, output, cmd_hash = parts
             entries[output] = (int(start), int(end), cmd_hash)
-    # A log holds every build made in the tree; the last one begins where the start times go
-    # back to (near) zero for the last time.
+    # A log holds every build made in the tree, each output's latest last: read after a clean
+    # build, every step is that build's.
     return entries
 
 
@@ -287,7 +287,7 @@ def simulate(steps, cores, policy):
     return now, (busy / now if now else 0.0), starts
 
 
-def tail(starts, wall, cores):
+def tail(starts, cores):
     """The steps still running once fewer than `cores` are busy for good: the build's tail."""
     # The last moment a step started with all cores taken is where the tail begins.
     events = sorted([(t, 1) for t, _ in starts] + [(t + s.seconds, -1) for t, s in starts])
@@ -325,7 +325,7 @@ def main():
             wall, busy, starts = simulate(steps, cores, policy)
             print(f"{cores} cores, {name}: {wall:.1f} s, {busy:.2f} of {cores} cores busy")
             if policy == "ninja":
-                full_until, last = tail(starts, wall, cores)
+                full_until, last = tail(starts, cores)
                 print(f"  every core busy until {full_until:.1f} s; then still running:")
                 for t, s in sorted(last, key=lambda x: x[0] + x[1].seconds)[-args.top:]:
                     print(f"    {t:7.1f} s to {t + s.seconds:7.1f} s  {describe(s)}")

@@ -496,7 +496,7 @@ private slots:
         QTRY_COMPARE(core->getAudioStats().lossRate, u"Loss rate: 0% 1.25%"_s);
         QCOMPARE(core->getAudioStats().bandwidth, u"Bandwidth : \u2191 32 kbits/s \u2193 30 kbits/s"_s);
         QCOMPARE(core->getAudioStats().jitterBufferSize, u"Jitter buffer : 60 ms"_s);
-        QVERIFY(core->getAudioStats().codec.startsWith(u"Audio: "_s));
+        QVERIFY(core->getAudioStats().codec.startsWith(u"Codec: "_s));
         QCOMPARE(core->getMediaRttMs(), 12);
 
         tavrel::TestControl::VideoReport report;
@@ -510,7 +510,7 @@ private slots:
         report.sentFramerate = 30.0f;
         report.receivedFramerate = 14.5f;
         inSdk([&] { tavrel::TestControl::fireVideoStatsUpdated(call, report); });
-        QTRY_COMPARE(core->getVideoStats().codec, u"Audio: VP8 / 90 kHz"_s); // the shared key's English text
+        QTRY_COMPARE(core->getVideoStats().codec, u"Codec: VP8 / 90 kHz"_s); // the shared key's English text
         const VideoStats video = core->getVideoStats();
         QCOMPARE(video.bandwidth, u"Bandwidth : \u2191 512 kbits/s \u2193 301 kbits/s"_s);
         QCOMPARE(video.lossRate, u"Loss rate: 2% 0.5%"_s);

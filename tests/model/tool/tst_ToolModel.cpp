@@ -428,7 +428,8 @@ private slots:
         QVERIFY(!params->getConferenceFactoryAddress());
         QCOMPARE(params->getSubject(), std::string("Team"));
         QVERIFY(!params->videoEnabled());
-        QVERIFY(params->chatEnabled());
+        // Asked for with chat, but a conference hosted here has no room: its parameters say so.
+        QVERIFY(!params->chatEnabled());
         QCOMPARE(params->getSecurityLevel(), tavrel::Conference::SecurityLevel::PointToPoint);
         QCOMPARE(params->getAccount(), account(0));
     }

@@ -213,6 +213,10 @@ QList<RedactCase> fileCases() {
         {"scheme glued into a scheme glued to an escape", u"x%3aBasic i:BASIc ZqSECRET e"_s, u"x%3aBasic [redacted] e"_s},
         {"digest key as the value of a key glued to an escape", u"x%25response= response=(response = ZqSECRET"_s,
          u"x%25response= response=(response=[redacted]"_s},
+        {"media key glued into the value of a key glued to an escape", u"%2EAuthorization replaces=inline: ZqSECRET e"_s,
+         u"%2EAuthorization [redacted] e"_s},
+        {"credential key glued into the value of a key glued to an escape", u"%2Eopaque y=password: ZqSECRET e"_s,
+         u"%2Eopaque [redacted] e"_s},
 
         // Identities
         {"from with numeric display name",

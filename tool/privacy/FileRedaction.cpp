@@ -958,13 +958,14 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     // A key the rules find only where it starts a word, glued to an escape ("x%3bresponse =
     // x", the escape a ";"): the escape's last hex digit makes it no word's start to them, and
     // the percent runs end before the blank that stands before its value. Its value goes here,
-    // unless it is a key with a value of its own, whose rule takes that. A value that ends in a
+    // unless it is a key or a Basic or Bearer scheme with a value of its own, whose rule takes
+    // that ("%2EAuthorization Bearer: x"). A value that ends in a
     // key glued to it with a value of its own ("%2EAuthorization replaces=inline: x") takes that
     // value too, as a digest parameter's does: taken alone, the value after the glued key stayed.
     static const LazyExpression keyAfterEscape = compile(
         uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|inline|ice-pwd)))re"
         uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+)))re"_s + notACredentialKey() + notARepeatedDigestKey()
-        + u"((?:"_s + gluedDigestKeysWithValue() + uR"re(|(?:"(?:\\.|[^"\\])*"|[^\s,;}"])+)))re"_s);
+        + notARepeatedScheme() + u"((?:"_s + gluedDigestKeysWithValue() + uR"re(|(?:"(?:\\.|[^"\\])*"|[^\s,;}"])+)))re"_s);
     // A Basic or Bearer scheme glued so takes its credential as the scheme's own rule does, a
     // scheme or digest parameter glued into it with its value.
     static const LazyExpression schemeAfterEscape = compile(

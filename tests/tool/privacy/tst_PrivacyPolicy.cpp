@@ -217,6 +217,8 @@ QList<RedactCase> fileCases() {
          u"%2EAuthorization [redacted] e"_s},
         {"credential key glued into the value of a key glued to an escape", u"%2Eopaque y=password: ZqSECRET e"_s,
          u"%2Eopaque [redacted] e"_s},
+        {"scheme as the value of a key glued to an escape", u"%2EAuthorization Bearer: ZqSECRET e"_s,
+         u"%2EAuthorization Bearer: [redacted] e"_s},
 
         // Identities
         {"from with numeric display name",

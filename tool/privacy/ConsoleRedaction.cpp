@@ -1,5 +1,6 @@
 #include "tool/privacy/ConsoleRedaction.h"
 
+#include "tool/privacy/ConsoleShapes.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
@@ -7,6 +8,7 @@
 #include "tool/privacy/RedactedValues.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Redaction {
 
@@ -185,10 +187,10 @@ bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
-// expression used).
-// byHand: the shortcuts below may be taken; without, the expression reads every run, the reading
-// the shortcuts are held to.
-QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool byHand) {
+// expression used). onlyAscii: every character of the text is ASCII.
+// byHand: an ASCII text may be read by hand; without, the expression reads every run, the reading
+// the hand reader is held to.
+QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAscii, bool byHand) {
     static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
                                    + u")|(?<position>"_s + ConsoleSourcePosition + u")|(?<pointer>"_s + ConsolePointer
                                    + u")|"_s;
@@ -235,71 +237,56 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool byHand
                               (!run.startsWith(u'+') && digitCount(run) <= MaxPathRunDigits && paths.inPath(start));
         return readable ? keepMatch() : u"[number]"_s;
     };
-    const auto replace = [&](const QRegularExpressionMatch &m) {
-        const QStringView run = m.capturedView();
-        if (took(m, group.escape) || took(m, group.suite) || took(m, group.position))
+    // What each shape becomes, from start to end: its text kept (keepMatch()) or masked.
+    const auto replaceShape = [&](ConsoleShape shape, qsizetype start, qsizetype end) {
+        const QStringView run = QStringView(text).mid(start, end - start);
+        switch (shape) {
+        case ConsoleShape::ControlEscape:
+        case ConsoleShape::SourcePosition:
             return keepMatch();
-        if (took(m, group.pointer))
+        case ConsoleShape::Pointer:
             return holdsHexLetter(run.mid(2)) ? keepMatch() : maskRuns(run.toString());
-        if (took(m, group.encoded))
+        case ConsoleShape::EncodedEscape:
             return u"%[number]"_s;
-        if (took(m, group.readable)) {
+        case ConsoleShape::Readable: {
             const bool version = run.contains(u'.') && !run.contains(u':');
             return !version || isReadableVersion(run.toString()) ? keepMatch() : maskRuns(run.toString());
         }
-        return numberRunReplacement(m.capturedStart(), m.capturedEnd());
+        case ConsoleShape::NumberRun:
+            break;
+        }
+        return numberRunReplacement(start, end);
     };
-    // Without a suite name every match starts on a digit, a "+" or a "%": in an ASCII text the
-    // expression is tried only there, anchored, instead of at every place of the line. Where a
-    // digit can start none of the expression's shapes but a run, that run is read by hand, as
-    // the expression's greedy reading gives it, to its last digit over digits and the
-    // separators of one number: a digit after a letter or "_" (a word's digits, "z9hG4bK",
-    // "agent204"), as every other shape needs no word before it, or a "v" starting a word; and a
-    // digit whose digits are followed by none of ":", "-", "." and "x", which every readable
-    // shape and a memory address need there. A line and column need a ":" before them.
-    if (byHand && !mayNameSuite && isAscii(text)) {
+    const auto replace = [&](const QRegularExpressionMatch &m) {
+        if (took(m, group.suite))
+            return keepMatch();
+        const ConsoleShape shape = took(m, group.escape)     ? ConsoleShape::ControlEscape
+                                   : took(m, group.encoded)  ? ConsoleShape::EncodedEscape
+                                   : took(m, group.position) ? ConsoleShape::SourcePosition
+                                   : took(m, group.pointer)  ? ConsoleShape::Pointer
+                                   : took(m, group.readable) ? ConsoleShape::Readable
+                                                             : ConsoleShape::NumberRun;
+        return replaceShape(shape, m.capturedStart(), m.capturedEnd());
+    };
+    // Without a suite name every match starts on a digit, a "+" or a "%": an ASCII text is read
+    // by hand there, as the expression reads it anchored at that place (ConsoleShapes.h).
+    if (byHand && !mayNameSuite && onlyAscii) {
         CopyOnChange out(text);
         const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
-        const auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
-        const auto isWordLetter = [](char16_t c) { return isAsciiLetter(c) || c == '_'; };
-        qsizetype last = 0;
         for (qsizetype p = 0; p < size;) {
             const char16_t c = chars[p];
-            if (!isDigit(c) && c != '+' && c != '%') {
+            if (!(c >= '0' && c <= '9') && c != '+' && c != '%') {
                 ++p;
                 continue;
             }
-            const char16_t before = p > 0 ? chars[p - 1] : 0;
-            const bool afterVersionV = (before == 'v' || before == 'V') && !(p > 1 && (isWordLetter(chars[p - 2]) || isDigit(chars[p - 2])));
-            const auto noShapeFollows = [&] {
-                qsizetype q = p;
-                while (q < size && isDigit(chars[q]))
-                    ++q;
-                const char16_t next = q < size ? chars[q] : 0;
-                return next != ':' && next != '-' && next != '.' && next != 'x' && next != 'X';
-            };
-            if (isDigit(c) && before != ':' && ((isWordLetter(before) && !afterVersionV) || noShapeFollows())) {
-                qsizetype end = p + 1;
-                for (qsizetype k = p + 1; k < size && (isDigit(chars[k]) || NumberSeparators::inList(NumberSeparators::Ascii, chars[k])); ++k)
-                    if (isDigit(chars[k]))
-                        end = k + 1;
-                out.replace(p, end, numberRunReplacement(p, end), QStringView(text).mid(p, end - p));
-                last = p = end;
-                continue;
-            }
-            const QRegularExpressionMatch m = readableOrNumber.get().match(
-                text, p, QRegularExpression::NormalMatch,
-                QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!m.isValid())
-                return out.redactedFrom(last);
-            if (!m.hasMatch()) {
+            const std::optional<ConsoleShapeMatch> m = readConsoleShape(text, p);
+            if (!m) {
                 ++p;
                 continue;
             }
-            last = m.capturedEnd();
-            out.replace(m.capturedStart(), last, replace(m), m.capturedView());
-            p = m.capturedLength() > 0 ? last : last + 1;
+            out.replace(p, m->end, replaceShape(m->shape, p, m->end), QStringView(text).mid(p, m->end - p));
+            p = m->end;
         }
         return out.finish();
     }
@@ -365,7 +352,7 @@ QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
     if (probe.maybeDigit() || probe.has('%')) {
-        QString numbers = redactConsoleNumbers(e, probe.word(Word::Sha), taken);
+        QString numbers = redactConsoleNumbers(e, probe.word(Word::Sha), probe.onlyAscii(), taken);
         if (numbers.constData() != e.constData()) {
             e = std::move(numbers);
             probe.reset(e);

@@ -98,6 +98,32 @@ bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m) {
     return false;
 }
 
+// As for a tel: number, the address is read to the first character it may not hold. Every
+// match holds its scheme's ":", so the colons are looked at in turn: the first whose scheme
+// stands before it, with a character of the address after it, ends the leftmost scheme ("sips"
+// or else "sip" or "tel"; a colon after it lies past it). The scheme needs no word start:
+// "xsip:a" holds "sip:a".
+bool findSchemeAddress(QStringView text, qsizetype from, AsciiMatch &m) {
+    const auto isAddressChar = [](char16_t c) { return !isSpace(c) && c != '<' && c != '>' && c != '"'; };
+    for (qsizetype colon = indexOfChar(text, from + 3, u':'); colon >= 0; colon = indexOfChar(text, colon + 1, u':')) {
+        if (colon + 1 >= text.size() || !isAddressChar(text.at(colon + 1).unicode()))
+            continue;
+        qsizetype start = -1;
+        if (colon - 4 >= from && lowerWordAt(text, colon - 4, u"sips"))
+            start = colon - 4;
+        else if (lowerWordAt(text, colon - 3, u"sip") || lowerWordAt(text, colon - 3, u"tel"))
+            start = colon - 3;
+        else
+            continue;
+        qsizetype end = colon + 2;
+        while (end < text.size() && isAddressChar(text.at(end).unicode()))
+            ++end;
+        m.set(0, start, end);
+        return true;
+    }
+    return false;
+}
+
 // The number is read to the first character it may not hold: nothing follows it in the
 // expression, so the engine never gives one back.
 bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m) {

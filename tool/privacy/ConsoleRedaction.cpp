@@ -1,5 +1,6 @@
 #include "tool/privacy/ConsoleRedaction.h"
 
+#include "tool/privacy/AsciiMatch.h"
 #include "tool/privacy/ConsoleShapes.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
@@ -74,8 +75,7 @@ constexpr int MaxVersionDigits = 6;
 // longer one, or one with a "+", may be a phone number, a PIN or the part of one.
 constexpr int MaxReadableRunDigits = 3;
 
-bool isReadableVersion(const QString &version) {
-    static const LazyExpression digitRun = compile(uR"re([0-9]+)re"_s);
+bool isReadableVersion(QStringView version) {
     const qsizetype tagAt = [&version] {
         for (qsizetype i = 0; i < version.size(); ++i)
             if (version.at(i) == u'-' || version.at(i) == u'+' || version.at(i) == u'~')
@@ -84,9 +84,12 @@ bool isReadableVersion(const QString &version) {
     }();
     if (digitCount(version.left(tagAt)) > MaxVersionDigits)
         return false;
-    for (QRegularExpressionMatchIterator it = digitRun.get().globalMatch(version, tagAt); it.hasNext();)
-        if (it.next().capturedLength() > MaxVersionDigits)
+    qsizetype run = 0;
+    for (qsizetype i = tagAt; i < version.size(); ++i) {
+        run = (version.at(i) >= u'0' && version.at(i) <= u'9') ? run + 1 : 0;
+        if (run > MaxVersionDigits)
             return false;
+    }
     return true;
 }
 
@@ -190,7 +193,9 @@ bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
 // expression used). onlyAscii: every character of the text is ASCII.
 // byHand: an ASCII text may be read by hand; without, the expression reads every run, the reading
 // the hand reader is held to.
-QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAscii, bool byHand) {
+// handedOn: set, for a text read by hand, to the digits and colons the replacements took.
+QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAscii, bool byHand,
+                             std::optional<TakenCounts> &handedOn) {
     static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
                                    + u")|(?<position>"_s + ConsoleSourcePosition + u")|(?<pointer>"_s + ConsolePointer
                                    + u")|"_s;
@@ -243,6 +248,7 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
         switch (shape) {
         case ConsoleShape::ControlEscape:
         case ConsoleShape::SourcePosition:
+        case ConsoleShape::Suite:
             return keepMatch();
         case ConsoleShape::Pointer:
             return holdsHexLetter(run.mid(2)) ? keepMatch() : maskRuns(run.toString());
@@ -250,7 +256,7 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
             return u"%[number]"_s;
         case ConsoleShape::Readable: {
             const bool version = run.contains(u'.') && !run.contains(u':');
-            return !version || isReadableVersion(run.toString()) ? keepMatch() : maskRuns(run.toString());
+            return !version || isReadableVersion(run) ? keepMatch() : maskRuns(run.toString());
         }
         case ConsoleShape::NumberRun:
             break;
@@ -258,36 +264,45 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
         return numberRunReplacement(start, end);
     };
     const auto replace = [&](const QRegularExpressionMatch &m) {
-        if (took(m, group.suite))
-            return keepMatch();
         const ConsoleShape shape = took(m, group.escape)     ? ConsoleShape::ControlEscape
                                    : took(m, group.encoded)  ? ConsoleShape::EncodedEscape
                                    : took(m, group.position) ? ConsoleShape::SourcePosition
                                    : took(m, group.pointer)  ? ConsoleShape::Pointer
+                                   : took(m, group.suite)    ? ConsoleShape::Suite
                                    : took(m, group.readable) ? ConsoleShape::Readable
                                                              : ConsoleShape::NumberRun;
         return replaceShape(shape, m.capturedStart(), m.capturedEnd());
     };
-    // Without a suite name every match starts on a digit, a "+" or a "%": an ASCII text is read
-    // by hand there, as the expression reads it anchored at that place (ConsoleShapes.h).
-    if (byHand && !mayNameSuite && onlyAscii) {
+    // Every match starts on a digit, a "+" or a "%", or a letter that starts a suite name: an
+    // ASCII text is read by hand there, as the expression reads it anchored at that place
+    // (ConsoleShapes.h).
+    if (byHand && onlyAscii) {
         CopyOnChange out(text);
+        TakenCounts taken;
         const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
         for (qsizetype p = 0; p < size;) {
             const char16_t c = chars[p];
-            if (!(c >= '0' && c <= '9') && c != '+' && c != '%') {
+            // A suite name starts no word's second letter.
+            const bool suiteStart = mayNameSuite && isAsciiLetter(c)
+                && !(p > 0 && (isAsciiAlnum(chars[p - 1]) || chars[p - 1] == '_' || chars[p - 1] == '-'));
+            if (!(c >= '0' && c <= '9') && c != '+' && c != '%' && !suiteStart) {
                 ++p;
                 continue;
             }
-            const std::optional<ConsoleShapeMatch> m = readConsoleShape(text, p);
+            const std::optional<ConsoleShapeMatch> m = readConsoleShape(text, p, mayNameSuite);
             if (!m) {
                 ++p;
                 continue;
             }
-            out.replace(p, m->end, replaceShape(m->shape, p, m->end), QStringView(text).mid(p, m->end - p));
+            const QString replacement = replaceShape(m->shape, p, m->end);
+            const QStringView matched = QStringView(text).mid(p, m->end - p);
+            if (!replacement.isNull())
+                taken.replaced(matched, replacement);
+            out.replace(p, m->end, replacement, matched);
             p = m->end;
         }
+        handedOn = taken;
         return out.finish();
     }
     return mapMatches(text, readableOrNumber, replace);
@@ -300,6 +315,11 @@ QString redactConsoleOnce(const QString &text) {
 }
 
 QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
+    LineProbe probe = shortcuts == Shortcuts::Taken ? LineProbe(text) : LineProbe(text, LineProbe::Unprobed{});
+    return redactConsoleOnce(text, probe);
+}
+
+QString redactConsoleOnce(const QString &text, LineProbe &probe) {
     // Besides the credential words, any mention of a token, an API key, a digest HA1, an SRTP
     // inline key or an ICE password drops the line: the console shows no secret value.
     static const LazyExpression credentials = compile(
@@ -319,8 +339,8 @@ QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
     // Only well-formed escapes: a lone "%" ("50% off") must not eat the characters after it.
-    const QString decoded =
-        (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text;
+    // The probe tells both: a text without surrogates is valid UTF-16.
+    const QString decoded = (probe.has('%') || probe.maySplitSurrogate()) ? strictPercentDecoded(text) : text;
     // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
     // lose its key to "[endpoint]" and keep its value.
     // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
@@ -344,26 +364,48 @@ QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
         return (mayNameCredential && namesCredential(line)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
             || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line));
     };
-    const bool taken = shortcuts == Shortcuts::Taken;
-    LineProbe probe = taken ? LineProbe(decoded) : LineProbe(decoded, LineProbe::Unprobed{});
+    const bool taken = !probe.unprobed();
+    if (decoded.constData() != text.constData())
+        probe.reset(decoded);
+    const auto omitted = [&probe] {
+        QString line = u"[sensitive log omitted]"_s;
+        probe.reset(line);
+        return line;
+    };
     if (sensitive(decoded, probe))
-        return u"[sensitive log omitted]"_s;
+        return omitted();
     QString e = redactEndpoints(decoded, probe, false, Loopback::Kept, Paths::Kept);
-    if (probe.colons() > 0)
-        runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
+    const QString afterEndpoints = e;
+    if (probe.colons() > 0) {
+        // "[identity]" holds the word "identity" and no colon.
+        runAsciiPassHandingOn(e, probe, identity, findSchemeAddress, [](const auto &) { return u"[identity]"_s; },
+                              "[identity]");
+        probe.wroteWord(Word::Identity);
+    }
     if (probe.maybeDigit() || probe.has('%')) {
-        QString numbers = redactConsoleNumbers(e, probe.word(Word::Sha), probe.onlyAscii(), taken);
+        std::optional<TakenCounts> handedOn;
+        QString numbers = redactConsoleNumbers(e, probe.word(Word::Sha), probe.onlyAscii(), taken, handedOn);
         if (numbers.constData() != e.constData()) {
             e = std::move(numbers);
-            probe.reset(e);
+            if (handedOn) {
+                // The markers write "[number]" (the word "number" with it) in place of digits and
+                // what joins them, and hold no colon; an escape's "%" stays where it stood.
+                probe.tookSpans(handedOn->digits, handedOn->colons, "[number]");
+                probe.wroteWord(Word::Number);
+            } else {
+                probe.reset(e);
+            }
         }
     }
-    e = redactEndpoints(std::move(e), probe, false, Loopback::Kept, Paths::Kept);
+    // A marker the identities or numbers wrote can set a host name apart: the endpoints are
+    // looked for again then (on the text they left, they would find what they found).
+    if (e.constData() != afterEndpoints.constData())
+        e = redactEndpoints(std::move(e), probe, false, Loopback::Kept, Paths::Kept);
     // A marker written in place of a word's digits or of a host can set a credential word
     // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
     // second pass would.
     if (e.constData() != decoded.constData() && sensitive(e, probe))
-        return u"[sensitive log omitted]"_s;
+        return omitted();
     return e;
 }
 

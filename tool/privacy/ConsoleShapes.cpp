@@ -14,7 +14,7 @@ class ConsoleShapeReader : ShapeReader {
 public:
     explicit ConsoleShapeReader(QStringView text) : ShapeReader(text), m_text(text) {}
 
-    std::optional<ConsoleShapeMatch> read(qsizetype p) const {
+    std::optional<ConsoleShapeMatch> read(qsizetype p, bool withSuites) const {
         qsizetype end = -1;
         const auto accept = [&end](qsizetype q) {
             end = q;
@@ -29,11 +29,18 @@ public:
                 return ConsoleShapeMatch{ConsoleShape::EncodedEscape, p + 3};
             return std::nullopt;
         }
+        if (isLetter(c(p))) {
+            if (withSuites && (end = suite(p)) >= 0)
+                return ConsoleShapeMatch{ConsoleShape::Suite, end};
+            return std::nullopt;
+        }
         if (isDigit(c(p))) {
             if (sourcePosition(p, accept))
                 return ConsoleShapeMatch{ConsoleShape::SourcePosition, end};
             if (pointer(p, accept))
                 return ConsoleShapeMatch{ConsoleShape::Pointer, end};
+            if (withSuites && (end = suite(p)) >= 0)
+                return ConsoleShapeMatch{ConsoleShape::Suite, end};
             if (readable(p, accept))
                 return ConsoleShapeMatch{ConsoleShape::Readable, end};
         }
@@ -53,8 +60,9 @@ private:
     // (?<=\.qml:|\.js:|\.cpp:|\.hpp:|\.h:)[0-9]{1,6}(?::[0-9]{1,4})?(?![0-9\p{L}\p{M}_]|:[0-9])
     template <typename Next>
     bool sourcePosition(qsizetype p, Next &&next) const {
-        if (!(endsBefore(p, u".qml:") || endsBefore(p, u".js:") || endsBefore(p, u".cpp:") || endsBefore(p, u".hpp:")
-              || endsBefore(p, u".h:")))
+        if (c(p - 1) != ':'
+            || !(endsBefore(p, u".qml:") || endsBefore(p, u".js:") || endsBefore(p, u".cpp:") || endsBefore(p, u".hpp:")
+                 || endsBefore(p, u".h:")))
             return false;
         const auto ahead = [&](qsizetype q) {
             return !isWordish(c(q)) && !(c(q) == ':' && isDigit(c(q + 1))) && next(q);
@@ -76,6 +84,78 @@ private:
                 return run(r, 4, 16, isHex, [&](qsizetype s) { return !isWordish(c(s)) && next(s); });
             });
         });
+    }
+
+    // (?i:(?<![A-Za-z0-9_-])(?:(?:aes|cm|f8|gcm|ctr|cbc|hmac|tls|srtp|aead|ecdhe|dhe|rsa|ecdsa|with|
+    // null|3des|ede|des|[0-9]+)[_-])*sha-?1(?:[_-](?:[0-9]+|hmac))*(?![A-Za-z0-9_-])): where it
+    // ends, or -1. No part holds a "_" or "-" and none starts another, so at most one part stands
+    // before each separator: the parts are read in a loop, and "sha" tried after the last first
+    // (it starts no part, so only there can it stand). The parts after "sha1" are taken whole:
+    // giving one back, or a digit, leaves a "_", "-" or digit where the look-ahead fails.
+    qsizetype suite(qsizetype p) const {
+        static constexpr QStringView parts[] = {u"aes", u"cm",    u"f8",  u"gcm",  u"ctr",  u"cbc",  u"hmac",
+                                                u"tls", u"srtp",  u"aead", u"ecdhe", u"dhe", u"rsa", u"ecdsa",
+                                                u"with", u"null", u"3des", u"ede",  u"des"};
+        const auto isSeparator = [](char16_t u) { return u == '_' || u == '-'; };
+        const auto isNameChar = [&](char16_t u) { return isAlnum(u) || isSeparator(u); };
+        if (isNameChar(c(p - 1)))
+            return -1;
+        // Only a part or "sha" can start the name.
+        switch (lower(c(p))) {
+        case 'a': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h': case 'n': case 'r': case 's': case 't':
+        case 'w':
+            break;
+        default:
+            if (!isDigit(c(p)))
+                return -1;
+        }
+        const auto partEnd = [&](qsizetype q) -> qsizetype {
+            for (const QStringView part : parts) {
+                qsizetype e = -1;
+                if (word(q, part, [&e](qsizetype r) {
+                        e = r;
+                        return true;
+                    }) && isSeparator(c(e)))
+                    return e;
+            }
+            qsizetype e = q;
+            while (isDigit(c(e)))
+                ++e;
+            return e > q && isSeparator(c(e)) ? e : -1;
+        };
+        const auto shaEnd = [&](qsizetype q) -> qsizetype {
+            if (lower(c(q)) != 's' || lower(c(q + 1)) != 'h' || lower(c(q + 2)) != 'a')
+                return -1;
+            qsizetype e = q + 3;
+            if (c(e) == '-' && c(e + 1) == '1')
+                e += 2;
+            else if (c(e) == '1')
+                e += 1;
+            else
+                return -1;
+            for (;;) {
+                if (!isSeparator(c(e)))
+                    break;
+                if (isDigit(c(e + 1))) {
+                    e += 2;
+                    while (isDigit(c(e)))
+                        ++e;
+                } else if (lower(c(e + 1)) == 'h' && lower(c(e + 2)) == 'm' && lower(c(e + 3)) == 'a'
+                           && lower(c(e + 4)) == 'c') {
+                    e += 5;
+                } else {
+                    break;
+                }
+            }
+            return isNameChar(c(e)) ? -1 : e;
+        };
+        QVarLengthArray<qsizetype, 8> starts{p};
+        for (qsizetype q = partEnd(p); q >= 0; q = partEnd(q + 1))
+            starts.append(q + 1);
+        for (qsizetype k = starts.size() - 1; k >= 0; --k)
+            if (const qsizetype e = shaEnd(starts[k]); e >= 0)
+                return e;
+        return -1;
     }
 
     // The readable shapes, after (?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<![\p{L}\p{M}\p{N}_])[vV])):
@@ -243,8 +323,8 @@ private:
 
 } // namespace
 
-std::optional<ConsoleShapeMatch> readConsoleShape(QStringView text, qsizetype at) {
-    return ConsoleShapeReader(text).read(at);
+std::optional<ConsoleShapeMatch> readConsoleShape(QStringView text, qsizetype at, bool withSuites) {
+    return ConsoleShapeReader(text).read(at, withSuites);
 }
 
 } // namespace Redaction

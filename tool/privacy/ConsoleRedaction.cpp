@@ -174,8 +174,9 @@ private:
 // a run of up to five digits, the highest port at most.
 constexpr int MaxPortDigits = 5;
 constexpr int MaxPort = 65535;
-bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
-    if (run.size() > MaxPortDigits || run.startsWith(u'0'))
+bool isLoopbackPort(const QString &text, qsizetype start, QStringView run) {
+    // A port stands after a ":", which most runs do not.
+    if (start == 0 || text.at(start - 1) != u':' || run.size() > MaxPortDigits || run.startsWith(u'0'))
         return false;
     for (QChar c : run)
         if (c < u'0' || c > u'9')
@@ -238,7 +239,7 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
         const QStringView run = QStringView(text).mid(start, end - start);
         const bool readable = (!run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
                                (standsAlone(start, end) || endsUserName(text, start, end) || endsAcronym(text, start, end))) ||
-                              isLoopbackPort(text, start, run.toString()) ||
+                              isLoopbackPort(text, start, run) ||
                               (!run.startsWith(u'+') && digitCount(run) <= MaxPathRunDigits && paths.inPath(start));
         return readable ? keepMatch() : u"[number]"_s;
     };
@@ -339,16 +340,21 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
     // Only well-formed escapes: a lone "%" ("50% off") must not eat the characters after it.
-    // The probe tells both: a text without surrogates is valid UTF-16.
-    const QString decoded = (probe.has('%') || probe.maySplitSurrogate()) ? strictPercentDecoded(text) : text;
+    // The probe tells where neither can be: a text without surrogates is valid UTF-16. Only then:
+    // decoding also drops a leading byte order mark.
+    const bool decode = (probe.has('%') && text.contains(u'%')) || (probe.maySplitSurrogate() && !text.isValidUtf16());
+    const QString decoded = decode ? strictPercentDecoded(text) : text;
     // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
     // lose its key to "[endpoint]" and keep its value.
     // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
     // credential words are looked for again.
     static const LazyExpression suiteName = compile(SuiteName, CI);
-    const auto namesCredential = [&](const QString &line) {
+    // Every suite name holds "sha": a line the probe finds none in has no name to set aside.
+    const auto namesCredential = [&](const QString &line, const LineProbe &lineProbe) {
         if (!mentions(credentials, line))
             return false;
+        if (!lineProbe.word(Word::Sha))
+            return true;
         QString withoutSuites = line;
         withoutSuites.replace(suiteName.get(), u" "_s);
         return mentions(credentials, withoutSuites);
@@ -361,7 +367,7 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
         const bool mayNameCredential = lineProbe.anyWord(Word::Authorization, Word::Passw, Word::Secret,
                                                          Word::Credential, Word::Bearer, Word::Token, Word::Api,
                                                          Word::Ha1, Word::Inline, Word::IcePwd);
-        return (mayNameCredential && namesCredential(line)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
+        return (mayNameCredential && namesCredential(line, lineProbe)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
             || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line));
     };
     const bool taken = !probe.unprobed();

@@ -96,7 +96,10 @@ const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:beare
 // scheme's own rule, which takes the last. Atomic groups as for glued keys.
 const QString &valueAfterGluedKeys() {
     const QString scheme = u"(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s;
-    static const QString value = u"(?:"_s + SchemeWithValue + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s + scheme
+    // A scheme with a ":" or "=" and a value of its own ("x password: Bearer: y") goes with it too.
+    const QString keyedScheme = u"(?i:bearer|basic)"_s + Blank + u"*[:=]"_s + Blank + u"*"_s + notACredentialKey()
+        + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+    static const QString value = u"(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s + scheme
         + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + scheme + u")*)"_s + notACredentialKey()
         + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
     return value;

@@ -219,6 +219,8 @@ QList<RedactCase> fileCases() {
          u"%2Eopaque [redacted] e"_s},
         {"scheme as the value of a key glued to an escape", u"%2EAuthorization Bearer: ZqSECRET e"_s,
          u"%2EAuthorization Bearer: [redacted] e"_s},
+        {"scheme with a colon after a key glued into a scheme's value", u"Bearer xpassword: Bearer: ZqSECRET e"_s,
+         u"Bearer [redacted] e"_s},
 
         // Identities
         {"from with numeric display name",
@@ -761,6 +763,9 @@ private slots:
             u"algorithm=SHA-256 ecdhe-rsa-with-aes-128-gcm-sha1 null_sha1 des-sha1-5551234 tls_sha1:12"_s,
             // Identities: schemes glued to words, repeated, empty and before what ends them.
             u"xsip:a sipsip:b SIPS:c sips:\"d tel:+1 tel: sip:<e sip:\tf ssips:g sip:sip:h"_s,
+            // A byte order mark, which decoding the escapes would drop, with no escape to decode.
+            u"\uFEFF"_s,
+            u"\uFEFFcall 0612345678"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

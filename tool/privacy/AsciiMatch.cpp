@@ -3,6 +3,7 @@
 #include "tool/privacy/CharSearch.h"
 #include "tool/privacy/PercentEscape.h"
 #include "tool/privacy/RedactedValues.h"
+#include "tool/privacy/ShapeReader.h"
 
 #include <initializer_list>
 #include <optional>
@@ -92,6 +93,32 @@ bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m) {
         m.set(0, p, end + 1);
         m.set(1, p, user);
         m.set(2, user, end);
+        return true;
+    }
+    return false;
+}
+
+// As for a tel: number, the address is read to the first character it may not hold. Every
+// match holds its scheme's ":", so the colons are looked at in turn: the first whose scheme
+// stands before it, with a character of the address after it, ends the leftmost scheme ("sips"
+// or else "sip" or "tel"; a colon after it lies past it). The scheme needs no word start:
+// "xsip:a" holds "sip:a".
+bool findSchemeAddress(QStringView text, qsizetype from, AsciiMatch &m) {
+    const auto isAddressChar = [](char16_t c) { return !isSpace(c) && c != '<' && c != '>' && c != '"'; };
+    for (qsizetype colon = indexOfChar(text, from + 3, u':'); colon >= 0; colon = indexOfChar(text, colon + 1, u':')) {
+        if (colon + 1 >= text.size() || !isAddressChar(text.at(colon + 1).unicode()))
+            continue;
+        qsizetype start = -1;
+        if (colon - 4 >= from && lowerWordAt(text, colon - 4, u"sips"))
+            start = colon - 4;
+        else if (lowerWordAt(text, colon - 3, u"sip") || lowerWordAt(text, colon - 3, u"tel"))
+            start = colon - 3;
+        else
+            continue;
+        qsizetype end = colon + 2;
+        while (end < text.size() && isAddressChar(text.at(end).unicode()))
+            ++end;
+        m.set(0, start, end);
         return true;
     }
     return false;
@@ -474,13 +501,10 @@ bool findIpv4(QStringView text, qsizetype from, bool keepPercentEscapes, AsciiMa
 
 namespace {
 
-// The phone shapes, read as the engine reads them: each reader calls `next` with every place
-// its part of the shape can end, in the order the engine tries them (a greedy count longest
-// first, an optional part with it first, alternatives left to right), and stops at the first
-// place `next` accepts. Characters beyond the text read as NUL, which no class holds.
-class PhoneShapeReader {
+// The phone shapes, read with the steps of ShapeReader as the engine reads them.
+class PhoneShapeReader : ShapeReader {
 public:
-    explicit PhoneShapeReader(QStringView text) : m_text(text) {}
+    explicit PhoneShapeReader(QStringView text) : ShapeReader(text) {}
 
     // [*#]?\d… the whole shape at p: next(end) for each end.
     template <typename Next>
@@ -498,19 +522,6 @@ private:
     // [.\p{Zs}\p{Pd}] and \p{Zs} of an ASCII text.
     static bool isSeparator(char16_t u) { return u == '.' || u == ' ' || u == '-'; }
 
-    char16_t c(qsizetype i) const { return i < m_text.size() ? m_text.at(i).unicode() : 0; }
-
-    // \d{min,max} greedy (max < 0: no bound).
-    template <typename Next>
-    bool digits(qsizetype p, int min, int max, Next &&next) const {
-        qsizetype n = 0;
-        while ((max < 0 || n < max) && isDigit(c(p + n)))
-            ++n;
-        for (; n >= min; --n)
-            if (next(p + n))
-                return true;
-        return false;
-    }
     template <typename Next>
     bool separator(qsizetype p, Next &&next) const {
         return isSeparator(c(p)) && next(p + 1);
@@ -518,10 +529,6 @@ private:
     template <typename Next>
     bool blank(qsizetype p, Next &&next) const {
         return c(p) == ' ' && next(p + 1);
-    }
-    template <typename Next>
-    bool literal(qsizetype p, char16_t u, Next &&next) const {
-        return c(p) == u && next(p + 1);
     }
     // (?:[ .-]\d{2}){min,max} greedy.
     template <typename Next>
@@ -628,8 +635,6 @@ private:
     bool plainRun(qsizetype p, Next &&next) const {
         return (c(p) == '+' && digits(p + 1, 7, -1, next)) || digits(p, 7, -1, next);
     }
-
-    QStringView m_text;
 };
 
 } // namespace

@@ -48,6 +48,8 @@ private:
 
 // \b((?:sips?|tel):)([^\s<>@"]+)@, in any letter case.
 bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m);
+// (?:sips?|tel):[^\s<>"]+, in any letter case.
+bool findSchemeAddress(QStringView text, qsizetype from, AsciiMatch &m);
 // \btel:([^\s<>"]+), in any letter case.
 bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m);
 // "((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.

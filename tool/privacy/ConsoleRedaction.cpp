@@ -1,5 +1,7 @@
 #include "tool/privacy/ConsoleRedaction.h"
 
+#include "tool/privacy/AsciiMatch.h"
+#include "tool/privacy/ConsoleShapes.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
@@ -7,6 +9,7 @@
 #include "tool/privacy/RedactedValues.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Redaction {
 
@@ -72,8 +75,7 @@ constexpr int MaxVersionDigits = 6;
 // longer one, or one with a "+", may be a phone number, a PIN or the part of one.
 constexpr int MaxReadableRunDigits = 3;
 
-bool isReadableVersion(const QString &version) {
-    static const LazyExpression digitRun = compile(uR"re([0-9]+)re"_s);
+bool isReadableVersion(QStringView version) {
     const qsizetype tagAt = [&version] {
         for (qsizetype i = 0; i < version.size(); ++i)
             if (version.at(i) == u'-' || version.at(i) == u'+' || version.at(i) == u'~')
@@ -82,9 +84,12 @@ bool isReadableVersion(const QString &version) {
     }();
     if (digitCount(version.left(tagAt)) > MaxVersionDigits)
         return false;
-    for (QRegularExpressionMatchIterator it = digitRun.get().globalMatch(version, tagAt); it.hasNext();)
-        if (it.next().capturedLength() > MaxVersionDigits)
+    qsizetype run = 0;
+    for (qsizetype i = tagAt; i < version.size(); ++i) {
+        run = (version.at(i) >= u'0' && version.at(i) <= u'9') ? run + 1 : 0;
+        if (run > MaxVersionDigits)
             return false;
+    }
     return true;
 }
 
@@ -169,8 +174,9 @@ private:
 // a run of up to five digits, the highest port at most.
 constexpr int MaxPortDigits = 5;
 constexpr int MaxPort = 65535;
-bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
-    if (run.size() > MaxPortDigits || run.startsWith(u'0'))
+bool isLoopbackPort(const QString &text, qsizetype start, QStringView run) {
+    // A port stands after a ":", which most runs do not.
+    if (start == 0 || text.at(start - 1) != u':' || run.size() > MaxPortDigits || run.startsWith(u'0'))
         return false;
     for (QChar c : run)
         if (c < u'0' || c > u'9')
@@ -185,10 +191,12 @@ bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
-// expression used).
-// byHand: the shortcuts below may be taken; without, the expression reads every run, the reading
-// the shortcuts are held to.
-QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool byHand) {
+// expression used). onlyAscii: every character of the text is ASCII.
+// byHand: an ASCII text may be read by hand; without, the expression reads every run, the reading
+// the hand reader is held to.
+// handedOn: set, for a text read by hand, to the digits and colons the replacements took.
+QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAscii, bool byHand,
+                             std::optional<TakenCounts> &handedOn) {
     static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
                                    + u")|(?<position>"_s + ConsoleSourcePosition + u")|(?<pointer>"_s + ConsolePointer
                                    + u")|"_s;
@@ -231,76 +239,71 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool byHand
         const QStringView run = QStringView(text).mid(start, end - start);
         const bool readable = (!run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
                                (standsAlone(start, end) || endsUserName(text, start, end) || endsAcronym(text, start, end))) ||
-                              isLoopbackPort(text, start, run.toString()) ||
+                              isLoopbackPort(text, start, run) ||
                               (!run.startsWith(u'+') && digitCount(run) <= MaxPathRunDigits && paths.inPath(start));
         return readable ? keepMatch() : u"[number]"_s;
     };
-    const auto replace = [&](const QRegularExpressionMatch &m) {
-        const QStringView run = m.capturedView();
-        if (took(m, group.escape) || took(m, group.suite) || took(m, group.position))
+    // What each shape becomes, from start to end: its text kept (keepMatch()) or masked.
+    const auto replaceShape = [&](ConsoleShape shape, qsizetype start, qsizetype end) {
+        const QStringView run = QStringView(text).mid(start, end - start);
+        switch (shape) {
+        case ConsoleShape::ControlEscape:
+        case ConsoleShape::SourcePosition:
+        case ConsoleShape::Suite:
             return keepMatch();
-        if (took(m, group.pointer))
+        case ConsoleShape::Pointer:
             return holdsHexLetter(run.mid(2)) ? keepMatch() : maskRuns(run.toString());
-        if (took(m, group.encoded))
+        case ConsoleShape::EncodedEscape:
             return u"%[number]"_s;
-        if (took(m, group.readable)) {
+        case ConsoleShape::Readable: {
             const bool version = run.contains(u'.') && !run.contains(u':');
-            return !version || isReadableVersion(run.toString()) ? keepMatch() : maskRuns(run.toString());
+            return !version || isReadableVersion(run) ? keepMatch() : maskRuns(run.toString());
         }
-        return numberRunReplacement(m.capturedStart(), m.capturedEnd());
+        case ConsoleShape::NumberRun:
+            break;
+        }
+        return numberRunReplacement(start, end);
     };
-    // Without a suite name every match starts on a digit, a "+" or a "%": in an ASCII text the
-    // expression is tried only there, anchored, instead of at every place of the line. Where a
-    // digit can start none of the expression's shapes but a run, that run is read by hand, as
-    // the expression's greedy reading gives it, to its last digit over digits and the
-    // separators of one number: a digit after a letter or "_" (a word's digits, "z9hG4bK",
-    // "agent204"), as every other shape needs no word before it, or a "v" starting a word; and a
-    // digit whose digits are followed by none of ":", "-", "." and "x", which every readable
-    // shape and a memory address need there. A line and column need a ":" before them.
-    if (byHand && !mayNameSuite && isAscii(text)) {
+    const auto replace = [&](const QRegularExpressionMatch &m) {
+        const ConsoleShape shape = took(m, group.escape)     ? ConsoleShape::ControlEscape
+                                   : took(m, group.encoded)  ? ConsoleShape::EncodedEscape
+                                   : took(m, group.position) ? ConsoleShape::SourcePosition
+                                   : took(m, group.pointer)  ? ConsoleShape::Pointer
+                                   : took(m, group.suite)    ? ConsoleShape::Suite
+                                   : took(m, group.readable) ? ConsoleShape::Readable
+                                                             : ConsoleShape::NumberRun;
+        return replaceShape(shape, m.capturedStart(), m.capturedEnd());
+    };
+    // Every match starts on a digit, a "+" or a "%", or a letter that starts a suite name: an
+    // ASCII text is read by hand there, as the expression reads it anchored at that place
+    // (ConsoleShapes.h).
+    if (byHand && onlyAscii) {
         CopyOnChange out(text);
+        TakenCounts taken;
         const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
-        const auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
-        const auto isWordLetter = [](char16_t c) { return isAsciiLetter(c) || c == '_'; };
-        qsizetype last = 0;
         for (qsizetype p = 0; p < size;) {
             const char16_t c = chars[p];
-            if (!isDigit(c) && c != '+' && c != '%') {
+            // A suite name starts no word's second letter.
+            const bool suiteStart = mayNameSuite && isAsciiLetter(c)
+                && !(p > 0 && (isAsciiAlnum(chars[p - 1]) || chars[p - 1] == '_' || chars[p - 1] == '-'));
+            if (!(c >= '0' && c <= '9') && c != '+' && c != '%' && !suiteStart) {
                 ++p;
                 continue;
             }
-            const char16_t before = p > 0 ? chars[p - 1] : 0;
-            const bool afterVersionV = (before == 'v' || before == 'V') && !(p > 1 && (isWordLetter(chars[p - 2]) || isDigit(chars[p - 2])));
-            const auto noShapeFollows = [&] {
-                qsizetype q = p;
-                while (q < size && isDigit(chars[q]))
-                    ++q;
-                const char16_t next = q < size ? chars[q] : 0;
-                return next != ':' && next != '-' && next != '.' && next != 'x' && next != 'X';
-            };
-            if (isDigit(c) && before != ':' && ((isWordLetter(before) && !afterVersionV) || noShapeFollows())) {
-                qsizetype end = p + 1;
-                for (qsizetype k = p + 1; k < size && (isDigit(chars[k]) || NumberSeparators::inList(NumberSeparators::Ascii, chars[k])); ++k)
-                    if (isDigit(chars[k]))
-                        end = k + 1;
-                out.replace(p, end, numberRunReplacement(p, end), QStringView(text).mid(p, end - p));
-                last = p = end;
-                continue;
-            }
-            const QRegularExpressionMatch m = readableOrNumber.get().match(
-                text, p, QRegularExpression::NormalMatch,
-                QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!m.isValid())
-                return out.redactedFrom(last);
-            if (!m.hasMatch()) {
+            const std::optional<ConsoleShapeMatch> m = readConsoleShape(text, p, mayNameSuite);
+            if (!m) {
                 ++p;
                 continue;
             }
-            last = m.capturedEnd();
-            out.replace(m.capturedStart(), last, replace(m), m.capturedView());
-            p = m.capturedLength() > 0 ? last : last + 1;
+            const QString replacement = replaceShape(m->shape, p, m->end);
+            const QStringView matched = QStringView(text).mid(p, m->end - p);
+            if (!replacement.isNull())
+                taken.replaced(matched, replacement);
+            out.replace(p, m->end, replacement, matched);
+            p = m->end;
         }
+        handedOn = taken;
         return out.finish();
     }
     return mapMatches(text, readableOrNumber, replace);
@@ -313,6 +316,11 @@ QString redactConsoleOnce(const QString &text) {
 }
 
 QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
+    LineProbe probe = shortcuts == Shortcuts::Taken ? LineProbe(text) : LineProbe(text, LineProbe::Unprobed{});
+    return redactConsoleOnce(text, probe);
+}
+
+QString redactConsoleOnce(const QString &text, LineProbe &probe) {
     // Besides the credential words, any mention of a token, an API key, a digest HA1, an SRTP
     // inline key or an ICE password drops the line: the console shows no secret value.
     static const LazyExpression credentials = compile(
@@ -332,16 +340,21 @@ QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
     // Only well-formed escapes: a lone "%" ("50% off") must not eat the characters after it.
-    const QString decoded =
-        (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text;
+    // The probe tells where neither can be: a text without surrogates is valid UTF-16. Only then:
+    // decoding also drops a leading byte order mark.
+    const bool decode = (probe.has('%') && text.contains(u'%')) || (probe.maySplitSurrogate() && !text.isValidUtf16());
+    const QString decoded = decode ? strictPercentDecoded(text) : text;
     // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
     // lose its key to "[endpoint]" and keep its value.
     // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
     // credential words are looked for again.
     static const LazyExpression suiteName = compile(SuiteName, CI);
-    const auto namesCredential = [&](const QString &line) {
+    // Every suite name holds "sha": a line the probe finds none in has no name to set aside.
+    const auto namesCredential = [&](const QString &line, const LineProbe &lineProbe) {
         if (!mentions(credentials, line))
             return false;
+        if (!lineProbe.word(Word::Sha))
+            return true;
         QString withoutSuites = line;
         withoutSuites.replace(suiteName.get(), u" "_s);
         return mentions(credentials, withoutSuites);
@@ -354,29 +367,51 @@ QString redactConsoleOnce(const QString &text, Shortcuts shortcuts) {
         const bool mayNameCredential = lineProbe.anyWord(Word::Authorization, Word::Passw, Word::Secret,
                                                          Word::Credential, Word::Bearer, Word::Token, Word::Api,
                                                          Word::Ha1, Word::Inline, Word::IcePwd);
-        return (mayNameCredential && namesCredential(line)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
+        return (mayNameCredential && namesCredential(line, lineProbe)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
             || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line));
     };
-    const bool taken = shortcuts == Shortcuts::Taken;
-    LineProbe probe = taken ? LineProbe(decoded) : LineProbe(decoded, LineProbe::Unprobed{});
+    const bool taken = !probe.unprobed();
+    if (decoded.constData() != text.constData())
+        probe.reset(decoded);
+    const auto omitted = [&probe] {
+        QString line = u"[sensitive log omitted]"_s;
+        probe.reset(line);
+        return line;
+    };
     if (sensitive(decoded, probe))
-        return u"[sensitive log omitted]"_s;
+        return omitted();
     QString e = redactEndpoints(decoded, probe, false, Loopback::Kept, Paths::Kept);
-    if (probe.colons() > 0)
-        runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
+    const QString afterEndpoints = e;
+    if (probe.colons() > 0) {
+        // "[identity]" holds the word "identity" and no colon.
+        runAsciiPassHandingOn(e, probe, identity, findSchemeAddress, [](const auto &) { return u"[identity]"_s; },
+                              "[identity]");
+        probe.wroteWord(Word::Identity);
+    }
     if (probe.maybeDigit() || probe.has('%')) {
-        QString numbers = redactConsoleNumbers(e, probe.word(Word::Sha), taken);
+        std::optional<TakenCounts> handedOn;
+        QString numbers = redactConsoleNumbers(e, probe.word(Word::Sha), probe.onlyAscii(), taken, handedOn);
         if (numbers.constData() != e.constData()) {
             e = std::move(numbers);
-            probe.reset(e);
+            if (handedOn) {
+                // The markers write "[number]" (the word "number" with it) in place of digits and
+                // what joins them, and hold no colon; an escape's "%" stays where it stood.
+                probe.tookSpans(handedOn->digits, handedOn->colons, "[number]");
+                probe.wroteWord(Word::Number);
+            } else {
+                probe.reset(e);
+            }
         }
     }
-    e = redactEndpoints(std::move(e), probe, false, Loopback::Kept, Paths::Kept);
+    // A marker the identities or numbers wrote can set a host name apart: the endpoints are
+    // looked for again then (on the text they left, they would find what they found).
+    if (e.constData() != afterEndpoints.constData())
+        e = redactEndpoints(std::move(e), probe, false, Loopback::Kept, Paths::Kept);
     // A marker written in place of a word's digits or of a host can set a credential word
     // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
     // second pass would.
     if (e.constData() != decoded.constData() && sensitive(e, probe))
-        return u"[sensitive log omitted]"_s;
+        return omitted();
     return e;
 }
 

@@ -2,6 +2,8 @@
 // digit runs and endpoints become markers; pure, any thread.
 #pragma once
 
+#include "tool/privacy/LineProbe.h"
+
 #include <QString>
 
 namespace Redaction {
@@ -12,6 +14,9 @@ QString redactConsoleOnce(const QString &text);
 // target hold the shortcuts to).
 enum class Shortcuts { Taken, NotTaken };
 QString redactConsoleOnce(const QString &text, Shortcuts shortcuts);
+// The same with the probe of the text (an unprobed one: no shortcuts), which then describes what
+// the pass gave back: a next pass over that reads it without a scan of its own.
+QString redactConsoleOnce(const QString &text, LineProbe &probe);
 // The whole console rule set without shortcuts.
 QString redactConsoleUnprobed(const QString &text);
 

@@ -205,6 +205,12 @@ public:
         for (const char c : written)
             m_seen[uchar(c)] = std::max<std::uint8_t>(m_seen[uchar(c)], 1);
     }
+    // A word of the list the replacements wrote (a marker holding one, "[number]"): it may stand
+    // in the new text.
+    void wroteWord(Word w) {
+        if (!m_unprobed)
+            m_found |= bit(w);
+    }
     void recheck(char c, const QString &text) {
         if (m_unprobed)
             return;

@@ -33,7 +33,8 @@ QString untilUnchanged(const QString &text, Pass &&pass) {
 } // namespace
 
 QString PrivacyPolicy::redactLog(const QString &text) {
-    return untilUnchanged(text, [](const QString &line) { return Redaction::redactConsoleOnce(line); });
+    Redaction::LineProbe probe(text);
+    return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactConsoleOnce(line, probe); });
 }
 
 QString PrivacyPolicy::redactLogForFile(const QString &text) {
@@ -42,7 +43,8 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
 }
 
 QString Redaction::redactConsoleUnprobed(const QString &text) {
-    return untilUnchanged(text, [](const QString &line) { return redactConsoleOnce(line, Shortcuts::NotTaken); });
+    LineProbe probe(text, LineProbe::Unprobed{});
+    return untilUnchanged(text, [&probe](const QString &line) { return redactConsoleOnce(line, probe); });
 }
 
 QString Redaction::redactFileUnprobed(const QString &text) {

@@ -31,6 +31,7 @@ const QList<ReaderCase> &readers() {
     static const QList<ReaderCase> cases = {
         {"address user", findAddressUser, uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s,
          QRegularExpression::CaseInsensitiveOption},
+        {"scheme address", findSchemeAddress, uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, QRegularExpression::CaseInsensitiveOption},
         {"tel number", findTelNumber, uR"re(\btel:([^\s<>\"]+))re"_s, QRegularExpression::CaseInsensitiveOption},
         {"quoted name", findQuotedNameBeforeAddress,
          uR"re("((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, QRegularExpression::CaseInsensitiveOption},

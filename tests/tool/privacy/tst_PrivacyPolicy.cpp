@@ -213,6 +213,14 @@ QList<RedactCase> fileCases() {
         {"scheme glued into a scheme glued to an escape", u"x%3aBasic i:BASIc ZqSECRET e"_s, u"x%3aBasic [redacted] e"_s},
         {"digest key as the value of a key glued to an escape", u"x%25response= response=(response = ZqSECRET"_s,
          u"x%25response= response=(response=[redacted]"_s},
+        {"media key glued into the value of a key glued to an escape", u"%2EAuthorization replaces=inline: ZqSECRET e"_s,
+         u"%2EAuthorization [redacted] e"_s},
+        {"credential key glued into the value of a key glued to an escape", u"%2Eopaque y=password: ZqSECRET e"_s,
+         u"%2Eopaque [redacted] e"_s},
+        {"scheme as the value of a key glued to an escape", u"%2EAuthorization Bearer: ZqSECRET e"_s,
+         u"%2EAuthorization Bearer: [redacted] e"_s},
+        {"scheme with a colon after a key glued into a scheme's value", u"Bearer xpassword: Bearer: ZqSECRET e"_s,
+         u"Bearer [redacted] e"_s},
 
         // Identities
         {"from with numeric display name",
@@ -744,6 +752,20 @@ private slots:
             u"+49 3 5 (6) 1/2 3|4 5;6 7,8 9'0 1~2 3*4 5#6 06 12 34 56 78 0612345678 a0612345678"_s,
             u"x%41 %2566 %0D%0A 50% +%31 a%32 1%33 4+5 +6+7 ++8"_s,
             u"ab12 UTF8 MP3 IPV6 UTF8123 Bob12 agent1 xAgent12 AB1234"_s,
+            // Dates with times and zones, fractions and seconds given back, build tags given back
+            // part by part, a line and column before a colon and a digit.
+            u"2026-12-18T10:00:00.123+02:00 2026-12-18 10:00Z 2026-12-18T10:00:00+0200x 1999-02-31 2026-13-01 2026-12-18-1"_s,
+            u"12:30.1234567890 12:30:45, 12:30:45.5x 123:45 1:2 12:345 12:30:4 12:30:45:"_s,
+            u"1.2-a.b_ 1.2-a.5 1.2+x~y.z 1.2-_ 01.2 0.1.2.3.4 1.23456 1.2rc 1.2RC3-b 1.2alpha9.1 v1.2-a_"_s,
+            u"Main.qml:1234567:8 a.cpp:12:345678 b.h:1:2:3 c.hpp:12x d.js:7"_s,
+            // Suite names: parts before and after "sha1", standing alone or not.
+            u"AES_CM_128_HMAC_SHA1_80 hmac-sha1 3des_sha-1_hmac 1_2_sha1_34 SHA-256 sha-2 12 555-1234 v1.2"_s,
+            u"algorithm=SHA-256 ecdhe-rsa-with-aes-128-gcm-sha1 null_sha1 des-sha1-5551234 tls_sha1:12"_s,
+            // Identities: schemes glued to words, repeated, empty and before what ends them.
+            u"xsip:a sipsip:b SIPS:c sips:\"d tel:+1 tel: sip:<e sip:\tf ssips:g sip:sip:h"_s,
+            // A byte order mark, which decoding the escapes would drop, with no escape to decode.
+            u"\uFEFF"_s,
+            u"\uFEFFcall 0612345678"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

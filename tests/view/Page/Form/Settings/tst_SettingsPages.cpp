@@ -6,6 +6,7 @@
 #include "SettingsPagesDriver.h"
 #include "model/core/CoreModel.h"
 
+#include <QQmlContext>
 #include <QSemaphore>
 
 using namespace Qt::StringLiterals;
@@ -632,6 +633,52 @@ private slots:
         render(u"help-send-logs"_s);
     }
 
+    // Help at a user's window size: the list on the left, and the width beside it used. Closed,
+    // the privacy page leaves the About lines there (the policy, licence and copyright); open,
+    // it stands there, wider than the list, its lines of a readable length, with the list still
+    // beside it and its entry marked. Back brings the About lines again.
+    void helpUsesTheWidth() {
+        m_window->resize(1600, 1000);
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openHelpPage"));
+        QTRY_COMPARE(currentPage(), u"helpPage"_s);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item(u"leftPanel"_s)) && list->width() > 0);
+        const qreal listRight = list->mapToScene(QPointF(list->width(), 0)).x();
+        const qreal windowWidth = m_window->contentItem()->width();
+        QQuickItem *about = nullptr;
+        QTRY_VERIFY((about = item(u"helpAboutPane"_s)));
+        QVERIFY(about->mapToScene(QPointF(0, 0)).x() >= listRight);
+        QCOMPARE(item(u"helpLicenceEntry"_s)->property("subTitle").toString(),
+                 qmlContext(about)->contextProperty(u"applicationLicence"_s).toString());
+        QVERIFY(!item(u"helpLicenceEntry"_s)->property("subTitle").toString().isEmpty());
+        QVERIFY(!item(u"helpCopyrightEntry"_s)->property("subTitle").toString().isEmpty());
+        QVERIFY(item(u"helpPrivacyPolicyEntry"_s)->property("actionable").toBool());
+        render(u"help-1600"_s);
+
+        click(u"helpPrivacyEntry"_s);
+        QQuickItem *privacy = nullptr;
+        QTRY_VERIFY((privacy = item(u"privacyPage"_s)));
+        QTRY_VERIFY(item(u"helpList"_s));
+        QVERIFY(item(u"helpPrivacyEntry"_s)->property("current").toBool());
+        QVERIFY(!item(u"helpAboutPane"_s));
+        const qreal left = privacy->mapToScene(QPointF(0, 0)).x();
+        QVERIFY2(left >= listRight, qPrintable(u"the privacy page starts at %1, inside the list ending at %2"_s.arg(left).arg(listRight)));
+        QVERIFY2(privacy->width() > list->width(), qPrintable(u"%1 wide beside a list of %2"_s.arg(privacy->width()).arg(list->width())));
+        QVERIFY2(left + privacy->width() <= windowWidth, qPrintable(u"it ends at %1 of %2"_s.arg(left + privacy->width()).arg(windowWidth)));
+        QQuickItem *disclosure = item(u"crashReportDisclosure"_s);
+        QVERIFY(disclosure);
+        // Of a readable length: below about a hundred characters a line, and more than a few lines.
+        const qreal charWidth = disclosure->property("font").value<QFont>().pixelSize() * 0.5;
+        QVERIFY2(disclosure->width() / charWidth <= 110, qPrintable(QString::number(disclosure->width())));
+        QVERIFY(disclosure->property("lineCount").toInt() >= 3);
+        render(u"privacy-1600"_s);
+
+        click(u"privacyBackButton"_s);
+        QTRY_VERIFY(!item(u"privacyPage"_s));
+        QTRY_VERIFY(item(u"helpAboutPane"_s));
+        QVERIFY(!item(u"helpPrivacyEntry"_s)->property("current").toBool());
+    }
+
     // Privacy: the consent switch saves at once and is stored; controls are disabled while the
     // settings are unsaved; without a built-in endpoint both stay disabled with the note.
     void privacyConsent() {
@@ -639,7 +686,6 @@ private slots:
         QTRY_COMPARE(currentPage(), u"helpPage"_s);
         click(u"helpPrivacyEntry"_s);
         QTRY_VERIFY(item(u"privacyPage"_s));
-        QVERIFY(!item(u"helpList"_s));
         const bool available = settings()->getCrashReportingAvailable();
         QCOMPARE(bool(item(u"reportingUnavailable"_s)), !available);
         render(u"privacy"_s);

@@ -6,7 +6,9 @@
 #include "SettingsPagesDriver.h"
 #include "model/core/CoreModel.h"
 
+#include <QLocale>
 #include <QQmlContext>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 using namespace Qt::StringLiterals;
@@ -826,6 +828,55 @@ private slots:
         settings()->setPrivacyMode(false);
         settings()->setIsSaved(true);
         m_app->lineDetails()->apply(LineDetails());
+    }
+
+    // My account in privacy mode for a line with two numbers and two caller IDs, shown in the
+    // national form of an agent in the United States ("(312) 555-0121, (312) 555-0129"), and a
+    // login name: one rule for every own number and the login, each keeping its own last three
+    // digits (the list once read as one number hid the first in full), and no longer run of
+    // digits anywhere on the card.
+    void myAccountMasksEachNumber() {
+        const QLocale locale;
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(locale); });
+        settings()->setPrivacyMode(true);
+        settings()->setIsSaved(true);
+        LineDetails line;
+        line.valid = true;
+        line.displayName = u"Ana Agent"_s;
+        line.extension = u"201"_s;
+        line.numbers = {LineNumber{u"+13125550121"_s, u"Sales"_s, true}, LineNumber{u"+13125550129"_s, u"Outbound"_s, false}};
+        line.callerIds = {LineCallerId{u"+13125550129"_s, true}, LineCallerId{u"+13125550121"_s, false}};
+        AccountGui *account = m_app->getCurrentAccount();
+        QVERIFY(account);
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openAccountSettings", Q_ARG(QVariant, QVariant::fromValue<QObject *>(account))));
+        QTRY_VERIFY(item(u"accountDetailsCard"_s));
+        waitSdkIdle();
+        m_app->lineDetails()->apply(line);
+        auto restoreLine = qScopeGuard([&] {
+            settings()->setPrivacyMode(false);
+            settings()->setIsSaved(true);
+            m_app->lineDetails()->apply(LineDetails());
+        });
+        QTRY_COMPARE(item(u"accountIdentityValue"_s)->property("text").toString(), u"(***) ***-*121, (***) ***-*129"_s);
+        QCOMPARE(item(u"accountCallerIdValue"_s)->property("text").toString(), u"(***) ***-*129, (***) ***-*121"_s);
+        QCOMPARE(item(u"accountLoginValue"_s)->property("text").toString(), u"*001"_s);
+
+        static const QRegularExpression run(u"\\+?\\d[\\d \\t().-]*\\d"_s);
+        QStringList leaks;
+        QList<QQuickItem *> all{item(u"accountDetailsCard"_s)};
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QQuickItem *it = all.at(i);
+            for (QQuickItem *child : it->childItems())
+                if (child->isVisible())
+                    all << child;
+            const QString text = it->property("text").toString();
+            for (auto m = run.globalMatch(text); m.hasNext();)
+                if (m.next().captured().remove(QRegularExpression(u"[^0-9]"_s)).size() > 3)
+                    leaks << it->objectName() + u": "_s + text;
+        }
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u"; "_s)));
+        render(u"account-privacy-two-numbers"_s);
     }
 
     // A line whose identity carries neither a name nor a number (a user name such as agent7) is

@@ -401,6 +401,83 @@ private slots:
         m_gate->cache()->clear();
     }
 
+    // A number typed in the top search, which no contact answers, is offered in the list's
+    // place: the number, its pre-dial card as the dialer shows it, Call and, with chat on,
+    // Message for that number. Enter and Call go through the gate: the do-not-call number is
+    // refused with the card telling why, an allowed one rings the party once.
+    void topSearchOffersTheNumber_data() {
+        QTest::addColumn<bool>("chat");
+        QTest::newRow("chat off") << false;
+        QTest::newRow("chat on") << true;
+    }
+    void topSearchOffersTheNumber() {
+        QFETCH(bool, chat);
+        const QSize before = m_window->size();
+        m_window->resize(1600, 1000);
+        const bool chatWas = settings()->getDisableChatFeature();
+        settings()->setDisableChatFeature(!chat);
+        auto restore = qScopeGuard([&] {
+            m_window->resize(before);
+            settings()->setDisableChatFeature(chatWas);
+            settings()->setIsSaved(true);
+            m_gate->cache()->clear();
+        });
+        const QString refused = chat ? u"+12125550171"_s : u"+12125550172"_s;
+        const QString allowed = chat ? u"12125550173"_s : u"12125550174"_s;
+        m_gate->cache()->store(refused, R"({"dnc":true,"lineType":"mobile","bestTime":"Mornings"})", {});
+        const int refusedBefore = invites(refused), allowedBefore = invites(allowed);
+        QVERIFY(activate());
+
+        m_gate->decision = Decision::BlockDnc;
+        typeInto(u"magicSearchBarInput"_s, refused);
+        QTRY_VERIFY(shown(u"searchTypedNumber"_s));
+        QCOMPARE(item(u"searchTypedNumberText"_s)->property("text").toString(), refused);
+        QQuickItem *card = item(u"searchPreDialPanel"_s);
+        QTRY_VERIFY(card && card->isVisible());
+        QTRY_VERIFY(findVisual(card, u"preDialDncBanner"_s) && findVisual(card, u"preDialDncBanner"_s)->isVisible());
+        QCOMPARE(shown(u"searchMessageNumberButton"_s), chat);
+        QVERIFY(shown(u"searchCallNumberButton"_s));
+        QTRY_VERIFY(!item(u"searchCallNumberButton"_s)->isEnabled());
+        // The number and the buttons beside it, not under them.
+        QQuickItem *numberText = item(u"searchTypedNumberText"_s);
+        const qreal numberEnd = numberText->mapToScene(QPointF(numberText->width(), 0)).x();
+        QQuickItem *firstButton = item(chat ? u"searchMessageNumberButton"_s : u"searchCallNumberButton"_s);
+        QTRY_VERIFY2(firstButton->mapToScene(QPointF(0, 0)).x() >= numberEnd,
+                     qPrintable(u"the button at %1, the number ending at %2"_s.arg(firstButton->mapToScene(QPointF(0, 0)).x()).arg(numberEnd)));
+        render(u"top-search-number-"_s + (chat ? u"chat"_s : u"no-chat"_s));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(toastCount() > 0);
+        QCOMPARE(lastToast().value(u"description"_s).toString(), u"Not called: this number is on the do-not-call list."_s);
+        settle();
+        QCOMPARE(invites(refused) - refusedBefore, 0);
+        m_window->setProperty("toasts", QVariantList());
+
+        m_gate->decision = Decision::Allow;
+        item(u"magicSearchBarInput"_s)->setProperty("text", QString());
+        QTRY_VERIFY(!shown(u"searchTypedNumber"_s));
+        typeInto(u"magicSearchBarInput"_s, allowed);
+        QTRY_VERIFY(shown(u"searchTypedNumber"_s));
+        QTRY_VERIFY(item(u"searchCallNumberButton"_s)->isEnabled());
+        if (chat) {
+            QSignalSpy asked(m_layout, SIGNAL(displayChatRequested(QString)));
+            QVERIFY(asked.isValid());
+            click(u"searchMessageNumberButton"_s);
+            QTRY_COMPARE(asked.count(), 1);
+            QCOMPARE(asked.first().at(0).toString(), allowed);
+            QTRY_VERIFY(!shown(u"searchTypedNumber"_s));
+            // The list opens again at the next change of the settled text.
+            typeInto(u"magicSearchBarInput"_s, QString());
+            QTRY_COMPARE(item(u"magicSearchBar"_s)->property("text").toString(), QString());
+            typeInto(u"magicSearchBarInput"_s, allowed);
+            QTRY_VERIFY(shown(u"searchTypedNumber"_s));
+        }
+        click(u"searchCallNumberButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(allowed) - allowedBefore, 1, 20000);
+        QCOMPARE(toastCount(), 0);
+        endCalls();
+        item(u"magicSearchBarInput"_s)->setProperty("text", QString());
+    }
+
     // The new-call form asked to show the ongoing calls lists the calls other than the current
     // one, each past its setup with a transfer button whose click names that call; the section
     // goes when the calls do, and never shows while the form is not asked for it.

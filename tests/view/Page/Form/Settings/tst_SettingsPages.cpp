@@ -97,13 +97,20 @@ private slots:
         render(QString::fromLatin1(QTest::currentDataTag()) + u"-narrow"_s);
     }
 
-    // The mouse wheel scrolls a family taller than the window, over its texts and over its
-    // controls (a device list, a slider) alike.
+    // The mouse wheel scrolls a family taller than the window, over its texts, over every kind
+    // of control it holds (device lists, sliders, the microphone meter, the ringtone row, a
+    // switch) and over the blank beside them: the target brought into view, the wheel turned
+    // the way the page can still go.
     void wheelScrolls_data() {
         QTest::addColumn<QString>("over");
         QTest::newRow("a title") << u"sectionTitle"_s;
+        QTest::newRow("the ringer's list") << u"ringerDeviceComboBox"_s;
         QTest::newRow("a device list") << u"outputAudioDeviceComboBox"_s;
         QTest::newRow("a slider") << u"speakerVolumeSlider"_s;
+        QTest::newRow("the microphone meter") << u"microphoneLevelMeter"_s;
+        QTest::newRow("the blank beside the controls") << u"sectionTitleBlock"_s;
+        QTest::newRow("the ringtone row") << u"ringtoneRow"_s;
+        QTest::newRow("a switch") << u"hideMyNumberSetting"_s;
     }
     void wheelScrolls() {
         QFETCH(QString, over);
@@ -115,17 +122,29 @@ private slots:
         auto *flick = view->property("contentItem").value<QQuickItem *>();
         QVERIFY(flick);
         QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height() + 50);
-        flick->setProperty("contentY", 0);
+        const qreal end = flick->property("contentHeight").toReal() - flick->height();
         QQuickItem *target = item(over);
         QVERIFY(target && target->isVisible());
-        const QPointF at = target->mapToScene(QPointF(target->width() / 2, qMin<qreal>(target->height() / 2, 10)));
-        QVERIFY2(at.y() < view->mapToScene(QPointF(0, view->height())).y(), "the target shows before scrolling");
+        // The block beside the controls is blank below its title.
+        const qreal y = over == u"sectionTitleBlock"_s ? target->height() - 10 : qMin<qreal>(target->height() / 2, 10);
+        flick->setProperty("contentY", 0.0);
+        const qreal targetY = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, y)).y();
+        const qreal start = qBound<qreal>(0, targetY - flick->height() / 2, end);
+        flick->setProperty("contentY", start);
+        const bool down = start < end - 1;
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, y));
+        const qreal viewTop = view->mapToScene(QPointF(0, 0)).y();
+        const qreal viewBottom = view->mapToScene(QPointF(0, view->height())).y();
+        QVERIFY2(at.y() > viewTop && at.y() < viewBottom, "the target shows before scrolling");
         for (int i = 0; i < 3; ++i) {
-            QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+            QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(m_window, &wheel);
         }
-        QTRY_VERIFY2(flick->property("contentY").toReal() > 0, qPrintable(over));
+        if (down)
+            QTRY_VERIFY2(flick->property("contentY").toReal() > start + 1, qPrintable(over));
+        else
+            QTRY_VERIFY2(flick->property("contentY").toReal() < start - 1, qPrintable(over));
         m_window->resize(1900, 900);
     }
 

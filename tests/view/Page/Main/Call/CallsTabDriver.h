@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -127,17 +128,25 @@ protected:
         m_window->requestActivate();
         return QTest::qWaitForWindowActive(m_window);
     }
+    // The item may go while it is awaited (a row's delegate made anew as its call changes):
+    // that fails the step instead of touching a deleted item.
     void click(QQuickItem *target) {
-        QVERIFY(target);
-        QTRY_VERIFY(target->isVisible());
-        QTRY_VERIFY(target->isEnabled());
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        const QPointer<QQuickItem> kept(target);
+        QVERIFY(kept);
+        QTRY_VERIFY(!kept || kept->isVisible());
+        QTRY_VERIFY(!kept || kept->isEnabled());
+        QVERIFY2(kept, "the item went while it was awaited");
+        const QPoint centre = kept->mapToScene(QPointF(kept->width() / 2, kept->height() / 2)).toPoint();
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
     }
+    // By name, looked up again until it shows and takes clicks, whatever replaced it meanwhile.
     void click(const QString &name) {
-        QQuickItem *target = item(name);
-        QVERIFY2(target, qPrintable(u"no item "_s + name));
-        click(target);
+        const auto ready = [&] {
+            QQuickItem *target = item(name);
+            return target && target->isVisible() && target->isEnabled();
+        };
+        QTRY_VERIFY2(ready(), qPrintable(u"no item "_s + name + u" to click"_s));
+        click(item(name));
     }
     void key(Qt::Key k) { QTest::keyClick(m_window, k); }
     void typeInto(const QString &field, const QString &text) {

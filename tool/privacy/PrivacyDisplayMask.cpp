@@ -47,6 +47,19 @@ bool isNumberChar(char32_t code) {
     return isDecimalDigit(code) || NumberSeparators::isSeparator(code) || isBracket(code);
 }
 
+// A comma followed by a blank separates the items of a list ("(312) 555-0121, (312) 555-0129"):
+// no one writes it inside one number, so it ends the number and each item keeps its own last
+// digits, where one run over the whole list would hide every number but the last in full.
+bool isListBoundary(const QList<DisplayChar> &chars, qsizetype at) {
+    const char32_t code = chars.at(at).code;
+    if (code != ',' && code != 0xFF0C)
+        return false;
+    if (at + 1 >= chars.size())
+        return false;
+    const char32_t next = chars.at(at + 1).code;
+    return next == ' ' || next == '\t' || QChar::category(next) == QChar::Separator_Space;
+}
+
 // A "#" or ";" inside a number starts its extension or its URI parameters: the digits after it
 // are no part of the digits the number may show.
 bool isExtensionMark(char32_t code) {
@@ -202,7 +215,8 @@ QString PrivacyPolicy::maskDisplay(const QString &text, bool enabled) {
         // A number: an optional "+", a digit, then digits and separators up to its last digit.
         const qsizetype start = i;
         qsizetype last = signedStart ? i + 1 : i;
-        for (qsizetype k = last + 1; k < chars.size() && isNumberChar(chars.at(k).code); ++k)
+        for (qsizetype k = last + 1;
+             k < chars.size() && isNumberChar(chars.at(k).code) && !isListBoundary(chars, k); ++k)
             if (isDecimalDigit(chars.at(k).code))
                 last = k;
         // The digits after an extension mark inside the number are all hidden; the number shows

@@ -585,6 +585,11 @@ QList<MaskCase> maskCases() {
         {"non-breaking hyphen joins a number", u"0151\u201123456789"_s, true, u"****\u2011*****789"_s},
         {"underscore joins a number", u"0151_23456789"_s, true, u"****_*****789"_s},
         {"comma joins a number", u"0151,23456789"_s, true, u"****,*****789"_s},
+        // A comma and a blank part the items of a list: each number keeps its own last three.
+        {"a list of numbers", u"(312) 555-0121, (312) 555-0129"_s, true, u"(***) ***-*121, (***) ***-*129"_s},
+        {"a list without plus signs", u"0612345678, 0698765432, 0711223344"_s, true,
+         u"*******678, *******432, *******344"_s},
+        {"a fullwidth list", u"0612345678\uFF0C 0698765432"_s, true, u"*******678\uFF0C *******432"_s},
         {"colon joins a number", u"0151:23456789"_s, true, u"****:*****789"_s},
         {"semicolon joins a number", u"0151;23456789"_s, true, u"*151;********"_s},
         {"bar joins a number", u"0151|23456789"_s, true, u"****|*****789"_s},

@@ -19,6 +19,8 @@ Control.Control {
     property int titleLineCount: 1
     property bool shadowEnabled: (actionable && pointer.containsMouse) || activeFocus
     property bool arrowImageVisible: false
+    // The entry whose page is shown beside the list: its title in the accent colour.
+    property bool current: false
     readonly property alias image: icon
 
     signal clicked
@@ -65,7 +67,7 @@ Control.Control {
                     maximumLineCount: root.titleLineCount
                     wrapMode: Quick.Text.Wrap
                     elide: Quick.Text.ElideRight
-                    color: DefaultStyle.textIvory ?? DefaultStyle.main2_600
+                    color: root.current ? DefaultStyle.accent : (DefaultStyle.textIvory ?? DefaultStyle.main2_600)
                     font.pixelSize: Typography.p2l.pixelSize
                     font.weight: Typography.p2l.weight
                 }

@@ -1,15 +1,19 @@
 import QtQml
 import QtQuick
+import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import SettingsCpp
 import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The main search bar: finds contacts while the user types and lists them under the bar; Enter
 // calls the contact the list shows for the text in the field, else dials the typed number
-// through the pre-dial gate. The latch holds back a second dial of the same number until the
-// first is seen to succeed or fail, or for dialLatchTimeoutMs.
+// through the pre-dial gate. A number that no contact answers is offered in the list's place,
+// with its pre-dial card as the dialer shows it, Call and, with chat on, Message. The latch holds
+// back a second dial of the same number until the first is seen to succeed or fail, or for
+// dialLatchTimeoutMs.
 SearchBar {
     id: root
 
@@ -20,6 +24,11 @@ SearchBar {
     readonly property alias dialLatch: dialLatch
     readonly property alias listPopup: listPopup
     readonly property alias contactList: contactList
+    // The number the settled text dials, offered while no contact of the list answers that text.
+    readonly property string typedDial: dialableNumber(text.trim())
+    readonly property bool offersTypedNumber: typedDial !== ""
+                                              && !(contactList.haveContacts && contactList.searchedText.trim() === text.trim())
+    readonly property var preDial: mainLayout.preDial ?? null
 
     // Whether Enter may dial the query as a number: a dial number with a digit, typed without
     // letters (a SIP address with a number user part is pasted, not typed).
@@ -64,11 +73,19 @@ SearchBar {
             callContact(contact)
             return
         }
-        const dial = dialableNumber(query)
+        dialNumber(dialableNumber(query))
+    }
+    function dialNumber(dial: string): void {
         if (dial === "" || dialLatch.holds(dial))
             return
         listPopup.close()
         mainLayout.dialGuarded(dial, false, dialLatch, false)
+    }
+    function messageNumber(dial: string): void {
+        if (dial === "" || SettingsCpp.disableChatFeature)
+            return
+        listPopup.close()
+        mainLayout.displayChatPage(dial)
     }
 
     objectName: "magicSearchBar"
@@ -82,6 +99,7 @@ SearchBar {
     handleNumericPadPopupButtonsPressed: false
     normalizeDialInput: true
 
+    onTypedDialChanged: if (typedDial !== "" && preDial) preDial.setTypedNumber(typedDial)
     onTextChanged: {
         dialLatch.followText(rawText)
         if (text !== "")
@@ -116,9 +134,9 @@ SearchBar {
         objectName: "searchListPopup"
         width: root.width
         y: root.height + Utils.getSizeWithScreenRatio(4)
-        height: Math.min(contactList.contentHeight, Utils.getSizeWithScreenRatio(400)) + topPadding + bottomPadding
+        height: popupContent.implicitHeight + topPadding + bottomPadding
         topPadding: Utils.getSizeWithScreenRatio(14)
-        bottomPadding: Utils.getSizeWithScreenRatio(contactList.haveContacts ? 14 : 10)
+        bottomPadding: Utils.getSizeWithScreenRatio(contactList.haveContacts || root.offersTypedNumber ? 14 : 10)
         rightPadding: Utils.getSizeWithScreenRatio(8)
         leftPadding: Utils.getSizeWithScreenRatio(16)
         background: Item {
@@ -141,27 +159,96 @@ SearchBar {
                 z: -1
             }
         }
-        contentItem: AllContactListView {
-            id: contactList
+        contentItem: Column {
+            id: popupContent
 
             width: listPopup.width - listPopup.leftPadding - listPopup.rightPadding
-            itemsRightMargin: 5
-            showInitials: false
-            showContactMenu: false
-            showActions: true
-            showFavorites: false
-            selectionEnabled: false
-            searchOnEmpty: false
-            sectionsPixelSize: Typography.p2.pixelSize
-            sectionsWeight: Typography.p2.weight
-            sectionsSpacing: 5
-            searchBarText: root.text
-            // The rows' call buttons dial as the calls tab does: the layout's gate and its
-            // latch, which the dialer shares.
-            dialer: ({ "latch": root.mainLayout.callBackLatch,
-                       "dial": (address, options) => root.mainLayout.dialFromScreen(address, options) })
-            Accessible.name: Utils.textOr(qsTr("searchbar_suggestions_accessible_name"), "searchbar_suggestions_accessible_name",
-                                          "Searchbar suggestions")
+            spacing: root.offersTypedNumber && contactList.haveContacts ? Utils.getSizeWithScreenRatio(12) : 0
+
+            // The typed number with what is known of it, and what can be done with it.
+            ColumnLayout {
+                objectName: "searchTypedNumber"
+                // As wide as the dialer's card, not the whole bar.
+                width: Math.min(parent.width, Utils.getSizeWithScreenRatio(560))
+                visible: root.offersTypedNumber
+                spacing: Utils.getSizeWithScreenRatio(12)
+
+                RowLayout {
+                    spacing: Utils.getSizeWithScreenRatio(8)
+                    Layout.fillWidth: true
+                    Layout.rightMargin: Utils.getSizeWithScreenRatio(8)
+
+                    Text {
+                        objectName: "searchTypedNumberText"
+                        text: UtilsCpp.maskPhone(root.typedDial, SettingsCpp.privacyMode)
+                        textFormat: Text.PlainText
+                        font: Typography.p1
+                        color: DefaultStyle.textIvory
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                        Accessible.name: text
+                    }
+                    // A positioner, not the layout: Message shows and goes with the chat setting,
+                    // also while the list is closed, and the row places it again.
+                    Row {
+                        spacing: Utils.getSizeWithScreenRatio(8)
+
+                        MediumButton {
+                            objectName: "searchMessageNumberButton"
+                            visible: !SettingsCpp.disableChatFeature
+                            style: ButtonStyle.secondary
+                            icon.source: AppIcons.chatTeardropText
+                            text: "Message"
+                            Accessible.name: text + " " + UtilsCpp.maskPhone(root.typedDial, SettingsCpp.privacyMode)
+                            onClicked: root.messageNumber(root.typedDial)
+                        }
+                        MediumButton {
+                            objectName: "searchCallNumberButton"
+                            style: ButtonStyle.main
+                            icon.source: AppIcons.phone
+                            text: "Call"
+                            // Dimmed for a number the gate refuses as it stands, as the card says.
+                            enabled: !(searchPreDialPanel.shown && root.preDial.refused === true)
+                            Accessible.name: text + " " + UtilsCpp.maskPhone(root.typedDial, SettingsCpp.privacyMode)
+                            onClicked: root.dialNumber(root.typedDial)
+                        }
+                    }
+                }
+                PreDialPanel {
+                    id: searchPreDialPanel
+
+                    objectName: "searchPreDialPanel"
+                    core: root.preDial
+                    relevant: !!root.preDial && root.preDial.active === true && root.preDial.presents(root.typedDial)
+                    visible: shown
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: shown ? implicitHeight : 0
+                }
+            }
+            AllContactListView {
+                id: contactList
+
+                width: parent.width
+                height: Math.min(contentHeight, Utils.getSizeWithScreenRatio(400))
+                itemsRightMargin: 5
+                showInitials: false
+                showContactMenu: false
+                showActions: true
+                showFavorites: false
+                selectionEnabled: false
+                searchOnEmpty: false
+                sectionsPixelSize: Typography.p2.pixelSize
+                sectionsWeight: Typography.p2.weight
+                sectionsSpacing: 5
+                searchBarText: root.text
+                // The rows' call buttons dial as the calls tab does: the layout's gate and its
+                // latch, which the dialer shares.
+                dialer: ({ "latch": root.mainLayout.callBackLatch,
+                           "dial": (address, options) => root.mainLayout.dialFromScreen(address, options) })
+                Accessible.name: Utils.textOr(qsTr("searchbar_suggestions_accessible_name"), "searchbar_suggestions_accessible_name",
+                                              "Searchbar suggestions")
+            }
         }
     }
 }

@@ -1,17 +1,22 @@
 import QtQuick
 import QtQuick.Layouts
+import ConstantsCpp
 import SettingsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
-// Help: the version, the local log actions, "Send logs to support" and the way to Privacy, all
-// in the left panel; the right panel stays an empty surface.
+// Help: the version, the local log actions, "Send logs to support" and the way to Privacy in the
+// left panel. The right panel, most of the window's width, shows the chosen page: the privacy page
+// while it is open, else what the About dialog of the sign-in page tells (privacy policy,
+// licence, copyright). Its text keeps a readable line length however wide the window is.
 AbstractMainPage {
     id: root
 
     property bool privacyOpen: false
     property bool pictureFailed: false
+    // The widest line of the right panel's text, in design pixels.
+    readonly property real readableWidth: Utils.getSizeWithScreenRatio(720)
 
     signal goBack()
 
@@ -29,20 +34,9 @@ AbstractMainPage {
         Layout.fillWidth: true
         Layout.fillHeight: true
 
-        Loader {
-            objectName: "privacyLoader"
-            anchors.fill: parent
-            anchors.leftMargin: Utils.getSizeWithScreenRatio(45)
-            anchors.rightMargin: Utils.getSizeWithScreenRatio(29)
-            active: root.privacyOpen
-            sourceComponent: PrivacyPage {
-                onGoBack: root.privacyOpen = false
-            }
-        }
         ColumnLayout {
             objectName: "helpList"
             anchors.fill: parent
-            visible: !root.privacyOpen
             spacing: Utils.getSizeWithScreenRatio(5)
 
             RowLayout {
@@ -145,12 +139,80 @@ AbstractMainPage {
                     objectName: "helpPrivacyEntry"
                     iconSource: AppIcons.info
                     title: qsTr("Privacy")
+                    arrowImageVisible: true
+                    current: root.privacyOpen
                     Layout.fillWidth: true
                     onClicked: root.privacyOpen = true
                 }
             }
             Item {
                 Layout.fillHeight: true
+            }
+        }
+    }
+    // Over the right panel's empty stack; its title level with the left panel's.
+    Item {
+        objectName: "helpRightPanel"
+        parent: root.rightPanel
+        anchors.fill: parent
+        anchors.leftMargin: Utils.getSizeWithScreenRatio(45)
+        anchors.rightMargin: Utils.getSizeWithScreenRatio(45)
+        z: 1
+
+        Loader {
+            objectName: "privacyLoader"
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            width: Math.min(parent.width, root.readableWidth)
+            active: root.privacyOpen
+            sourceComponent: PrivacyPage {
+                onGoBack: root.privacyOpen = false
+            }
+        }
+        ColumnLayout {
+            objectName: "helpAboutPane"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            width: Math.min(parent.width, root.readableWidth)
+            visible: !root.privacyOpen
+            spacing: Utils.getSizeWithScreenRatio(32)
+
+            Text {
+                // Level with the left panel's title, as the privacy page's.
+                text: Utils.textOr(qsTr("help_about_title"), "help_about_title", "About %1").arg(applicationName)
+                font: Typography.h2
+                color: DefaultStyle.textPrimary ?? DefaultStyle.main2_700
+                Layout.topMargin: Utils.getSizeWithScreenRatio(4)
+                Layout.fillWidth: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            HelpIconLabelButton {
+                objectName: "helpPrivacyPolicyEntry"
+                iconSource: AppIcons.detective
+                title: Utils.textOr(qsTr("help_about_privacy_policy_title"), "help_about_privacy_policy_title", "Privacy Policy")
+                subTitle: Utils.textOr(qsTr("help_about_privacy_policy_link"), "help_about_privacy_policy_link",
+                                       "Visit our privacy policy")
+                arrowImageVisible: true
+                Layout.fillWidth: true
+                onClicked: Qt.openUrlExternally(ConstantsCpp.PrivatePolicyUrl)
+            }
+            HelpIconLabelButton {
+                objectName: "helpLicenceEntry"
+                iconSource: AppIcons.checkSquareOffset
+                title: Utils.textOr(qsTr("help_about_licence_title"), "help_about_licence_title", "Licence")
+                subTitle: applicationLicence
+                actionable: false
+                Layout.fillWidth: true
+            }
+            HelpIconLabelButton {
+                objectName: "helpCopyrightEntry"
+                iconSource: AppIcons.copyright
+                title: Utils.textOr(qsTr("help_about_copyright_title"), "help_about_copyright_title", "Copyright")
+                subTitle: applicationVendor
+                actionable: false
+                Layout.fillWidth: true
             }
         }
     }

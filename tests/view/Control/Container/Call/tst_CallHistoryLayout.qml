@@ -9,7 +9,7 @@ import "../../Finder.js" as Finder
 // title, number and presence lines with privacy mode, which actions a person and a meeting get
 // with the features switched, and where each action goes: a call to the owner's guard with its
 // options, or to the window's contact services when no address is given. The real page is
-// driven in tst_CallsTab.
+// driven in tst_CallsTabHistory.
 TestCase {
     id: root
 

@@ -10,7 +10,7 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 // proxy stays in place for its paging): what each kind of row shows, its status icon, when the
 // call-back can be pressed and what it hands to the guard, the favourite star, privacy mode,
 // keys, hover, press, selection and the loading state. The real history behind the real page
-// is driven in tst_CallsTab.
+// is driven in tst_CallsTabHistory.
 TestCase {
     id: root
 

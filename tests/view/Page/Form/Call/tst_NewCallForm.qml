@@ -7,7 +7,7 @@ import "../../../Control/Finder.js" as Finder
 // The new-call form and the creation form under it: what a launch dials, recalls or refuses,
 // with the last dialled number answered as the settings model answers it; the options its
 // calls carry; the group button; keys; and the pad closed with the form. The form inside the
-// calls tab, dialling through the page's dispatch, is driven in tst_CallsTab.
+// calls tab, dialling through the page's dispatch, is driven in tst_CallsTabDialing.
 TestCase {
     id: root
 

@@ -6,6 +6,9 @@
 #include "SettingsPagesDriver.h"
 #include "model/core/CoreModel.h"
 
+#include <QLocale>
+#include <QQmlContext>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 using namespace Qt::StringLiterals;
@@ -94,13 +97,20 @@ private slots:
         render(QString::fromLatin1(QTest::currentDataTag()) + u"-narrow"_s);
     }
 
-    // The mouse wheel scrolls a family taller than the window, over its texts and over its
-    // controls (a device list, a slider) alike.
+    // The mouse wheel scrolls a family taller than the window, over its texts, over every kind
+    // of control it holds (device lists, sliders, the microphone meter, the ringtone row, a
+    // switch) and over the blank beside them: the target brought into view, the wheel turned
+    // the way the page can still go.
     void wheelScrolls_data() {
         QTest::addColumn<QString>("over");
         QTest::newRow("a title") << u"sectionTitle"_s;
+        QTest::newRow("the ringer's list") << u"ringerDeviceComboBox"_s;
         QTest::newRow("a device list") << u"outputAudioDeviceComboBox"_s;
         QTest::newRow("a slider") << u"speakerVolumeSlider"_s;
+        QTest::newRow("the microphone meter") << u"microphoneLevelMeter"_s;
+        QTest::newRow("the blank beside the controls") << u"sectionTitleBlock"_s;
+        QTest::newRow("the ringtone row") << u"ringtoneRow"_s;
+        QTest::newRow("a switch") << u"hideMyNumberSetting"_s;
     }
     void wheelScrolls() {
         QFETCH(QString, over);
@@ -112,17 +122,29 @@ private slots:
         auto *flick = view->property("contentItem").value<QQuickItem *>();
         QVERIFY(flick);
         QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height() + 50);
-        flick->setProperty("contentY", 0);
+        const qreal end = flick->property("contentHeight").toReal() - flick->height();
         QQuickItem *target = item(over);
         QVERIFY(target && target->isVisible());
-        const QPointF at = target->mapToScene(QPointF(target->width() / 2, qMin<qreal>(target->height() / 2, 10)));
-        QVERIFY2(at.y() < view->mapToScene(QPointF(0, view->height())).y(), "the target shows before scrolling");
+        // The block beside the controls is blank below its title.
+        const qreal y = over == u"sectionTitleBlock"_s ? target->height() - 10 : qMin<qreal>(target->height() / 2, 10);
+        flick->setProperty("contentY", 0.0);
+        const qreal targetY = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, y)).y();
+        const qreal start = qBound<qreal>(0, targetY - flick->height() / 2, end);
+        flick->setProperty("contentY", start);
+        const bool down = start < end - 1;
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, y));
+        const qreal viewTop = view->mapToScene(QPointF(0, 0)).y();
+        const qreal viewBottom = view->mapToScene(QPointF(0, view->height())).y();
+        QVERIFY2(at.y() > viewTop && at.y() < viewBottom, "the target shows before scrolling");
         for (int i = 0; i < 3; ++i) {
-            QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+            QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(m_window, &wheel);
         }
-        QTRY_VERIFY2(flick->property("contentY").toReal() > 0, qPrintable(over));
+        if (down)
+            QTRY_VERIFY2(flick->property("contentY").toReal() > start + 1, qPrintable(over));
+        else
+            QTRY_VERIFY2(flick->property("contentY").toReal() < start - 1, qPrintable(over));
         m_window->resize(1900, 900);
     }
 
@@ -632,6 +654,52 @@ private slots:
         render(u"help-send-logs"_s);
     }
 
+    // Help at a user's window size: the list on the left, and the width beside it used. Closed,
+    // the privacy page leaves the About lines there (the policy, licence and copyright); open,
+    // it stands there, wider than the list, its lines of a readable length, with the list still
+    // beside it and its entry marked. Back brings the About lines again.
+    void helpUsesTheWidth() {
+        m_window->resize(1600, 1000);
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openHelpPage"));
+        QTRY_COMPARE(currentPage(), u"helpPage"_s);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item(u"leftPanel"_s)) && list->width() > 0);
+        const qreal listRight = list->mapToScene(QPointF(list->width(), 0)).x();
+        const qreal windowWidth = m_window->contentItem()->width();
+        QQuickItem *about = nullptr;
+        QTRY_VERIFY((about = item(u"helpAboutPane"_s)));
+        QVERIFY(about->mapToScene(QPointF(0, 0)).x() >= listRight);
+        QCOMPARE(item(u"helpLicenceEntry"_s)->property("subTitle").toString(),
+                 qmlContext(about)->contextProperty(u"applicationLicence"_s).toString());
+        QVERIFY(!item(u"helpLicenceEntry"_s)->property("subTitle").toString().isEmpty());
+        QVERIFY(!item(u"helpCopyrightEntry"_s)->property("subTitle").toString().isEmpty());
+        QVERIFY(item(u"helpPrivacyPolicyEntry"_s)->property("actionable").toBool());
+        render(u"help-1600"_s);
+
+        click(u"helpPrivacyEntry"_s);
+        QQuickItem *privacy = nullptr;
+        QTRY_VERIFY((privacy = item(u"privacyPage"_s)));
+        QTRY_VERIFY(item(u"helpList"_s));
+        QVERIFY(item(u"helpPrivacyEntry"_s)->property("current").toBool());
+        QVERIFY(!item(u"helpAboutPane"_s));
+        const qreal left = privacy->mapToScene(QPointF(0, 0)).x();
+        QVERIFY2(left >= listRight, qPrintable(u"the privacy page starts at %1, inside the list ending at %2"_s.arg(left).arg(listRight)));
+        QVERIFY2(privacy->width() > list->width(), qPrintable(u"%1 wide beside a list of %2"_s.arg(privacy->width()).arg(list->width())));
+        QVERIFY2(left + privacy->width() <= windowWidth, qPrintable(u"it ends at %1 of %2"_s.arg(left + privacy->width()).arg(windowWidth)));
+        QQuickItem *disclosure = item(u"crashReportDisclosure"_s);
+        QVERIFY(disclosure);
+        // Of a readable length: below about a hundred characters a line, and more than a few lines.
+        const qreal charWidth = disclosure->property("font").value<QFont>().pixelSize() * 0.5;
+        QVERIFY2(disclosure->width() / charWidth <= 110, qPrintable(QString::number(disclosure->width())));
+        QVERIFY(disclosure->property("lineCount").toInt() >= 3);
+        render(u"privacy-1600"_s);
+
+        click(u"privacyBackButton"_s);
+        QTRY_VERIFY(!item(u"privacyPage"_s));
+        QTRY_VERIFY(item(u"helpAboutPane"_s));
+        QVERIFY(!item(u"helpPrivacyEntry"_s)->property("current").toBool());
+    }
+
     // Privacy: the consent switch saves at once and is stored; controls are disabled while the
     // settings are unsaved; without a built-in endpoint both stay disabled with the note.
     void privacyConsent() {
@@ -639,7 +707,6 @@ private slots:
         QTRY_COMPARE(currentPage(), u"helpPage"_s);
         click(u"helpPrivacyEntry"_s);
         QTRY_VERIFY(item(u"privacyPage"_s));
-        QVERIFY(!item(u"helpList"_s));
         const bool available = settings()->getCrashReportingAvailable();
         QCOMPARE(bool(item(u"reportingUnavailable"_s)), !available);
         render(u"privacy"_s);
@@ -780,6 +847,55 @@ private slots:
         settings()->setPrivacyMode(false);
         settings()->setIsSaved(true);
         m_app->lineDetails()->apply(LineDetails());
+    }
+
+    // My account in privacy mode for a line with two numbers and two caller IDs, shown in the
+    // national form of an agent in the United States ("(312) 555-0121, (312) 555-0129"), and a
+    // login name: one rule for every own number and the login, each keeping its own last three
+    // digits (the list once read as one number hid the first in full), and no longer run of
+    // digits anywhere on the card.
+    void myAccountMasksEachNumber() {
+        const QLocale locale;
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(locale); });
+        settings()->setPrivacyMode(true);
+        settings()->setIsSaved(true);
+        LineDetails line;
+        line.valid = true;
+        line.displayName = u"Ana Agent"_s;
+        line.extension = u"201"_s;
+        line.numbers = {LineNumber{u"+13125550121"_s, u"Sales"_s, true}, LineNumber{u"+13125550129"_s, u"Outbound"_s, false}};
+        line.callerIds = {LineCallerId{u"+13125550129"_s, true}, LineCallerId{u"+13125550121"_s, false}};
+        AccountGui *account = m_app->getCurrentAccount();
+        QVERIFY(account);
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openAccountSettings", Q_ARG(QVariant, QVariant::fromValue<QObject *>(account))));
+        QTRY_VERIFY(item(u"accountDetailsCard"_s));
+        waitSdkIdle();
+        m_app->lineDetails()->apply(line);
+        auto restoreLine = qScopeGuard([&] {
+            settings()->setPrivacyMode(false);
+            settings()->setIsSaved(true);
+            m_app->lineDetails()->apply(LineDetails());
+        });
+        QTRY_COMPARE(item(u"accountIdentityValue"_s)->property("text").toString(), u"(***) ***-*121, (***) ***-*129"_s);
+        QCOMPARE(item(u"accountCallerIdValue"_s)->property("text").toString(), u"(***) ***-*129, (***) ***-*121"_s);
+        QCOMPARE(item(u"accountLoginValue"_s)->property("text").toString(), u"*001"_s);
+
+        static const QRegularExpression run(u"\\+?\\d[\\d \\t().-]*\\d"_s);
+        QStringList leaks;
+        QList<QQuickItem *> all{item(u"accountDetailsCard"_s)};
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QQuickItem *it = all.at(i);
+            for (QQuickItem *child : it->childItems())
+                if (child->isVisible())
+                    all << child;
+            const QString text = it->property("text").toString();
+            for (auto m = run.globalMatch(text); m.hasNext();)
+                if (m.next().captured().remove(QRegularExpression(u"[^0-9]"_s)).size() > 3)
+                    leaks << it->objectName() + u": "_s + text;
+        }
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u"; "_s)));
+        render(u"account-privacy-two-numbers"_s);
     }
 
     // A line whose identity carries neither a name nor a number (a user name such as agent7) is

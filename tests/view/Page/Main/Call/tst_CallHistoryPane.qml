@@ -5,7 +5,8 @@ import "../../../StandIn"
 
 // The history pane's report of calls the history refused to delete, over a stand-in of the
 // page, in a window of its own that records its toasts: one toast per refused request however
-// many calls it kept. The pane's dials and selection are driven in tst_CallsTab.
+// many calls it kept. The pane's dials and selection are driven in tst_CallsTabDialing and
+// tst_CallsTabHistory.
 TestCase {
     id: root
 

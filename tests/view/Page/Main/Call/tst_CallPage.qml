@@ -8,7 +8,8 @@ import "../../../Control/Finder.js" as Finder
 // stand-in: the meeting's Conversation opens the conversation view above the details with that
 // entry, back returns to the same details, and a return to the dialer or any other update of
 // the right panel replaces the whole stack, the conversation included. No chat room exists, so
-// the view has no chat. Dials and the history's own selection are driven in tst_CallsTab.
+// the view has no chat. Dials and the history's own selection are driven in tst_CallsTabDialing
+// and tst_CallsTabHistory.
 TestCase {
     id: root
 

@@ -29,6 +29,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -476,6 +477,53 @@ private slots:
         QCOMPARE(roomCount(), existing ? rooms : rooms + 1);
         QTRY_COMPARE(listed(), selected());
         QVERIFY(!loadingOpen());
+        QVERIFY(toasts().isEmpty());
+    }
+
+    // A one-to-one conversation the SDK refuses to make (the account requires encrypted
+    // messages, which a party of another domain cannot have) is told on the call window,
+    // opened for the purpose: "Failed to create 1-1 conversation with <address> !" as an
+    // error. No room is made, and no toast lands in the window of the conversations.
+    void conversationRefused() {
+        backToList();
+        storeContact(u"Gil Gray"_s, u"sip:gil@elsewhere.test"_s);
+        const auto secure = [&](bool mandatory) {
+            inSdk([&] {
+                auto account = m_core->getDefaultAccount();
+                auto params = account->getParams()->clone();
+                params->setInstantMessagingEncryptionMandatory(mandatory);
+                account->setParams(params);
+            });
+        };
+        secure(true);
+        auto restore = qScopeGuard([&] {
+            secure(false);
+            if (m_app->getCallsWindow())
+                m_app->closeCallsWindow();
+        });
+        const int rooms = roomCount();
+        QVERIFY(!m_app->getCallsWindow());
+        clickShown(u"newChatButton"_s);
+        expectLeftView(u"newChatItem"_s);
+        QTRY_VERIFY2(contactRow(u"Gil Gray"_s), qPrintable(contactNames().join(u", "_s)));
+        click(contactRow(u"Gil Gray"_s));
+
+        QTRY_VERIFY(m_app->getCallsWindow());
+        QObject *callsWindow = m_app->getCallsWindow();
+        const auto callsToasts = [&] {
+            QQmlExpression expression(qmlContext(callsWindow), callsWindow,
+                                      u"popupLayout.popupList.map(p => ({title: p.title, description: p.description, "
+                                      u"isSuccess: p.isSuccess}))"_s);
+            return expression.evaluate().toList();
+        };
+        QTRY_COMPARE(callsToasts().size(), 1);
+        const QVariantMap popup = callsToasts().first().toMap();
+        QCOMPARE(popup.value(u"title"_s).toString(), u"Error"_s);
+        QCOMPARE(popup.value(u"description"_s).toString(), u"Failed to create 1-1 conversation with sip:gil@elsewhere.test !"_s);
+        QCOMPARE(popup.value(u"isSuccess"_s).toBool(), false);
+        waitSdkIdle();
+        QCOMPARE(roomCount(), rooms);
+        QVERIFY(!roomWith(u"gil"_s));
         QVERIFY(toasts().isEmpty());
     }
 

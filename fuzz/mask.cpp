@@ -57,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const bool inEscape = escapeLeft > 0;
         escapeLeft = c == '%' ? 2 : qMax(0, escapeLeft - 1);
         const bool digit = isDigitCodePoint(c);
-        if (inEscape || (!digit && !isSeparator(c))) {
+        // A comma followed by a blank separates the items of a list: each is a number of its own.
+        const bool listBoundary = (c == ',' || c == 0xFF0C) && i + 1 < in.size()
+                                  && (in.at(i + 1) == ' ' || in.at(i + 1) == '\t'
+                                      || QChar::category(char32_t(in.at(i + 1))) == QChar::Separator_Space);
+        if (inEscape || listBoundary || (!digit && !isSeparator(c))) {
             shownInStretch = 0;
             digitInStretch = false;
             extension = false;

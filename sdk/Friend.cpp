@@ -151,8 +151,10 @@ void Friend::removeAddress(const std::shared_ptr<const Address> &address) {
 void Friend::removePhoneNumber(const std::string &number) {
     const auto before = m_phoneNumbers.size();
     m_phoneNumbers.remove_if([&number](const auto &own) { return own->getPhoneNumber() == number; });
-    if (m_phoneNumbers.size() != before)
+    if (m_phoneNumbers.size() != before) {
+        addressesChanged();
         changed();
+    }
 }
 
 std::list<std::shared_ptr<FriendDevice>> Friend::getDevices() const {
@@ -212,6 +214,7 @@ void Friend::addPhoneNumber(const std::string &number) {
     if (number.empty())
         return;
     m_phoneNumbers.push_back(FriendPhoneNumber::create(number, {}));
+    addressesChanged();
     changed();
 }
 
@@ -220,6 +223,7 @@ void Friend::addPhoneNumberWithLabel(const std::shared_ptr<const FriendPhoneNumb
         return;
     // A copy: the caller's object may change later without changing the contact.
     m_phoneNumbers.push_back(FriendPhoneNumber::create(number->getPhoneNumber(), number->getLabel()));
+    addressesChanged();
     changed();
 }
 

@@ -128,8 +128,8 @@ private:
     // onCard: whether the change is one of what a server's card holds (names, numbers,
     // addresses), which a CardDAV list writes back; a star or a picture is stored only.
     void changed(bool onCard = true);
-    // Tells the lists holding the contact at once that its addresses changed (their look-up
-    // by address), before changed() and whatever transaction.
+    // Tells the lists holding the contact at once that its addresses or phone numbers changed
+    // (their look-up by address), before changed() and whatever transaction.
     void addressesChanged();
     std::string m_name;
     std::shared_ptr<Vcard> m_vcard;

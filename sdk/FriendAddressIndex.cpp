@@ -15,6 +15,28 @@ std::string FriendAddressIndex::keyOf(const Address &address) {
     return std::to_string(address.getPort()) + ':' + std::to_string(host.size()) + ':' + host + address.getUsername();
 }
 
+namespace {
+// Phone keys live beside the address keys; an address key starts with a digit, so the two
+// kinds never meet.
+const std::string PhonePrefix = "tel:";
+} // namespace
+
+std::string FriendAddressIndex::phoneKeyOf(const std::string &number) {
+    std::string key;
+    std::size_t digits = 0;
+    for (const char c : number) {
+        if (c >= '0' && c <= '9') {
+            key += c;
+            ++digits;
+        } else if (c == '+' && key.empty()) {
+            key += c;
+        } else if (c != ' ' && c != '-' && c != '.' && c != '/' && c != '(' && c != ')') {
+            return {};
+        }
+    }
+    return digits >= 3 ? key : std::string();
+}
+
 void FriendAddressIndex::add(const std::shared_ptr<Friend> &contact) {
     if (contact && !m_indexed.count(contact.get()))
         insert(contact, m_nextOrder++);
@@ -34,7 +56,14 @@ void FriendAddressIndex::update(const std::shared_ptr<Friend> &contact) {
 }
 
 std::shared_ptr<Friend> FriendAddressIndex::find(const Address &address) const {
-    const auto it = m_byKey.find(keyOf(address));
+    if (auto contact = firstWithKey(keyOf(address)))
+        return contact;
+    const std::string phone = phoneKeyOf(address.getUsername());
+    return phone.empty() ? nullptr : firstWithKey(PhonePrefix + phone);
+}
+
+std::shared_ptr<Friend> FriendAddressIndex::firstWithKey(const std::string &key) const {
+    const auto it = m_byKey.find(key);
     if (it == m_byKey.end())
         return nullptr;
     const auto first = std::min_element(it->second.begin(), it->second.end(),
@@ -44,13 +73,18 @@ std::shared_ptr<Friend> FriendAddressIndex::find(const Address &address) const {
 
 void FriendAddressIndex::insert(const std::shared_ptr<Friend> &contact, std::uint64_t order) {
     Indexed indexed{order, {}};
-    for (const auto &address : contact->getAddresses()) {
-        std::string key = keyOf(*address);
-        // Two addresses of one contact with one key (weakly equal) make one entry.
+    const auto put = [&](std::string key) {
+        // Two addresses (or numbers) of one contact with one key make one entry.
         if (std::find(indexed.keys.begin(), indexed.keys.end(), key) != indexed.keys.end())
-            continue;
+            return;
         m_byKey[key].push_back({order, contact});
         indexed.keys.push_back(std::move(key));
+    };
+    for (const auto &address : contact->getAddresses())
+        put(keyOf(*address));
+    for (const auto &number : contact->getPhoneNumbers()) {
+        if (std::string phone = phoneKeyOf(number); !phone.empty())
+            put(PhonePrefix + phone);
     }
     m_indexed.emplace(contact.get(), std::move(indexed));
 }

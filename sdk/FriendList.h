@@ -71,8 +71,8 @@ public:
     // Called by a friend of the list when it changed: in a CardDAV list the change waits to be
     // written to the server (friendChanged marks it, a synchronisation writes it).
     void friendChanged(const std::shared_ptr<Friend> &contact);
-    // Called by a friend of the list at once when its addresses changed (inside an edit
-    // transaction too): the look-up by address follows.
+    // Called by a friend of the list at once when its addresses or phone numbers changed
+    // (inside an edit transaction too): the look-up by address follows.
     void friendAddressesChanged(const std::shared_ptr<Friend> &contact);
 
     // --- Local changes of a CardDAV list waiting for the server. A contact added to the list,

@@ -216,11 +216,15 @@ bool PlatformSim::about(const PlatformWorld::User &user) const {
 
 void PlatformSim::learnSignalledCalls() {
     if (!m_sipCalls.isSet()) return;
-    for (const SipCallLog::Ended &call : m_sipCalls.takeEnded()) {
+    for (const SipCallLog::Event &call : m_sipCalls.take()) {
         // The user's own call: placed by it, or taken.
         PlatformWorld::User *user = m_world.findUser(call.fromUser);
         if (!user) user = m_world.findUser(call.toUser);
-        if (user) m_world.learnConnectedCall(*user, call.talkSeconds);
+        if (!user) continue;
+        if (call.kind == SipCallLog::Event::Placed)
+            m_world.learnPlacedCall(*user);
+        else
+            m_world.learnConnectedCall(*user, call.talkSeconds);
     }
 }
 

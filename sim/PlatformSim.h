@@ -54,8 +54,9 @@ public:
         bool fileShare = true;            // the chat file-sharing server, on a port of its own
         quint16 fileSharePort = 0;
         qint64 fileShareMaxBytes = 524288000 + (1 << 20); // its own cap on one upload
-        // The registrar's log of the SIP requests it received (SipCallLog): connected calls and
-        // talk time then come from there, read at each request; empty: from the outcomes.
+        // The registrar's log of the SIP requests it received (SipCallLog): the day's calls,
+        // connected calls and talk time then come from there, read at each request; empty: from
+        // the calls the phone asks about and the outcomes it records.
         QString sipLogFile;
     };
 

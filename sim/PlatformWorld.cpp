@@ -106,8 +106,7 @@ bool PlatformWorld::learnCall(Call &call, User &user, const QDateTime &now) {
     if (!call.user.isEmpty()) return false;
     call.user = user.user;
     call.number = user.lastLookedUp;
-    if (bump(user.stats, u"calls"_s)) bumpCallTargets(user.stats);
-    restateConnectRate(user.stats);
+    if (!callsFromSignalling) learnPlacedCall(user);
     if (call.number.isEmpty() || !contexts.contains(call.number)) return true;
     QJsonObject &context = contexts[call.number];
     QJsonObject history = context.value(u"history"_s).toObject();
@@ -118,6 +117,11 @@ bool PlatformWorld::learnCall(Call &call, User &user, const QDateTime &now) {
     history.insert(u"lastCallAt"_s, now.toUTC().toString(Qt::ISODate));
     context.insert(u"history"_s, history);
     return true;
+}
+
+void PlatformWorld::learnPlacedCall(User &user) {
+    if (bump(user.stats, u"calls"_s)) bumpCallTargets(user.stats);
+    restateConnectRate(user.stats);
 }
 
 void PlatformWorld::learnConnectedCall(User &user, qint64 talkSeconds) {

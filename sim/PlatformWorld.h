@@ -132,20 +132,24 @@ public:
     GreetingSlot &greeting(User &user, const QString &type);
     static bool isGreetingType(const QString &type);
 
-    // The platform learns of a call on its SIP side, which the simulator does not have: here a
-    // call becomes known when the user's phone first asks about it after it ended. It is then
-    // counted in the user's figures of the day, and it goes to the number that phone looked up
-    // last (the phone looks the number up as it dials). Known once; false when already known.
+    // The user's phone asks about a call after it ended: the call goes to the number that phone
+    // looked up last (the phone looks the number up as it dials). Unless the calls come from
+    // the SIP side (callsFromSignalling), the platform learns of the call here, which counts it
+    // in the user's figures of the day. Known once; false when already known.
     bool learnCall(Call &call, User &user, const QDateTime &now);
     // A recorded outcome: the call's number gets it as its last outcome and its callback (or
     // none), and the user's connected calls count it unless nobody answered, or unless the
-    // calls' connections come from the SIP side (callsFromSignalling).
+    // calls come from the SIP side (callsFromSignalling).
     void recordOutcome(Call &call, const QJsonObject &outcome);
+    // A call the user placed or was offered: one call more in the day's figures (and in the
+    // calls progress of its targets) that the world gives as numbers.
+    void learnPlacedCall(User &user);
     // A call of the user that connected and has ended, as the SIP side saw it: one connected
     // call more and its talk time added, in the figures the world gives as numbers.
     void learnConnectedCall(User &user, qint64 talkSeconds);
-    // Connected calls and talk time come from the SIP side (PlatformSim::Options::sipLogFile),
-    // not from the outcomes recorded.
+    // The day's calls, connected calls and talk time all come from the SIP side
+    // (PlatformSim::Options::sipLogFile), not from what the phone asks or records: one source,
+    // so that no call counts as connected without counting as a call.
     bool callsFromSignalling = false;
 
     // Replaces the whole world with the one described (see sim/README.md). On failure the

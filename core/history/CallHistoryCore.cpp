@@ -327,6 +327,13 @@ void CallHistoryCore::matchContact(const std::shared_ptr<tavrel::Friend> &contac
             break;
         }
     }
+    // A contact with the party's number only is the party too, when the core's own look-up
+    // names it for the address.
+    if (!matched) {
+        const auto coreModel = CoreModel::getInstance();
+        const auto core = coreModel ? coreModel->getCore() : nullptr;
+        matched = core && core->findFriend(parsed) == contact;
+    }
     if (!matched)
         return;
     const QString name = candidate->getFullName();

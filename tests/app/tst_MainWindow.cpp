@@ -669,20 +669,25 @@ private slots:
 
     // The after-call form covers none of the dialer's field, keys and Call button, nor the
     // statistics strip: beside the page in a column of its own when the window is wide, over the
-    // lists when it is narrow. A toast stacks above it and leaves it its Save button and the
+    // lists when it is narrow. The strip beside it keeps its figures apart, each label clear of
+    // the figure before it. A toast stacks above it and leaves it its Save button and the
     // keyboard; digits pick, Enter saves and the outcome is posted.
     void afterCallFormKeepsClear_data() {
         QTest::addColumn<int>("width");
-        QTest::newRow("wide") << 1400;
+        QTest::addColumn<int>("height");
+        QTest::newRow("wide") << 1400 << 820;
+        QTest::newRow("desktop") << 1600 << 1000;
+        QTest::newRow("small desktop") << 1280 << 1000;
         // Too narrow for a column of its own beside the calls page on a common screen, as a
         // small laptop's window (where the line falls depends on the screen's scale).
-        QTest::newRow("narrow") << 1000;
+        QTest::newRow("narrow") << 1000 << 820;
     }
     void afterCallFormKeepsClear() {
         QFETCH(int, width);
+        QFETCH(int, height);
         const QSize before = window()->size();
         const auto resize = qScopeGuard([&] { window()->resize(before); });
-        window()->resize(width, qMax(window()->minimumHeight(), 820));
+        window()->resize(width, qMax(window()->minimumHeight(), height));
         QTRY_COMPARE(window()->width(), width);
         if (inSdk([&] { return int(m_core->getAccountList().size()); }) == 0) {
             const auto line = addLine("fay");
@@ -724,6 +729,45 @@ private slots:
                                     .arg(rectOf(covered).x()).arg(rectOf(covered).y()).arg(rectOf(covered).width())
                                     .arg(rectOf(covered).height()).arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
         }
+        // The strip with the figures of a busy day, in the wrap-up status. Its groups (status,
+        // figures, target) in the order drawn: each starts clear of the one before, by more than
+        // the space inside a group between a label and its figure.
+        QQuickItem *strip = anywhere(u"agentStatsStrip"_s);
+        QQuickItem *stripRow = anywhere(u"agentStatsRow"_s);
+        QVERIFY(strip && stripRow);
+        const QVariant liveStats = strip->property("stats");
+        const auto restoreStats = qScopeGuard([&] { strip->setProperty("stats", liveStats); });
+        strip->setProperty("stats", QVariantMap{{u"hasData"_s, true},
+                                                {u"status"_s, u"wrap_up"_s},
+                                                {u"statusText"_s, u"Wrap-up"_s},
+                                                {u"callsTodayText"_s, u"128"_s},
+                                                {u"connectedCallsText"_s, u"96"_s},
+                                                {u"connectRateText"_s, u"75%"_s},
+                                                {u"talkTimeText"_s, u"6h 42m"_s},
+                                                {u"targetText"_s, u"128 of 150 calls"_s},
+                                                {u"targetProgress"_s, 0.85}});
+        const auto groupsApart = [&] {
+            QQuickItem *previous = nullptr;
+            for (QQuickItem *group : stripRow->childItems()) {
+                if (!group->isVisible() || group->objectName() == u"agentStatsDivider"_s || group->width() <= 0)
+                    continue;
+                if (previous && rectOf(group).left() - rectOf(previous).right() < 12)
+                    return false;
+                previous = group;
+            }
+            return previous != nullptr;
+        };
+        const auto stripLayout = [&] {
+            QStringList items;
+            for (QQuickItem *child : stripRow->childItems())
+                if (child->isVisible())
+                    items << u"%1 %2+%3"_s.arg(child->objectName()).arg(child->x()).arg(child->width());
+            return u"strip %1 wide: "_s.arg(stripRow->width()) + items.join(u", "_s);
+        };
+        QTRY_COMPARE(anywhere(u"agentStatsTarget"_s)->property("text").toString(), u"128 of 150 calls"_s);
+        // Laid out for the new figures: a frame drawn.
+        QVERIFY(!window()->grabWindow().isNull());
+        QVERIFY2(groupsApart(), qPrintable(stripLayout()));
         QVERIFY(QMetaObject::invokeMethod(window(), "showInformationPopup", Q_ARG(QVariant, u"Saved"_s),
                                           Q_ARG(QVariant, u"Changes have been saved"_s), Q_ARG(QVariant, true)));
         QTRY_COMPARE(toastCount(), 1);
@@ -748,6 +792,28 @@ private slots:
         QVERIFY2(posted.bodies.first().contains("callback"), posted.bodies.first().constData());
         // The column goes with the form: the page takes the width back.
         QTRY_COMPARE(inWindow(u"mainWindow.mainPage().rightReserve"_s).toReal(), 0.0);
+        inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
+    }
+
+    // The toast of a transfer names the target; a number in it is read whole, its spaces not
+    // breaking, so that it never wraps between its area code and the rest; a name wraps as
+    // words do.
+    void transferToastKeepsANumberWhole_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("number") << u"(212) 555-0180"_s << u"transferred to (212)\u00A0555-0180"_s;
+        QTest::newRow("international number") << u"+44 20 7946 0018"_s << u"transferred to +44\u00A020\u00A07946\u00A00018"_s;
+        QTest::newRow("name") << u"Dana Demo"_s << u"transferred to Dana Demo"_s;
+    }
+    void transferToastKeepsANumberWhole() {
+        QFETCH(QString, target);
+        QFETCH(QString, told);
+        inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
+        QTRY_COMPARE(toastCount(), 0);
+        QVERIFY(QMetaObject::invokeMethod(window(), "transferCallSucceed", Q_ARG(QVariant, target)));
+        QTRY_COMPARE(toastCount(), 1);
+        const QString description = lastToast().value(u"description"_s).toString();
+        QVERIFY2(description.endsWith(told), qPrintable(description));
         inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
     }
 

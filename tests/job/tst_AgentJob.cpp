@@ -545,6 +545,34 @@ private slots:
         QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
     }
 
+    // A contact saved with the number only (no SIP address) is the party of the calls to that
+    // number: the call window names it, and so does the history row of the call.
+    void contactWithANumberNamesTheCall() {
+        ensureDemoContact();
+        if (QTest::currentTestFailed())
+            return;
+        callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"Dana Demo"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"contact-named-call"_s));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }));
+        QVERIFY(m_world.click(u"afterCallClose"_s));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        QVERIFY(m_world.click(u"mainTab0"_s));
+        QStringList parties;
+        QVERIFY2(eventually([&] {
+            parties.clear();
+            for (const QString &line : m_world.texts(u"main"_s))
+                if (line.startsWith(u"historyPartyName: "_s))
+                    parties << line.section(u": "_s, 1).section(u" |"_s, 0, 0);
+            return !parties.isEmpty() && parties.first() == u"Dana Demo"_s;
+        }, 30000), qPrintable(parties.join(u'\n')));
+        QVERIFY(m_world.render(u"main"_s, u"contact-named-history"_s));
+    }
+
     // "Call first" to a target that does not answer: the window says why in words, the first
     // call stays on hold and shown, and Resume brings it back (the party is offered sendrecv).
     void transferTargetDoesNotAnswer() {

@@ -283,7 +283,7 @@ private slots:
     }
 
     // A call handed on at once to a typed number: the toast names that number, not "the
-    // selected contact".
+    // selected contact", and reads it whole: no line breaks inside it (its spaces do not break).
     void transferToTypedNumberSaysWhere() {
         const QString before = m_world.log(NumberLog);
         m_steps.callConnected(m_world.demoNumber());
@@ -300,7 +300,7 @@ private slots:
         QString told;
         QVERIFY2(eventually([&] {
             told = m_world.screenText(u"main"_s);
-            return told.contains(u"has been transferred to (212) 555-0180"_s);
+            return told.contains(u"has been transferred to (212)\u00A0555-0180"_s);
         }), qPrintable(told));
         QVERIFY(!told.contains(u"selected contact"_s));
         QVERIFY(m_world.render(u"main"_s, u"transferred-to-typed-number"_s));

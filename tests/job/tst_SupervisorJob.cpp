@@ -378,6 +378,7 @@ private slots:
             return m_world.shown(u"dialerNumberInput"_s) && !m_world.text(u"agentStatsTalkTime"_s).isEmpty() &&
                    m_world.text(u"agentStatsTalkTime"_s) != u"\u2014"_s;
         }, 60000), qPrintable(m_world.screenText(u"main"_s)));
+        const int calls = m_world.text(u"agentStatsCallsToday"_s).toInt();
         const int connected = m_world.text(u"agentStatsConnected"_s).toInt();
         const int minutes = minutesOf(m_world.text(u"agentStatsTalkTime"_s));
         steps.callConnected(m_world.demoNumber());
@@ -391,9 +392,12 @@ private slots:
         QVERIFY(m_world.click(u"endCallButton"_s));
         QVERIFY2(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY2(eventually([&] {
-            return m_world.text(u"agentStatsConnected"_s).toInt() == connected + 1 &&
+            return m_world.text(u"agentStatsCallsToday"_s).toInt() == calls + 1 &&
+                   m_world.text(u"agentStatsConnected"_s).toInt() == connected + 1 &&
                    minutesOf(m_world.text(u"agentStatsTalkTime"_s)) >= minutes + 1;
-        }, 60000), qPrintable(u"connected %1 then %2, talk time %3 min then %4"_s.arg(connected)
+        }, 60000), qPrintable(u"calls %1 then %2, connected %3 then %4, talk time %5 min then %6"_s.arg(calls)
+                                  .arg(m_world.text(u"agentStatsCallsToday"_s))
+                                  .arg(connected)
                                   .arg(m_world.text(u"agentStatsConnected"_s))
                                   .arg(minutes)
                                   .arg(m_world.text(u"agentStatsTalkTime"_s))));
@@ -406,7 +410,41 @@ private slots:
         const int fetches = count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/stats"_s);
         QVERIFY(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/stats"_s) > fetches + 1; },
                            120000));
+        QCOMPARE(m_world.text(u"agentStatsCallsToday"_s).toInt(), calls + 1);
         QCOMPARE(m_world.text(u"agentStatsConnected"_s).toInt(), connected + 1);
+    }
+
+    // A call the agent takes, which has no outcome to save, counts in the day's calls as in
+    // the connected ones: the bar never reads more calls connected than made.
+    void statisticsCountATakenCall() {
+        JobSteps steps(m_world);
+        steps.endCallsShown();
+        QVERIFY(m_world.click(u"mainTab0"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s) && !m_world.shown(u"afterCallPanel"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        const int calls = m_world.text(u"agentStatsCallsToday"_s).toInt();
+        const int connected = m_world.text(u"agentStatsConnected"_s).toInt();
+        QVERIFY2(calls > 0 && connected <= calls, qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.control(u"ring"_s));
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s) && m_world.enabled(u"acceptCallButton"_s); }),
+                 qPrintable(m_world.diagnostics()));
+        QVERIFY(m_world.click(u"acceptCallButton"_s));
+        QVERIFY2(eventually([&] {
+            const QString timer = m_world.text(u"bigCallTimer"_s);
+            return timer.size() >= 5 && timer >= u"00:03"_s;
+        }, 60000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        steps.hangUp();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] {
+            return m_world.text(u"agentStatsCallsToday"_s).toInt() == calls + 1 &&
+                   m_world.text(u"agentStatsConnected"_s).toInt() == connected + 1;
+        }, 90000), qPrintable(u"calls %1 then %2, connected %3 then %4"_s.arg(calls)
+                                  .arg(m_world.text(u"agentStatsCallsToday"_s))
+                                  .arg(connected)
+                                  .arg(m_world.text(u"agentStatsConnected"_s))));
+        QVERIFY(!m_world.shown(u"afterCallPanel"_s));
+        QVERIFY(m_world.render(u"main"_s, u"statistics-after-a-taken-call"_s));
     }
 
     // An agent who signs out is offline on the wallboard soon after, at the next refresh once
@@ -433,6 +471,50 @@ private slots:
         const QString listen = m_world.texts(u"main"_s).filter(u"supervisorListen_agent1: "_s).join(u'\n');
         QVERIFY2(listen.contains(u"Listening is not available for this agent right now."_s), qPrintable(listen));
         QVERIFY(m_world.render(u"main"_s, u"supervisor-wallboard-signed-out"_s));
+        signOut();
+    }
+
+    // An agent the platform has in wrap-up reads one status: "Wrap-up" in the bar, in the
+    // wrap-up colour, and a header that names the line's registration as the line's, not a
+    // second status. A dial is the agent's to make: it goes out through the pre-dial gate, and
+    // the status stays what the platform says, before and after the call.
+    void wrapUpReadsOneStatus() {
+        if (m_world.shown(u"mainPage"_s))
+            signOut();
+        if (QTest::currentTestFailed())
+            return;
+        signIn(u"agent2"_s);
+        if (QTest::currentTestFailed())
+            return;
+        JobSteps steps(m_world);
+        QVERIFY(m_world.click(u"mainTab0"_s));
+        QVERIFY2(eventually([&] { return m_world.text(u"agentStatsStatus"_s) == u"Wrap-up"_s; }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(m_world.property(u"agentStatsStatusDot"_s, u"color"_s).toString().toLower().endsWith(u"f59e0b"_s),
+                 qPrintable(m_world.property(u"agentStatsStatusDot"_s, u"color"_s).toString()));
+        QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) == u"Line connected"_s; }, 30000),
+                 qPrintable(m_world.text(u"presenceStatusText"_s)));
+        const QStringList shown = m_world.texts(u"main"_s);
+        const QStringList statuses = shown.filter(QRegularExpression(u": Online( |$)"_s));
+        QVERIFY2(statuses.isEmpty(), qPrintable(statuses.join(u'\n')));
+        QVERIFY(m_world.render(u"main"_s, u"wrap-up-status"_s));
+
+        const QString numberLog = u"sipp/number-messages.log"_s;
+        const int invites = count(m_world.log(numberLog), u"INVITE sip:"_s);
+        steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(count(m_world.log(numberLog), u"INVITE sip:"_s) > invites);
+        QVERIFY(m_world.render(u"callsWindow"_s, u"wrap-up-call"_s));
+        steps.hangUp();
+        if (QTest::currentTestFailed())
+            return;
+        const int fetches = count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/stats"_s);
+        QVERIFY(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/stats"_s) > fetches + 1; },
+                           120000));
+        QCOMPARE(m_world.text(u"agentStatsStatus"_s), u"Wrap-up"_s);
+        QCOMPARE(m_world.text(u"presenceStatusText"_s), u"Line connected"_s);
+        steps.endCallsShown();
         signOut();
     }
 };

@@ -122,6 +122,66 @@ private slots:
         QVERIFY(!other->findFriendByAddress(shared));
     }
 
+    // A contact saved with a phone number only is the party of a call to that number: when no
+    // contact has the address itself, its user part is looked up among the numbers, as dialled
+    // digits (separators left out); an address match comes first. The look-up follows the
+    // numbers as they change.
+    void findFriendByPhoneNumber_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("found"); // the friend's name, empty for none
+        QTest::newRow("number written with separators") << "sip:+12125550101@pbx;user=phone" << "ed";
+        QTest::newRow("on any host") << "sips:+12125550101@edge.example.org:5061" << "ed";
+        QTest::newRow("tel address") << "tel:+12125550101" << "ed";
+        QTest::newRow("an address match first") << "sip:+13125550129@pbx" << "gus";
+        QTest::newRow("the address elsewhere: the number") << "sip:+13125550129@other" << "fay";
+        QTest::newRow("extension") << "sip:201@pbx" << "fay";
+        QTest::newRow("other number") << "sip:+12125550102@pbx" << "";
+        QTest::newRow("plus missing") << "sip:12125550101@pbx" << "";
+        QTest::newRow("user name") << "sip:ed@pbx" << "";
+        QTest::newRow("service code") << "sip:*21#@pbx" << "";
+        QTest::newRow("too short") << "sip:12@pbx" << "";
+    }
+    void findFriendByPhoneNumber() {
+        QFETCH(QString, address);
+        QFETCH(QString, found);
+        auto list = FriendList::create();
+        auto ed = Friend::create();
+        ed->setName("ed");
+        ed->addPhoneNumber("+1 (212) 555-0101");
+        ed->addPhoneNumber("12");
+        auto fay = Friend::create();
+        fay->setName("fay");
+        fay->addPhoneNumber("+12125550101");
+        fay->addPhoneNumber("+1 312 555 0129");
+        fay->addPhoneNumber("201");
+        fay->addPhoneNumber("*21#");
+        auto gus = Friend::create();
+        gus->setName("gus");
+        gus->addAddress(Address::parse("sip:+13125550129@pbx"));
+        QCOMPARE(list->addFriend(ed), 0);
+        QCOMPARE(list->addFriend(fay), 0);
+        QCOMPARE(list->addFriend(gus), 0);
+        const auto contact = list->findFriendByAddress(Address::parse(address.toStdString()));
+        QCOMPARE(QString::fromStdString(contact ? contact->getName() : std::string()), found);
+    }
+    void findFriendByPhoneNumberFollowsChanges() {
+        auto list = FriendList::create();
+        auto ann = Friend::create();
+        auto ben = Friend::create();
+        QCOMPARE(list->addFriend(ann), 0);
+        QCOMPARE(list->addFriend(ben), 0);
+        const auto found = [&list] { return list->findFriendByAddress(Address::parse("sip:+12125550101@pbx")); };
+        QVERIFY(!found());
+        ben->addPhoneNumberWithLabel(FriendPhoneNumber::create("+1 212-555-0101", "work"));
+        QCOMPARE(found(), ben);
+        ann->addPhoneNumber("+12125550101");
+        QCOMPARE(found(), ann); // added to the list first
+        ann->removePhoneNumber("+12125550101");
+        QCOMPARE(found(), ben);
+        ben->remove();
+        QVERIFY(!found());
+    }
+
     void addAndRemove() {
         auto list = FriendList::create();
         auto bob = Friend::create();

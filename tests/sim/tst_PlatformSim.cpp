@@ -174,11 +174,13 @@ private slots:
     }
 
     // Fault: the figures not following the calls made (talk time that never moves, a call
-    // counted connected only once its outcome is saved). With the registrar's log, each call
-    // that connected and ended counts at once, when the SIP side saw it end: one connected call
-    // more and its talk time (first ACK to BYE) added; a refusal, a cancelled call or a BYE sent
-    // again adds nothing, a line still being written is read once whole, and the outcome saved
-    // later counts nothing more.
+    // counted connected only once its outcome is saved, more calls connected than made). With
+    // the registrar's log every figure comes from it: a call counts at its first INVITE, placed
+    // or offered, answered or not (a re-INVITE of the same call counts no second one); one that
+    // connected and ended counts connected when the SIP side saw it end, its talk time (first
+    // ACK to BYE) added; a refusal, a cancelled call or a BYE sent again adds no connected call,
+    // a line still being written is read once whole, and the phone's questions about the call
+    // and its outcome saved later count nothing more.
     void figuresFromTheSipSide() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -191,40 +193,51 @@ private slots:
         const QByteArray agent = tokenFor(u"agent1"_s);
         const auto figures = [&] {
             const QJsonObject stats = m_client->get(url(u"/api/phone/v1/me/stats"_s), SimHttpClient::bearer(agent)).json();
-            return u"connected %1, talk %2"_s.arg(stats.value(u"connected"_s).toInteger())
+            const QJsonObject progress = stats.value(u"targets"_s).toArray().first().toObject().value(u"progress"_s).toObject();
+            return u"calls %1 (target %2), connected %3 (%4), talk %5"_s.arg(stats.value(u"calls"_s).toInteger())
+                .arg(progress.value(u"calls"_s).toObject().value(u"value"_s).toInteger())
+                .arg(stats.value(u"connected"_s).toInteger())
+                .arg(stats.value(u"connectRate"_s).toString())
                 .arg(stats.value(u"talkSec"_s).toInteger());
         };
         const auto line = [&](const char *method, const char *callId, qint64 seconds, const char *from, const char *to) {
             log.write(QByteArray(" 0(4242) ALERT: <script>: IN ") + method + " tls sip:x@127.0.0.1 " + callId + " 1 " +
                       QByteArray::number(seconds) + ' ' + from + ' ' + to + '\n');
         };
-        QCOMPARE(figures(), u"connected 9, talk 3725"_s);
-        // Placed by the agent and answered: counted when it ends, 63 s of talk.
+        QCOMPARE(figures(), u"calls 12 (target 12), connected 9 (75%), talk 3725"_s);
+        // Placed by the agent and answered: a call at its INVITE, connected when it ends, 63 s
+        // of talk; the re-INVITE (hold) is the same call.
         line("INVITE", "out-1", 1000, "agent1", "+12125550101");
+        QCOMPARE(figures(), u"calls 13 (target 13), connected 9 (69%), talk 3725"_s);
         line("ACK", "out-1", 1006, "agent1", "+12125550101");
-        QCOMPARE(figures(), u"connected 9, talk 3725"_s);
+        line("INVITE", "out-1", 1030, "agent1", "+12125550101");
+        QCOMPARE(figures(), u"calls 13 (target 13), connected 9 (69%), talk 3725"_s);
         line("BYE", "out-1", 1069, "+12125550101", "agent1");
         line("BYE", "out-1", 1070, "+12125550101", "agent1");
-        QCOMPARE(figures(), u"connected 10, talk 3788"_s);
-        // Refused (its ACK, no BYE), cancelled (no ACK), and a BYE of a call never seen.
+        QCOMPARE(figures(), u"calls 13 (target 13), connected 10 (77%), talk 3788"_s);
+        // The phone asks for the call's context: no second count.
+        QCOMPARE(m_client->get(url(u"/api/agent/calls/out-1/context"_s), SimHttpClient::bearer(agent)).status, 200);
+        QCOMPARE(figures(), u"calls 13 (target 13), connected 10 (77%), talk 3788"_s);
+        // Refused (its ACK, no BYE) and cancelled (no ACK): calls, not connected; a BYE of a
+        // call never seen: nothing.
         line("INVITE", "busy-1", 1100, "agent1", "+12125550186");
         line("ACK", "busy-1", 1101, "agent1", "+12125550186");
         line("INVITE", "ring-1", 1110, "agent1", "+12125550180");
         line("BYE", "other-1", 1120, "agent2", "agent1");
-        QCOMPARE(figures(), u"connected 10, talk 3788"_s);
+        QCOMPARE(figures(), u"calls 15 (target 15), connected 10 (67%), talk 3788"_s);
         // Taken by the agent: the caller is no user; the BYE's line comes in two writes.
         line("INVITE", "in-1", 1200, "+12125550101", "agent1");
         line("ACK", "in-1", 1205, "+12125550101", "agent1");
         log.write(" 0(4242) ALERT: <script>: IN BYE tls sip:agent1@127.0.0.1 in-1 2 ");
-        QCOMPARE(figures(), u"connected 10, talk 3788"_s);
+        QCOMPARE(figures(), u"calls 16 (target 16), connected 10 (63%), talk 3788"_s);
         log.write("1235 +12125550101 agent1\n");
-        QCOMPARE(figures(), u"connected 11, talk 3818"_s);
+        QCOMPARE(figures(), u"calls 16 (target 16), connected 11 (69%), talk 3818"_s);
         // Its outcome, saved later, counts the call no second time.
         const HeaderList key{{"Idempotency-Key", "key-figures-1"}};
         QCOMPARE(m_client->postJson(url(u"/api/phone/v1/calls/out-1/outcome"_s), {{u"outcomeId"_s, u"sale"_s}},
                                     key + SimHttpClient::bearer(agent)).status,
                  201);
-        QCOMPARE(figures(), u"connected 11, talk 3818"_s);
+        QCOMPARE(figures(), u"calls 16 (target 16), connected 11 (69%), talk 3818"_s);
     }
 
     void roles() {

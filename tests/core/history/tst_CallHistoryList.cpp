@@ -106,7 +106,11 @@ class TestCallHistoryList : public QObject, private CoreModelFixture {
         return inSdk([&] {
             auto contact = m_core->createFriend();
             contact->setName(name);
-            contact->addAddress(m_core->interpretUrl(address, false));
+            // A SIP address, or a phone number alone.
+            if (address.rfind("sip:", 0) == 0)
+                contact->addAddress(m_core->interpretUrl(address, false));
+            else
+                contact->addPhoneNumber(address);
             m_core->getDefaultFriendList()->addFriend(contact);
             // As the contacts subsystem announces a contact it made.
             emit m_model->friendCreated(contact);
@@ -271,9 +275,16 @@ private slots:
         QCOMPARE(entry->isMissed(), missed);
     }
 
-    // A contact made later names the row, and its removal takes the name away again; a failed
-    // attempt to the same number keeps showing the number.
+    // A contact made later names the row, whether it has the party's address or its number
+    // only, and its removal takes the name away again; a failed attempt to the same number
+    // keeps showing the number.
+    void contactsRenameRows_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("by its address") << u"sip:5550133444@example.com"_s;
+        QTest::newRow("by its number only") << u"555 013 3444"_s;
+    }
     void contactsRenameRows() {
+        QFETCH(QString, saved);
         const std::string answered = seed("sip:5550133444@example.com", Dir::Incoming, Status::Success, 60, 30);
         const std::string attempt = seed("sip:5550133444@example.com", Dir::Outgoing, Status::Declined, 30, 0, 486);
         rebuild();
@@ -285,7 +296,7 @@ private slots:
         QSignalSpy updated(entry.data(), &CallHistoryCore::friendUpdated);
         QVERIFY(updated.isValid());
 
-        const auto contact = addContact("Carol Contact", "sip:5550133444@example.com");
+        const auto contact = addContact("Carol Contact", saved.toStdString());
         QTRY_COMPARE(entry->displayName(), u"Carol Contact"_s);
         QVERIFY(updated.count() >= 1);
         QCOMPARE(outcome->displayName(), outcome->snapshot().number);

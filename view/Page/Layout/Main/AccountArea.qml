@@ -91,7 +91,10 @@ RowLayout {
         // Reachable but turning callers away: the dot takes the do-not-disturb colour and the
         // indicator beside it says so; "Online" in green would contradict it.
         readonly property bool dnd: online && SettingsCpp.dnd
-        readonly property string label: online ? "Online" : "Connecting"
+        // The line's registration, named as the line's: the agent's own status (Available,
+        // Wrap-up, Break) is the statistics strip's, and a bare "Online" beside a "Wrap-up"
+        // reads as a second status that contradicts it.
+        readonly property string label: online ? "Line connected" : "Connecting"
 
         objectName: "presenceStatus"
         visible: root.accountProxy.haveAccount

@@ -23,7 +23,9 @@ Item {
     // The pre-dial object every manual dial of this layout asks.
     property var preDial: AppCpp.preDial ?? null
     // Width kept free at the right edge for a card of the window that floats there (the
-    // after-call form): the pages and the statistics strip end before it.
+    // after-call form), which stands above the statistics strip: the top row and the pages end
+    // before it, the strip keeps the layout's whole width, so that its figures never run
+    // together for want of room.
     property real rightReserve: 0
     // Where a card floating over the layout stays clear of it: right of the rail, above the
     // statistics strip.
@@ -256,7 +258,6 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.rightMargin: root.rightReserve
         spacing: 0
 
         NavigationRail {
@@ -276,6 +277,7 @@ Item {
 
                 mainLayout: root
                 Layout.fillWidth: true
+                Layout.rightMargin: root.rightReserve
             }
             Control.StackView {
                 id: mainStackView
@@ -286,6 +288,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.topMargin: Utils.getSizeWithScreenRatio(24)
+                Layout.rightMargin: root.rightReserve
 
                 pushEnter: Transition { PropertyAnimation { property: "opacity"; from: 1; to: 1; duration: 0 } }
                 pushExit: Transition { PropertyAnimation { property: "opacity"; from: 1; to: 1; duration: 0 } }

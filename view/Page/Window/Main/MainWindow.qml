@@ -23,9 +23,9 @@ AbstractWindow {
     toastsKeepClearOf: afterCallPanel
     // Toasts stack above the statistics strip: its figures stay in view.
     toastsBottomReserve: mainPage() ? mainPage().bottomBandHeight : 0
-    // The after-call form's place: a column of its own beside the page when the window leaves
-    // the page room enough, else over the left of the page (the lists), above the statistics
-    // strip; either way clear of the dialer's field, keys and Call button.
+    // The after-call form's place, above the statistics strip: a column of its own beside the
+    // page when the window leaves the page room enough, else over the left of the page (the
+    // lists); either way clear of the dialer's field, keys and Call button, and of the strip.
     readonly property real afterCallColumnWidth: afterCallPanel.width + 2 * 24
     readonly property bool afterCallBeside: width - afterCallColumnWidth >= Utils.getSizeWithScreenRatio(820)
 
@@ -159,10 +159,12 @@ AbstractWindow {
         withMainPage(page => page.scheduleMeeting(subject, addresses))
     }
     // A transfer this program sent was taken: the toast names whom the correspondent went to
-    // (masked in privacy mode), the contact, colleague or number alike.
+    // (masked in privacy mode), the contact, colleague or number alike. A number is read whole:
+    // its spaces do not break, so it never wraps between its area code and the rest.
     function transferCallSucceed(target: var): void {
         openMainPage()
-        const name = target ? UtilsCpp.maskPhone(String(target), SettingsCpp.privacyMode) : ""
+        const shown = target ? UtilsCpp.maskPhone(String(target), SettingsCpp.privacyMode) : ""
+        const name = /^[+0-9() .\-\/*#\u2022\u25CFxX]+$/.test(shown) ? shown.replace(/ /g, "\u00A0") : shown
         showInformationPopup(Utils.textOr(qsTr("call_transfer_successful_toast_title"), "call_transfer_successful_toast_title", "Call forwarded"),
                              name !== "" ? qsTr("Your correspondent has been transferred to %1").arg(name)
                                          : qsTr("Your correspondent has been transferred"), true)
@@ -362,7 +364,7 @@ AbstractWindow {
         x: mainWindow.afterCallBeside ? parent.width - width - 24
                                       : 24 + (mainWindow.mainPage() ? mainWindow.mainPage().contentLeft : 0)
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24 + (!mainWindow.afterCallBeside && mainWindow.mainPage() ? mainWindow.mainPage().bottomBandHeight : 0)
+        anchors.bottomMargin: 24 + (mainWindow.mainPage() ? mainWindow.mainPage().bottomBandHeight : 0)
         z: 100
     }
 

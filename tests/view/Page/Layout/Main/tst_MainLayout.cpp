@@ -213,12 +213,12 @@ private slots:
     }
 
     // A new main page opens on Calls, whatever tab was used last, and stores it as the last
-    // tab; the registered line shows "Online".
+    // tab; the registered line shows "Line connected".
     void opensOnCalls() {
         QTRY_COMPARE(currentPage(), u"callsPage"_s);
         QCOMPARE(railIndex(), 0);
         QCOMPARE(settings()->getLastActiveTabIndex(), 0);
-        QTRY_COMPARE(item(u"presenceStatusText"_s)->property("text").toString(), u"Online"_s);
+        QTRY_COMPARE(item(u"presenceStatusText"_s)->property("text").toString(), u"Line connected"_s);
         QVERIFY(!shown(u"voicemail"_s));
         QVERIFY(!shown(u"roleSupervisionSection"_s));
         render(u"calls-tab"_s);
@@ -615,7 +615,7 @@ private slots:
         QTRY_VERIFY(!shown(u"dndFavoritesIndicator"_s));
         QVERIFY(!settings()->dndEnabled());
         QTRY_VERIFY(shown(u"presenceStatusText"_s));
-        QCOMPARE(item(u"presenceStatusText"_s)->property("text").toString(), u"Online"_s);
+        QCOMPARE(item(u"presenceStatusText"_s)->property("text").toString(), u"Line connected"_s);
         QCOMPARE(item(u"presenceStatusDot"_s)->property("color").value<QColor>(), online);
         QTRY_COMPARE(item(u"agentStatsStatus"_s)->property("text").toString(), availableStatus);
     }

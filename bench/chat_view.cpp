@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <functional>
 #include <benchmark/benchmark.h>
@@ -47,6 +48,8 @@ struct ViewFigures {
     double floorFrameMedianMs = 0;
     double floorFrameP99Ms = 0;
     double lastScreenMs = 0;
+    double emptyViewCpuMs = 0;
+    double lastScreenCpuMs = 0;
     double scrollMedianMs = 0;
     double scrollP99Ms = 0;
     int rowsReached = 0;
@@ -84,13 +87,19 @@ class ChatViewFrames : private SignedInBench {
     // The time from handing the list `gui` to the first frame synchronised after the GUI thread
     // saw `shown()` hold: afterAnimating runs on the GUI thread just before each frame's
     // synchronisation, frameSwapped on the render thread after it. -1 when it never showed.
-    static double timeToShown(QQuickWindow *window, QQuickItem *list, ChatGui *gui, const std::function<bool()> &shown) {
+    // `guiCpuMs` gets the GUI thread's processor time until it saw `shown()` hold: on a loaded
+    // machine the wall time waits for the processor as well.
+    static double timeToShown(QQuickWindow *window, QQuickItem *list, ChatGui *gui, const std::function<bool()> &shown,
+                              double *guiCpuMs) {
         QElapsedTimer clock;
         std::atomic<bool> ready{false};
         std::atomic<qint64> shownAt{-1};
+        const double cpuStart = threadCpuMs();
         const auto animating = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-            if (!ready && !list->property("loading").toBool() && shown())
+            if (!ready && !list->property("loading").toBool() && shown()) {
                 ready = true;
+                *guiCpuMs = threadCpuMs() - cpuStart;
+            }
         });
         const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
             if (ready && shownAt < 0)
@@ -124,6 +133,12 @@ class ChatViewFrames : private SignedInBench {
         }
         QObject::disconnect(swapped);
         return frames;
+    }
+
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
 
     static std::shared_ptr<tavrel::ChatRoom> makeRoom(const char *peer) {
@@ -204,15 +219,18 @@ public:
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest), Q_ARG(int, 0));
             return newest && newest->property("bubble").value<QQuickItem *>();
         };
-        std::vector<double> emptyRounds, historyRounds;
+        std::vector<double> emptyRounds, historyRounds, emptyCpu, historyCpu;
         for (int round = 0; round < LoadRounds; ++round) {
-            const double emptyMs = timeToShown(window.get(), list, emptyGui, emptyShown);
+            double cpuMs = 0;
+            const double emptyMs = timeToShown(window.get(), list, emptyGui, emptyShown, &cpuMs);
+            emptyCpu.push_back(cpuMs);
             if (emptyMs < 0)
                 return fail("the empty conversation was not shown within two minutes");
             emptyRounds.push_back(emptyMs);
             list->setProperty("chat", QVariant::fromValue<QObject *>(nullptr));
             QTest::qWait(500);
-            const double historyMs = timeToShown(window.get(), list, gui, newestShown);
+            const double historyMs = timeToShown(window.get(), list, gui, newestShown, &cpuMs);
+            historyCpu.push_back(cpuMs);
             if (historyMs < 0)
                 return fail("the last screen was not shown within two minutes");
             historyRounds.push_back(historyMs);
@@ -223,6 +241,8 @@ public:
         }
         figures->emptyViewMs = percentileOf(emptyRounds, 0.5);
         figures->lastScreenMs = percentileOf(historyRounds, 0.5);
+        figures->emptyViewCpuMs = percentileOf(emptyCpu, 0.5);
+        figures->lastScreenCpuMs = percentileOf(historyCpu, 0.5);
 
         // The stepping loop's floor, over the empty conversation. Nothing scrolls in an empty
         // list: each step repaints it by a change of opacity no eye sees, so that a frame is
@@ -291,6 +311,8 @@ void BM_ChatViewFrames(benchmark::State &state) {
         state.counters["empty_view_ms"] = figures.emptyViewMs;
         state.counters["last_screen_ms"] = figures.lastScreenMs;
         state.counters["last_screen_over_empty_ms"] = figures.lastScreenMs - figures.emptyViewMs;
+        state.counters["empty_view_gui_cpu_ms"] = figures.emptyViewCpuMs;
+        state.counters["last_screen_gui_cpu_ms"] = figures.lastScreenCpuMs;
         state.counters["floor_frame_median_ms"] = figures.floorFrameMedianMs;
         state.counters["floor_frame_p99_ms"] = figures.floorFrameP99Ms;
         state.counters["scroll_frame_median_ms"] = figures.scrollMedianMs;

@@ -2,8 +2,12 @@
 // under an X server (run it with xvfb-run): the time from handing the list its conversation (the
 // history load) to the frame that shows the last screen, the newest messages, against one 16 ms
 // frame; then the frame times while it scrolls from the newest message to the oldest, paging
-// older messages in as it goes (median and 99th percentile), against 16.7 ms. Figures, not a
-// pass or fail.
+// older messages in as it goes (median and 99th percentile), against 16.7 ms. Each is read
+// against the same list in the same window with an empty conversation, measured first in the
+// same run: its time to its first frame, and its frame times under the same stepping loop with
+// nothing to scroll, so a loaded machine moves the floor and the figure alike. Figures, not a
+// pass or fail. RURU_BENCH_MESSAGES shrinks the conversation for a quick look.
+#include "bench/GuiSlices.h"
 #include "bench/SignedInBench.h"
 #include "core/chat/ChatCore.h"
 #include "core/chat/ChatGui.h"
@@ -20,7 +24,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
+#include <functional>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -38,7 +44,12 @@ double percentileOf(std::vector<double> values, double p) {
 }
 
 struct ViewFigures {
+    double emptyViewMs = 0;
+    double floorFrameMedianMs = 0;
+    double floorFrameP99Ms = 0;
     double lastScreenMs = 0;
+    double emptyViewCpuMs = 0;
+    double lastScreenCpuMs = 0;
     double scrollMedianMs = 0;
     double scrollP99Ms = 0;
     int rowsReached = 0;
@@ -51,6 +62,10 @@ constexpr int ScrollStepLimit = 40000;
 // At the top with no new rows for this long, the history is taken as whole.
 constexpr qint64 PagingSettleMs = 3000;
 constexpr qreal StepPx = 60;
+// Steps of the stepping loop over the empty conversation: its frame times are the floor.
+constexpr int FloorSteps = 400;
+// Rounds of showing the empty conversation, then the history.
+constexpr int LoadRounds = 7;
 
 class ChatViewFrames : private SignedInBench {
     static bool fail(const char *why) {
@@ -69,17 +84,81 @@ class ChatViewFrames : private SignedInBench {
         return pairApp(m_app) && QTest::qWaitFor([&] { return m_app->getCoreStarted(); }, 60000);
     }
 
+    // The time from handing the list `gui` to the first frame synchronised after the GUI thread
+    // saw `shown()` hold: afterAnimating runs on the GUI thread just before each frame's
+    // synchronisation, frameSwapped on the render thread after it. -1 when it never showed.
+    // `guiCpuMs` gets the GUI thread's processor time until it saw `shown()` hold: on a loaded
+    // machine the wall time waits for the processor as well.
+    static double timeToShown(QQuickWindow *window, QQuickItem *list, ChatGui *gui, const std::function<bool()> &shown,
+                              double *guiCpuMs) {
+        QElapsedTimer clock;
+        std::atomic<bool> ready{false};
+        std::atomic<qint64> shownAt{-1};
+        const double cpuStart = threadCpuMs();
+        const auto animating = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+            if (!ready && !list->property("loading").toBool() && shown()) {
+                ready = true;
+                *guiCpuMs = threadCpuMs() - cpuStart;
+            }
+        });
+        const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (ready && shownAt < 0)
+                shownAt = clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+        clock.start();
+        list->setProperty("chat", QVariant::fromValue<QObject *>(gui));
+        window->requestUpdate();
+        const bool done = QTest::qWaitFor([&] { return shownAt >= 0; }, 120000);
+        QObject::disconnect(animating);
+        QObject::disconnect(swapped);
+        return done ? double(shownAt) / 1e6 : -1;
+    }
+
+    // One step a frame, as a wheel or a dragged scroll bar moves the list: `step` moves it and
+    // says false when it is done. The frame times, from one swap to the next.
+    static std::vector<double> stepFrames(QQuickWindow *window, const std::function<bool()> &step) {
+        std::vector<double> frames;
+        qint64 last = -1;
+        QElapsedTimer frameClock;
+        frameClock.start();
+        const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            const qint64 now = frameClock.nsecsElapsed();
+            if (last >= 0)
+                frames.push_back(double(now - last) / 1e6);
+            last = now;
+        }, Qt::DirectConnection);
+        while (step()) {
+            window->requestUpdate();
+            QTest::qWait(16);
+        }
+        QObject::disconnect(swapped);
+        return frames;
+    }
+
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    static std::shared_ptr<tavrel::ChatRoom> makeRoom(const char *peer) {
+        const auto alice = tavrel::Factory::get()->createAddress("sip:alice@example.org");
+        auto room = TestControl::createChatRoom(alice, tavrel::Factory::get()->createAddress(peer));
+        TestControl::setChatRoomState(room, tavrel::ChatRoom::State::Created);
+        return room;
+    }
+
 public:
     bool run(int messages, ViewFigures *figures) {
         if (!startChatApp())
             return fail("the application did not start");
         // The history is filled before the room joins the core, so the SDK holds it without ten
         // thousand synced writes to the profile's store; what is measured is reading it back.
-        const auto chat = inSdk([&] {
+        QSharedPointer<ChatCore> chat, empty;
+        inSdk([&] {
             const auto alice = tavrel::Factory::get()->createAddress("sip:alice@example.org");
             const auto bob = tavrel::Factory::get()->createAddress("sip:bob@example.org");
-            auto room = TestControl::createChatRoom(alice, bob);
-            TestControl::setChatRoomState(room, tavrel::ChatRoom::State::Created);
+            auto room = makeRoom("sip:bob@example.org");
             const time_t start = time(nullptr) - messages * 60;
             for (int i = 0; i < messages; ++i) {
                 const bool outgoing = i % 3 == 0;
@@ -94,10 +173,13 @@ public:
                 TestControl::setChatMessageRead(message, true);
             }
             TestControl::addChatRoom(m_core->getDefaultAccount(), room, 0);
-            return ChatList::createChatCore(room);
+            chat = ChatList::createChatCore(room);
+            auto emptyRoom = makeRoom("sip:carol@example.org");
+            TestControl::addChatRoom(m_core->getDefaultAccount(), emptyRoom, 0);
+            empty = ChatList::createChatCore(emptyRoom);
         });
-        if (!chat)
-            return fail("the conversation could not be made");
+        if (!chat || !empty)
+            return fail("the conversations could not be made");
         waitSdkIdle();
         if (auto *mainWindow = qobject_cast<QWindow *>(m_app->getMainWindow()))
             mainWindow->hide();
@@ -117,68 +199,92 @@ public:
             return fail("no list in the window");
         QTest::qWait(1000); // first frames, fonts
 
-        // The last screen is shown by the first frame synchronised after the GUI thread saw the
-        // list loaded with its newest message laid out: afterAnimating runs on the GUI thread
-        // just before each frame's synchronisation, frameSwapped on the render thread after it.
-        QElapsedTimer clock;
-        std::atomic<bool> ready{false};
-        std::atomic<qint64> shownAt{-1};
-        QMetaObject::Connection animating = QObject::connect(window.get(), &QQuickWindow::afterAnimating, window.get(), [&] {
-            if (ready || list->property("loading").toBool() || countOf(list) == 0)
-                return;
+        // The floor: the empty conversation, shown once its footer (the end of the history) is.
+        // The last screen is shown when the newest row holds its bubble. Each is shown in turn,
+        // the list emptied between, for some rounds: a figure is the median of its rounds, as
+        // one round's falls anywhere within the frame it waits for.
+        auto *emptyGui = new ChatGui(empty);
+        auto *gui = new ChatGui(chat);
+        // Handed to the list again and again: the JavaScript heap must not take them over.
+        QQmlEngine::setObjectOwnership(emptyGui, QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(gui, QQmlEngine::CppOwnership);
+        const auto emptyShown = [&] {
+            const auto *footer = list->property("footerItem").value<QQuickItem *>();
+            return countOf(list) == 0 && footer && footer->isVisible();
+        };
+        const auto newestShown = [&] {
+            if (countOf(list) == 0)
+                return false;
             QQuickItem *newest = nullptr;
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest), Q_ARG(int, 0));
-            if (newest && newest->property("bubble").value<QQuickItem *>())
-                ready = true;
+            return newest && newest->property("bubble").value<QQuickItem *>();
+        };
+        std::vector<double> emptyRounds, historyRounds, emptyCpu, historyCpu;
+        for (int round = 0; round < LoadRounds; ++round) {
+            double cpuMs = 0;
+            const double emptyMs = timeToShown(window.get(), list, emptyGui, emptyShown, &cpuMs);
+            emptyCpu.push_back(cpuMs);
+            if (emptyMs < 0)
+                return fail("the empty conversation was not shown within two minutes");
+            emptyRounds.push_back(emptyMs);
+            list->setProperty("chat", QVariant::fromValue<QObject *>(nullptr));
+            QTest::qWait(500);
+            const double historyMs = timeToShown(window.get(), list, gui, newestShown, &cpuMs);
+            historyCpu.push_back(cpuMs);
+            if (historyMs < 0)
+                return fail("the last screen was not shown within two minutes");
+            historyRounds.push_back(historyMs);
+            if (round + 1 < LoadRounds) {
+                list->setProperty("chat", QVariant::fromValue<QObject *>(nullptr));
+                QTest::qWait(500);
+            }
+        }
+        figures->emptyViewMs = percentileOf(emptyRounds, 0.5);
+        figures->lastScreenMs = percentileOf(historyRounds, 0.5);
+        figures->emptyViewCpuMs = percentileOf(emptyCpu, 0.5);
+        figures->lastScreenCpuMs = percentileOf(historyCpu, 0.5);
+
+        // The stepping loop's floor, over the empty conversation. Nothing scrolls in an empty
+        // list: each step repaints it by a change of opacity no eye sees, so that a frame is
+        // drawn for each.
+        list->setProperty("chat", QVariant::fromValue<QObject *>(emptyGui));
+        QTest::qWait(1000);
+        int floorSteps = 0;
+        const auto floor = stepFrames(window.get(), [&] {
+            list->setOpacity(floorSteps % 2 ? 1.0 : 0.999);
+            return ++floorSteps <= FloorSteps;
         });
-        QMetaObject::Connection swapped = QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] {
-            if (ready && shownAt < 0)
-                shownAt = clock.nsecsElapsed();
-        }, Qt::DirectConnection);
-        auto *gui = new ChatGui(chat);
-        clock.start();
+        list->setOpacity(1.0);
+        figures->floorFrameMedianMs = percentileOf(floor, 0.5);
+        figures->floorFrameP99Ms = percentileOf(floor, 0.99);
         list->setProperty("chat", QVariant::fromValue<QObject *>(gui));
-        window->requestUpdate();
-        if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 120000))
-            return fail("the last screen was not shown within two minutes");
-        figures->lastScreenMs = double(shownAt) / 1e6;
-        QObject::disconnect(animating);
-        QObject::disconnect(swapped);
+        if (!QTest::qWaitFor(newestShown, 120000))
+            return fail("the last screen was not shown again");
+        delete emptyGui;
         QTest::qWait(1000);
 
         // Scrolling from the newest to the oldest, one step per frame; reaching the top pages
         // older messages in. The list lays out bottom to top, so older is towards originY.
-        std::vector<double> frames;
-        qint64 last = -1;
-        QElapsedTimer frameClock;
-        frameClock.start();
-        swapped = QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] {
-            const qint64 now = frameClock.nsecsElapsed();
-            if (last >= 0)
-                frames.push_back(double(now - last) / 1e6);
-            last = now;
-        }, Qt::DirectConnection);
         QElapsedTimer budget, settled;
         budget.start();
         settled.start();
         int rowsSeen = countOf(list);
-        for (int step = 0; step < ScrollStepLimit && budget.elapsed() < ScrollBudgetMs; ++step) {
+        int steps = 0;
+        const auto frames = stepFrames(window.get(), [&] {
+            if (++steps > ScrollStepLimit || budget.elapsed() >= ScrollBudgetMs)
+                return false;
             const qreal top = list->property("originY").toReal();
             const qreal y = list->property("contentY").toReal();
             if (countOf(list) != rowsSeen) {
                 rowsSeen = countOf(list);
                 settled.restart();
             }
-            if (y <= top) {
-                if (rowsSeen >= messages || settled.elapsed() > PagingSettleMs)
-                    break;
-            } else {
+            if (y > top)
                 list->setProperty("contentY", std::max(top, y - StepPx));
-            }
-            window->requestUpdate();
-            QTest::qWait(16);
-        }
-        QObject::disconnect(swapped);
+            else if (rowsSeen >= messages || settled.elapsed() > PagingSettleMs)
+                return false;
+            return true;
+        });
         figures->scrollMedianMs = percentileOf(frames, 0.5);
         figures->scrollP99Ms = percentileOf(frames, 0.99);
         figures->rowsReached = countOf(list);
@@ -198,11 +304,17 @@ void BM_ChatViewFrames(benchmark::State &state) {
     for (auto _ : state) {
         ViewFigures figures;
         ChatViewFrames bench;
-        if (!bench.run(int(state.range(0)), &figures)) {
+        if (!bench.run(GuiSlices::setting("RURU_BENCH_MESSAGES", int(state.range(0))), &figures)) {
             state.SkipWithError("the application or the conversation could not be set up");
             return;
         }
+        state.counters["empty_view_ms"] = figures.emptyViewMs;
         state.counters["last_screen_ms"] = figures.lastScreenMs;
+        state.counters["last_screen_over_empty_ms"] = figures.lastScreenMs - figures.emptyViewMs;
+        state.counters["empty_view_gui_cpu_ms"] = figures.emptyViewCpuMs;
+        state.counters["last_screen_gui_cpu_ms"] = figures.lastScreenCpuMs;
+        state.counters["floor_frame_median_ms"] = figures.floorFrameMedianMs;
+        state.counters["floor_frame_p99_ms"] = figures.floorFrameP99Ms;
         state.counters["scroll_frame_median_ms"] = figures.scrollMedianMs;
         state.counters["scroll_frame_p99_ms"] = figures.scrollP99Ms;
         state.counters["rows_reached"] = figures.rowsReached;

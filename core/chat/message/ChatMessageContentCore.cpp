@@ -70,6 +70,8 @@ ChatMessageContentCore::ChatMessageContentCore(const std::shared_ptr<tavrel::Con
     // only a text with an "@" can hold one.
     if (m_isText && m_utf8Text.contains(u'@') && message && message->getMonitor())
         m_mentions = ToolModel::getMentionTargets(message->getMonitor()->getChatRoom());
+    if (m_isText)
+        readPlainForm();
     m_wasDownloaded = isRegularFile(m_filePath);
     m_thumbnail = thumbnailOf(m_filePath);
     m_contentModel = Utils::makeQObject_ptr<ChatMessageContentModel>(content, std::move(message));
@@ -81,6 +83,28 @@ QUrl ChatMessageContentCore::thumbnailOf(const QString &path) {
     if (path.isEmpty())
         return {};
     return QUrl(u"image://%1/%2"_s.arg(QLatin1String(ChatMessageContentModel::kThumbnailProviderId), path));
+}
+
+void ChatMessageContentCore::readPlainForm() {
+    // The colour only goes into a link's style: any colour tells whether there is markup.
+    const QString rich = Utils::encodeTextToRichFormat(m_utf8Text, QColor(Qt::black), QString(), false, m_mentions);
+    const QString open = u"<p style='white-space: pre-wrap;'>"_s;
+    const QString close = u"</p>"_s;
+    m_textNeedsMarkup = !rich.startsWith(open) || !rich.endsWith(close)
+                        || rich.mid(open.size(), rich.size() - open.size() - close.size()).contains(u'<');
+    if (!m_textNeedsMarkup) {
+        // Without a line break, only the blanks that end the text are left out of its rich form.
+        QString plain = m_utf8Text;
+        while (!plain.isEmpty() && plain.back().isSpace())
+            plain.chop(1);
+        m_plainText = plain;
+    }
+    m_isOnlyEmojis = Utils::isOnlyEmojis(m_utf8Text);
+}
+
+bool ChatMessageContentCore::isPlainText() const {
+    return m_isText && !m_textNeedsMarkup
+           && (m_searchedTextPart.isEmpty() || !m_plainText.contains(m_searchedTextPart, Qt::CaseInsensitive));
 }
 
 QString ChatMessageContentCore::getRichFormatText() const {
@@ -175,6 +199,8 @@ void ChatMessageContentCore::setRichFormatText(const QString &text) {
         return;
     m_richFormatText = text;
     m_richFormatDirty = false;
+    // A rich form given from outside is what the text shows from now on.
+    m_textNeedsMarkup = true;
     emit richFormatTextChanged();
 }
 

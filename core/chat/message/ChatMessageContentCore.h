@@ -34,6 +34,12 @@ class ChatMessageContentCore : public QObject, public AbstractObject {
     Q_PROPERTY(QString filePath READ getFilePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(QString utf8Text READ getUtf8Text CONSTANT)
     Q_PROPERTY(QString richFormatText READ getRichFormatText WRITE setRichFormatText NOTIFY richFormatTextChanged)
+    // Whether the text shows the same as plain text (plainText) as it would in rich text: no
+    // link, mention, line break or searched part to mark. A list shows such a text without
+    // its rich form ever being made or parsed.
+    Q_PROPERTY(bool isPlainText READ isPlainText NOTIFY richFormatTextChanged)
+    Q_PROPERTY(QString plainText READ getPlainText CONSTANT)
+    Q_PROPERTY(bool isOnlyEmojis READ isOnlyEmojis CONSTANT)
     Q_PROPERTY(QString searchTextPart READ getSearchedTextPart WRITE setSearchedTextPart NOTIFY searchedTextPartChanged)
     Q_PROPERTY(bool isFile READ isFile WRITE setIsFile NOTIFY isFileChanged)
     Q_PROPERTY(bool isFileEncrypted READ isFileEncrypted WRITE setIsFileEncrypted NOTIFY isFileEncryptedChanged)
@@ -61,6 +67,9 @@ public:
     QString getFilePath() const { return m_filePath; }
     QString getUtf8Text() const { return m_utf8Text; }
     QString getRichFormatText() const;
+    bool isPlainText() const;
+    QString getPlainText() const { return m_plainText; }
+    bool isOnlyEmojis() const { return m_isOnlyEmojis; }
     QString getSearchedTextPart() const { return m_searchedTextPart; }
     bool isFile() const { return m_isFile; }
     bool isFileEncrypted() const { return m_isFileEncrypted; }
@@ -109,6 +118,7 @@ signals:
 private:
     void setSelf(const QSharedPointer<ChatMessageContentCore> &self);
     static QUrl thumbnailOf(const QString &path);
+    void readPlainForm();
 
     QString m_name;
     QString m_filePath;
@@ -117,6 +127,12 @@ private:
     // search change.
     mutable QString m_richFormatText;
     mutable bool m_richFormatDirty = true;
+    // Read in the SDK thread with the text: the text as the rich form shows it (line ends and
+    // trailing blanks as the encoder leaves them), whether its rich form holds any markup, and
+    // whether it is emoji alone.
+    QString m_plainText;
+    bool m_textNeedsMarkup = true;
+    bool m_isOnlyEmojis = false;
     QString m_searchedTextPart;
     MentionTargets m_mentions;
     bool m_isFile = false;

@@ -143,6 +143,17 @@ EventLogGui *EventLogProxy::getEventAtIndex(int index) const {
     return event ? new EventLogGui(event) : nullptr;
 }
 
+bool EventLogProxy::isMessageAt(int index) const {
+    const auto event = getEventCoreAtIndex(index);
+    return event && event->getChatMessageCore();
+}
+
+QString EventLogProxy::senderAddressAt(int index) const {
+    const auto event = getEventCoreAtIndex(index);
+    const auto message = event ? event->getChatMessageCore() : nullptr;
+    return message ? message->getFromAddress() : QString();
+}
+
 int EventLogProxy::findFirstUnreadIndex() {
     const int row = m_list->findFirstUnreadIndex();
     if (row == -1)

@@ -44,6 +44,11 @@ public:
     Q_INVOKABLE void displayMore();
     Q_INVOKABLE void loadUntil(int index);
     Q_INVOKABLE EventLogGui *getEventAtIndex(int index) const;
+    // Read by every bubble as it is made, and again by each as rows are paged in: no handle is
+    // made for them. Whether the row is a message, and the address of its sender (empty for
+    // any other row and out of range).
+    Q_INVOKABLE bool isMessageAt(int index) const;
+    Q_INVOKABLE QString senderAddressAt(int index) const;
     Q_INVOKABLE int findFirstUnreadIndex();
     Q_INVOKABLE void markIndexAsRead(int proxyIndex);
     Q_INVOKABLE void findIndexCorrespondingToFilter(int startIndex, bool forward = true, bool isFirstResearch = true);

@@ -20,6 +20,7 @@
 #include "sdk/TestControl.h"
 
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QWindow>
 #include <QtTest>
 
@@ -186,6 +187,48 @@ private slots:
         QCOMPARE(contents.last()->getName(), u"report"_s);
         QVERIFY(!contents.last()->wasDownloaded());
         QCOMPARE(contents.last()->getThumbnail(), QUrl(u"image://thumbnail//nonexistent/report.final.pdf"_s));
+    }
+
+    // A text with nothing to mark shows as plain text, and then the same characters as its
+    // rich form would, as a text document reads that form back; a link, a line break or a
+    // searched part found in it keeps the rich form.
+    void plainTextForm_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("emojiOnly");
+        QTest::newRow("words") << u"message number 12 lorem lorem"_s << true << false;
+        QTest::newRow("markup and entities stay text") << u"<b>fish</b> &amp; \"chips\" 'n' <i>"_s << true << false;
+        QTest::newRow("blanks that end it") << u"see you  \n\n "_s << true << false;
+        QTest::newRow("runs of spaces") << u"a    b"_s << true << false;
+        QTest::newRow("emoji") << u"\U0001F600\U0001F44D"_s << true << true;
+        QTest::newRow("line break") << u"two\nlines"_s << false << false;
+        QTest::newRow("link") << u"see https://example.org/a now"_s << false << false;
+    }
+    void plainTextForm() {
+        QFETCH(QString, text);
+        QFETCH(bool, plain);
+        QFETCH(bool, emojiOnly);
+        const auto room = makeRoom(1 | 32);
+        const auto core = coreOf(addMessage(room, false, text.toStdString()));
+        const auto contents = core->getChatMessageContentList();
+        QCOMPARE(contents.size(), 1);
+        const auto content = contents.first();
+        QCOMPARE(content->isPlainText(), plain);
+        QCOMPARE(content->isOnlyEmojis(), emojiOnly);
+        if (plain) {
+            QTextDocument rich;
+            rich.setHtml(content->getRichFormatText());
+            QCOMPARE(content->getPlainText(), rich.toPlainText().remove(QChar(0x2063)));
+        }
+        // A searched part found in the text is marked in bold: the rich form again.
+        QSignalSpy changed(content.data(), &ChatMessageContentCore::richFormatTextChanged);
+        content->setSearchedTextPart(text.left(3));
+        QVERIFY(!content->isPlainText());
+        QVERIFY(!changed.isEmpty());
+        content->setSearchedTextPart(u"not in it"_s);
+        QCOMPARE(content->isPlainText(), plain);
+        content->setSearchedTextPart(QString());
+        QCOMPARE(content->isPlainText(), plain);
     }
 
     // Ephemeral messages count down from the expiry once it runs, from the lifetime before.

@@ -62,8 +62,7 @@ ListView {
         return false
     }
     function isMessageAt(index: int): bool {
-        const event = eventLogProxy.getEventAtIndex(index)
-        return !!event && !!event.core && !!event.core.chatMessageGui
+        return eventLogProxy.isMessageAt(index)
     }
     function messageCoreAt(index: int): var {
         const event = index >= 0 ? eventLogProxy.getEventAtIndex(index) : null
@@ -245,8 +244,8 @@ ListView {
                 backgroundColor: isRemoteMessage ? DefaultStyle.main2_100 : DefaultStyle.main1_100
                 isFirstMessage: {
                     root.count // the older row can change while this one stays
-                    const older = root.messageCoreAt(rowItem.index + 1)
-                    return !older || !messageCore || older.fromAddress !== messageCore.fromAddress
+                    const olderSender = eventLogProxy.senderAddressAt(rowItem.index + 1)
+                    return olderSender === "" || !messageCore || olderSender !== messageCore.fromAddress
                 }
                 tabStop: rowItem.index === root.tabStopIndex
 

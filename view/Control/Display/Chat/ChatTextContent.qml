@@ -16,11 +16,14 @@ TextEdit {
     property string searchedTextPart: ""
     property string lastTextSelected: ""
     readonly property var contentCore: contentGui ? contentGui.core : null
-    readonly property bool isOnlyEmojis: !!contentCore && UtilsCpp.isOnlyEmojis(contentCore.utf8Text)
+    readonly property bool isOnlyEmojis: !!contentCore && contentCore.isOnlyEmojis
+    // A text with nothing to mark is laid out as plain text: its rich form is neither made
+    // nor parsed, which is most of what a bubble of text costs to make.
+    readonly property bool plain: !!contentCore && contentCore.isPlainText
     property PeerLinkDispatch linkDispatch: null
 
     visible: !!contentCore && contentCore.isText
-    textFormat: TextEdit.RichText
+    textFormat: plain ? TextEdit.PlainText : TextEdit.RichText
     wrapMode: TextEdit.Wrap
     readOnly: true
     selectByMouse: true
@@ -30,7 +33,7 @@ TextEdit {
     font.family: DefaultStyle.defaultFont
     font.pixelSize: isOnlyEmojis ? Typography.emoji.pixelSize : Typography.p1.pixelSize
     font.weight: Typography.p1.weight
-    text: contentCore ? contentCore.richFormatText : ""
+    text: !contentCore ? "" : plain ? contentCore.plainText : contentCore.richFormatText
     activeFocusOnTab: false
     Accessible.role: Accessible.StaticText
     Accessible.name: contentCore ? contentCore.utf8Text : ""

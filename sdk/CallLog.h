@@ -45,6 +45,10 @@ public:
     // The stored meeting whose address is the remote party's when the call was made (a call
     // to or from a meeting); null otherwise, and for logs read back from the history.
     std::shared_ptr<const ConferenceInfo> getConferenceInfo() const { return m_conferenceInfo; }
+    // The address of the conference's own chat room, for the call to a focus that offered one
+    // and whose room was joined (kept in the history); null otherwise, and for logs stored
+    // before the history kept it.
+    std::shared_ptr<const Address> getChatRoomAddress() const { return m_chatRoomAddress; }
     std::string getRefKey() const { return m_refKey; }
     void setRefKey(const std::string &key);
     // Row id in the history; 0 while not stored.
@@ -71,6 +75,7 @@ private:
     bool m_video = false;
     bool m_conference = false;
     std::shared_ptr<const ConferenceInfo> m_conferenceInfo;
+    std::shared_ptr<const Address> m_chatRoomAddress;
     std::string m_refKey;
     int64_t m_storageId = 0;
     bool m_finished = true;

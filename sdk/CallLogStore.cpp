@@ -26,12 +26,13 @@ const char *kSchema =
     " video INTEGER NOT NULL,"
     " conference INTEGER NOT NULL,"
     " ref_key TEXT NOT NULL,"
-    " finished INTEGER NOT NULL DEFAULT 1)";
+    " finished INTEGER NOT NULL DEFAULT 1,"
+    " chat_room_address TEXT)";
 
 // The columns a log is read from, in fromRow's order.
 #define CALL_LOG_COLUMNS                                                                                       \
     "id, call_id, direction, from_address, to_address, status, duration, start_date, error_reason,"           \
-    " error_code, error_phrase, quality, video, conference, ref_key"
+    " error_code, error_phrase, quality, video, conference, ref_key, chat_room_address"
 
 struct Statement {
     sqlite3_stmt *handle = nullptr;
@@ -73,6 +74,10 @@ void bindLog(sqlite3_stmt *s, const CallLog &log) {
     sqlite3_bind_int(s, 13, log.wasConference() ? 1 : 0);
     bindText(14, log.getRefKey());
     sqlite3_bind_int(s, 15, log.isFinished() ? 1 : 0);
+    if (const auto room = log.getChatRoomAddress())
+        bindText(16, room->asStringUriOnly());
+    else
+        sqlite3_bind_null(s, 16);
 }
 } // namespace
 
@@ -81,20 +86,39 @@ std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
     if (!file)
         return nullptr;
     std::shared_ptr<CallLogStore> store(new CallLogStore(std::move(*file)));
-    if (!store->finishCutShort())
+    if (!store->migrate() || !store->finishCutShort())
         return nullptr;
     return store;
 }
 
-bool CallLogStore::finishCutShort() {
-    // A history written before calls were stored as they start has no such column: its rows
-    // are all finished ones.
+bool CallLogStore::migrate() {
+    // Columns later versions added, each with the value its older rows mean: a history written
+    // before calls were stored as they start holds finished calls only, and one written before
+    // conference rooms were kept names none. Both columns are added in one write of the file.
+    struct Column {
+        const char *probe;
+        const char *add;
+    };
+    static constexpr Column kAdded[] = {
+        {"SELECT finished FROM call_log LIMIT 0", "ALTER TABLE call_log ADD COLUMN finished INTEGER NOT NULL DEFAULT 1"},
+        {"SELECT chat_room_address FROM call_log LIMIT 0", "ALTER TABLE call_log ADD COLUMN chat_room_address TEXT"},
+    };
     bool changed = false;
-    if (!Statement(db(), "SELECT finished FROM call_log LIMIT 0")) {
-        if (!exec("ALTER TABLE call_log ADD COLUMN finished INTEGER NOT NULL DEFAULT 1"))
+    for (const auto &column : kAdded) {
+        if (Statement(db(), column.probe))
+            continue;
+        if (!exec(column.add))
             return false;
         changed = true;
     }
+    // A write that fails leaves the file as it was: the columns are added again at the next start.
+    if (changed)
+        save();
+    return true;
+}
+
+bool CallLogStore::finishCutShort() {
+    bool changed = false;
     Statement s(db(), "UPDATE call_log SET finished = 1, error_reason = ?1, error_code = 0, error_phrase = ?2"
                       " WHERE finished = 0");
     if (!s)
@@ -132,7 +156,8 @@ bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
         return false;
     Statement s(db(), "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration,"
                       " start_date, error_reason, error_code, error_phrase, quality, video, conference, ref_key,"
-                      " finished) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+                      " finished, chat_room_address)"
+                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
     if (!s)
         return false;
     bindLog(s.handle, *log);
@@ -166,11 +191,11 @@ bool CallLogStore::update(const CallLog &log) {
     Statement s(db(), "UPDATE call_log SET call_id = ?1, direction = ?2, from_address = ?3, to_address = ?4,"
                       " status = ?5, duration = ?6, start_date = ?7, error_reason = ?8, error_code = ?9,"
                       " error_phrase = ?10, quality = ?11, video = ?12, conference = ?13, ref_key = ?14,"
-                      " finished = ?15 WHERE id = ?16");
+                      " finished = ?15, chat_room_address = ?16 WHERE id = ?17");
     if (!s)
         return false;
     bindLog(s.handle, log);
-    sqlite3_bind_int64(s.handle, 16, log.storageId());
+    sqlite3_bind_int64(s.handle, 17, log.storageId());
     const bool done = sqlite3_step(s.handle) == SQLITE_DONE;
     m_lastUpdateFoundRow = done && sqlite3_changes(db()) > 0;
     return finish(done);
@@ -238,6 +263,8 @@ std::shared_ptr<CallLog> CallLogStore::fromRow(sqlite3_stmt *s) const {
     log->m_video = sqlite3_column_int(s, 12) != 0;
     log->m_conference = sqlite3_column_int(s, 13) != 0;
     log->m_refKey = columnText(s, 14);
+    if (sqlite3_column_type(s, 15) != SQLITE_NULL)
+        log->m_chatRoomAddress = Address::parse(columnText(s, 15));
     log->m_store = std::const_pointer_cast<CallLogStore>(shared_from_this());
     return log;
 }

@@ -59,7 +59,9 @@ public:
 
 private:
     explicit CallLogStore(SqliteProfileFile file) : m_file(std::move(file)) {}
-    // Adds the column older files lack, then finishes what the last run left unfinished.
+    // Adds the columns older files lack.
+    bool migrate();
+    // Finishes what the last run left unfinished.
     bool finishCutShort();
     sqlite3 *db() const { return m_file.db(); }
     bool exec(const char *sql) const;

@@ -231,6 +231,13 @@ void Conference::offerChatRoom(const std::string &address) {
     if (room == m_chatRoom)
         return;
     m_chatRoom = room;
+    // The call to the focus keeps the room in its log, for the history to offer the meeting's
+    // conversation after the call. A room the focus withdraws stays the meeting's room there.
+    if (const auto call = m_focus ? m_focus->call() : nullptr; room && call && call->m_log) {
+        call->m_log->m_chatRoomAddress = room->getPeerAddress();
+        if (core)
+            core->callLogChanged(call->m_log);
+    }
     m_params->enableChat(room != nullptr);
     log(int(LogLevel::Message), room ? "the conference's chat room is joined" : "the conference has no chat room");
     report([](ConferenceListener &l, const auto &self) { l.onAvailableMediaChanged(self); });

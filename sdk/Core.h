@@ -339,8 +339,9 @@ public:
     // conference server; null when the parameters make none.
     std::shared_ptr<ChatRoom> createChatRoom(const std::shared_ptr<const ConferenceParams> &params,
                                              const std::list<std::shared_ptr<Address>> &participants);
-    // The one-to-one room of the local address (the params' account's identity when null)
-    // with the one participant; remote is not used (rooms have no address of their own here).
+    // The room of the local address (the params' account's identity when null): with group
+    // params and a remote address, the group room at that address (a conference's own room);
+    // otherwise the one-to-one room with the one participant. Never makes one.
     std::shared_ptr<ChatRoom> searchChatRoom(const std::shared_ptr<const ConferenceParams> &params,
                                              const std::shared_ptr<const Address> &local,
                                              const std::shared_ptr<const Address> &remote,

@@ -33,9 +33,9 @@ std::shared_ptr<ChatRoom> Core::createChatRoom(const std::shared_ptr<const Confe
 }
 
 std::shared_ptr<ChatRoom> Core::searchChatRoom(const std::shared_ptr<const ConferenceParams> &params,
-                                               const std::shared_ptr<const Address> &local, const std::shared_ptr<const Address> &,
+                                               const std::shared_ptr<const Address> &local, const std::shared_ptr<const Address> &remote,
                                                const std::list<std::shared_ptr<Address>> &participants) {
-    return chatRooms().search(params, local, participants);
+    return chatRooms().search(params, local, remote, participants);
 }
 
 void Core::deleteChatRoom(const std::shared_ptr<ChatRoom> &room) {

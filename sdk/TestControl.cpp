@@ -542,6 +542,8 @@ std::shared_ptr<CallLog> TestControl::seededLog(const SeededCallLog &seed) {
     log->m_startDate = seed.startDate;
     log->m_duration = seed.duration;
     log->m_conference = seed.conference;
+    if (!seed.chatRoomUri.empty())
+        log->m_chatRoomAddress = Factory::get()->createAddress(seed.chatRoomUri);
     if (seed.sipCode > 0)
         log->m_errorInfo = ErrorInfo::create(Reason::None, seed.sipCode, "");
     return log;
@@ -549,7 +551,14 @@ std::shared_ptr<CallLog> TestControl::seededLog(const SeededCallLog &seed) {
 
 std::string TestControl::addCallLog(const std::shared_ptr<Core> &core, Call::Dir dir, const std::string &remoteUri,
                                     Call::Status status, time_t startDate, int duration, int sipCode) {
-    const auto log = seededLog({dir, remoteUri, status, startDate, duration, sipCode});
+    SeededCallLog seed;
+    seed.dir = dir;
+    seed.remoteUri = remoteUri;
+    seed.status = status;
+    seed.startDate = startDate;
+    seed.duration = duration;
+    seed.sipCode = sipCode;
+    const auto log = seededLog(seed);
     if (!log || !core->callLogStore().add(log))
         return {};
     return log->getCallId();

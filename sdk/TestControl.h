@@ -115,7 +115,11 @@ public:
         int sipCode = 0;
         // A call that was a conference (calls merged into one), as the log of such a call says.
         bool conference = false;
+        // The conference's own chat room the log keeps; empty: none.
+        std::string chatRoomUri;
     };
+    // The log a seed describes, not stored: for a history store of the test's own.
+    static std::shared_ptr<CallLog> callLogOf(const SeededCallLog &seed) { return seededLog(seed); }
     // Many of the above at once, the history written to its file once; false when one failed.
     static bool addCallLogs(const std::shared_ptr<Core> &core, const std::vector<SeededCallLog> &seeds);
     // While refused, Core::removeCallLog keeps every log, as a history store that fails would.

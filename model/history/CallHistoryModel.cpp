@@ -2,6 +2,7 @@
 
 #include "model/core/CoreModel.h"
 #include "sdk/ChatRoom.h"
+#include "sdk/ConferenceParams.h"
 #include "sdk/Core.h"
 #include "model/voicemail/Service.h"
 #include "tool/Utils.h"
@@ -42,7 +43,15 @@ bool CallHistoryModel::removeCallHistory() {
 std::shared_ptr<tavrel::ChatRoom> CallHistoryModel::getChatRoom() const {
     const auto coreModel = CoreModel::getInstance();
     const auto core = coreModel ? coreModel->getCore() : nullptr;
-    if (!core || !m_callLog || !m_callLog->getRemoteAddress())
+    if (!core || !m_callLog)
+        return nullptr;
+    // A meeting's entry: the conference's own room its log keeps, not a room with the focus.
+    if (const auto room = m_callLog->getChatRoomAddress()) {
+        auto params = core->createConferenceParams(nullptr);
+        params->enableGroup(true);
+        return core->searchChatRoom(params, m_callLog->getLocalAddress(), room, {});
+    }
+    if (!m_callLog->getRemoteAddress())
         return nullptr;
     auto remote = m_callLog->getRemoteAddress()->clone();
     remote->clean();

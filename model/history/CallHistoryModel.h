@@ -17,7 +17,8 @@ public:
     explicit CallHistoryModel(const std::shared_ptr<tavrel::CallLog> &callLog, QObject *parent = nullptr);
 
     std::shared_ptr<tavrel::CallLog> getCallLog() const { return m_callLog; }
-    // The one-to-one room between the log's two parties, when there is one; never made here.
+    // The conference's own room a meeting's log keeps, else the one-to-one room between the
+    // log's two parties; null when there is none (never made here).
     std::shared_ptr<tavrel::ChatRoom> getChatRoom() const;
 
     // Removes the call log from the core, then lets the history sweep delete the call's stored

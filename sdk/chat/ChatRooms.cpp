@@ -242,16 +242,24 @@ std::shared_ptr<ChatRoom> ChatRooms::create(const std::shared_ptr<const Conferen
 
 std::shared_ptr<ChatRoom> ChatRooms::search(const std::shared_ptr<const ConferenceParams> &params,
                                             const std::shared_ptr<const Address> &local,
+                                            const std::shared_ptr<const Address> &remote,
                                             const std::list<std::shared_ptr<Address>> &participants) {
     load();
-    if (participants.size() != 1 || !participants.front())
-        return nullptr;
     auto localAddress = local;
     if (!localAddress) {
         const auto account = params && params->getAccount() ? params->getAccount() : m_core.getDefaultAccount();
         localAddress = account && account->getParams() ? account->getParams()->getIdentityAddress() : nullptr;
     }
     const bool group = params && params->isGroupEnabled();
+    if (group && remote) {
+        for (const auto &room : m_rooms)
+            if (room->hasCapability(int(ChatRoom::Capabilities::Conference)) && room->m_state != ChatRoom::State::Deleted &&
+                sameAddress(room->m_localAddress, localAddress) && sameAddress(room->m_peerAddress, remote))
+                return room;
+        return nullptr;
+    }
+    if (participants.size() != 1 || !participants.front())
+        return nullptr;
     for (const auto &room : m_rooms) {
         if (room->hasCapability(int(ChatRoom::Capabilities::Conference)) != group || room->m_state == ChatRoom::State::Deleted)
             continue;

@@ -36,10 +36,11 @@ public:
     // Created or CreationFailed from iterate().
     std::shared_ptr<ChatRoom> create(const std::shared_ptr<const ConferenceParams> &params,
                                      const std::list<std::shared_ptr<Address>> &participants);
-    // The one-to-one room of the local address (the params' account's identity when null) with
-    // the one participant; null when none.
+    // The room of the local address (the params' account's identity when null): with group
+    // params and a remote address, the group room at that address (a conference's room);
+    // otherwise the one-to-one room with the one participant. Null when none (none is made).
     std::shared_ptr<ChatRoom> search(const std::shared_ptr<const ConferenceParams> &params,
-                                     const std::shared_ptr<const Address> &local,
+                                     const std::shared_ptr<const Address> &local, const std::shared_ptr<const Address> &remote,
                                      const std::list<std::shared_ptr<Address>> &participants);
     // The chat room of a conference a focus hosts, at the address the focus names: the account's
     // group room of that address when it has one (a conference joined again, a restart), else a

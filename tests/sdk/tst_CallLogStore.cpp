@@ -5,6 +5,7 @@
 #include "sdk/FileLayer.h"
 #include "sdk/LoggingService.h"
 #include "sdk/LoggingServiceListener.h"
+#include "sdk/TestControl.h"
 #include "sdk/vfs/VfsEncryption.h"
 #include "sdk/vfs/VxktFile.h"
 
@@ -72,15 +73,17 @@ std::optional<QStringList> refKeysOfImage(const std::string &image) {
     return keys;
 }
 
-// A call history image as the whole-file path writes it: a memory database, serialized.
-std::string historyImage(const QStringList &keys) {
+// A call history image as the whole-file path writes it: a memory database, serialized. The
+// table as the oldest files have it, or (withFinished) as files before conference rooms were kept.
+std::string historyImage(const QStringList &keys, bool withFinished = false) {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     QByteArray sql = "CREATE TABLE call_log (id INTEGER PRIMARY KEY AUTOINCREMENT, call_id TEXT NOT NULL,"
                      " direction INTEGER NOT NULL, from_address TEXT NOT NULL, to_address TEXT NOT NULL,"
                      " status INTEGER NOT NULL, duration INTEGER NOT NULL, start_date INTEGER NOT NULL,"
                      " error_reason INTEGER, error_code INTEGER, error_phrase TEXT, quality REAL NOT NULL,"
-                     " video INTEGER NOT NULL, conference INTEGER NOT NULL, ref_key TEXT NOT NULL);";
+                     " video INTEGER NOT NULL, conference INTEGER NOT NULL, ref_key TEXT NOT NULL" +
+                     QByteArray(withFinished ? ", finished INTEGER NOT NULL DEFAULT 1);" : ");");
     for (const QString &key : keys)
         sql += "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration, start_date,"
                " quality, video, conference, ref_key) VALUES ('c', 0, 'sip:me@example.com', '" +
@@ -93,6 +96,28 @@ std::string historyImage(const QStringList &keys) {
     sqlite3_close(db);
     return image;
 }
+// The conference chat room each stored log keeps, by reference key ("-" for none).
+QMap<QString, QString> chatRooms(const std::shared_ptr<tavrel::CallLogStore> &store) {
+    QMap<QString, QString> rooms;
+    for (const auto &log : store->list(-1))
+        rooms.insert(QString::fromStdString(log->getRefKey()),
+                     log->getChatRoomAddress() ? QString::fromStdString(log->getChatRoomAddress()->asStringUriOnly()) : u"-"_s);
+    return rooms;
+}
+
+std::shared_ptr<tavrel::CallLog> meetingLog(const std::string &refKey, const std::string &chatRoomUri) {
+    tavrel::TestControl::SeededCallLog seed;
+    seed.dir = tavrel::Call::Dir::Outgoing;
+    seed.remoteUri = "sip:conf-1@focus.example.org";
+    seed.startDate = 1000;
+    seed.conference = true;
+    seed.chatRoomUri = chatRoomUri;
+    auto log = tavrel::TestControl::callLogOf(seed);
+    if (log)
+        log->setRefKey(refKey);
+    return log;
+}
+
 // The SDK's log lines written while it is listening.
 class LogLines : public tavrel::LoggingServiceListener {
 public:
@@ -117,6 +142,10 @@ private slots:
     void historyWaitsForItsKey_data();
     void historyWaitsForItsKey();
     void plainProfileKeepsWholeFileWrites();
+    void conferenceRoomIsKept_data();
+    void conferenceRoomIsKept();
+    void olderHistoryGainsConferenceRooms_data();
+    void olderHistoryGainsConferenceRooms();
 
 private:
     std::string path() const { return m_dir->filePath(u"call-history.db"_s).toStdString(); }
@@ -324,6 +353,61 @@ void TestCallLogStore::plainProfileKeepsWholeFileWrites() {
     QCOMPARE(refKeysOfImage(image).value_or(QStringList()), QStringList{QString::fromStdString(kRefKey + "-7")});
     const auto again = tavrel::CallLogStore::open(path());
     QCOMPARE(refKeys(again), QStringList{QString::fromStdString(kRefKey + "-7")});
+}
+
+void TestCallLogStore::conferenceRoomIsKept_data() {
+    QTest::addColumn<bool>("encrypted");
+    QTest::newRow("encrypted file system") << true;
+    QTest::newRow("plain whole file") << false;
+}
+
+// A meeting's log keeps its conference's chat room across a restart, through the call's
+// updates too; a log without one reads back without one.
+void TestCallLogStore::conferenceRoomIsKept() {
+    QFETCH(bool, encrypted);
+    if (!encrypted)
+        vxkt_vfs_set_default(nullptr);
+    {
+        const auto store = tavrel::CallLogStore::open(path());
+        QVERIFY(store);
+        const auto meeting = meetingLog("meeting", "sip:conf-1-chat@focus.example.org");
+        QVERIFY(meeting);
+        QVERIFY(store->begin(meeting));
+        QVERIFY(store->complete(meeting));
+        QVERIFY(store->add(meetingLog("no-room", "")));
+        // An update of the stored log (its reference key) keeps the room.
+        store->list(-1).back()->setRefKey("meeting-renamed");
+        QVERIFY(store->lastSaveOk());
+    }
+    const auto again = tavrel::CallLogStore::open(path());
+    QVERIFY(again);
+    const QMap<QString, QString> expected{{u"meeting-renamed"_s, u"sip:conf-1-chat@focus.example.org"_s}, {u"no-room"_s, u"-"_s}};
+    QCOMPARE(chatRooms(again), expected);
+}
+
+void TestCallLogStore::olderHistoryGainsConferenceRooms_data() {
+    QTest::addColumn<bool>("withFinished");
+    QTest::newRow("before calls were stored as they start") << false;
+    QTest::newRow("before conference rooms were kept") << true;
+}
+
+// A history written before logs kept their conference's room opens with its rows, none of
+// them with a room; a meeting logged since keeps its room, and the file still opens after.
+void TestCallLogStore::olderHistoryGainsConferenceRooms() {
+    QFETCH(bool, withFinished);
+    vxkt_vfs_set_default(nullptr);
+    QVERIFY(tavrel::FileLayer::instance()->write(path(), historyImage({u"old-a"_s, u"old-b"_s}, withFinished)));
+    {
+        const auto store = tavrel::CallLogStore::open(path());
+        QVERIFY(store);
+        QCOMPARE(chatRooms(store), (QMap<QString, QString>{{u"old-a"_s, u"-"_s}, {u"old-b"_s, u"-"_s}}));
+        QVERIFY(store->add(meetingLog("meeting", "sip:conf-1-chat@focus.example.org")));
+    }
+    const auto again = tavrel::CallLogStore::open(path());
+    QVERIFY(again);
+    QCOMPARE(chatRooms(again), (QMap<QString, QString>{{u"meeting"_s, u"sip:conf-1-chat@focus.example.org"_s},
+                                                       {u"old-a"_s, u"-"_s},
+                                                       {u"old-b"_s, u"-"_s}}));
 }
 
 QTEST_GUILESS_MAIN(TestCallLogStore)

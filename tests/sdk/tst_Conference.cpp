@@ -1,6 +1,7 @@
 // Conferences on the simulated network: a local conference's participants, devices, holds,
 // leaving and speakers; refused operations; a focus's notifications mirrored; the meeting
 // scheduler.
+#include "sdk/CallLog.h"
 #include "sdk/ChatMessage.h"
 #include "sdk/ChatRoom.h"
 #include "sdk/ConferenceListener.h"
@@ -171,6 +172,8 @@ private slots:
     void focusChatRoom_data();
     void focusChatRoom();
     void focusChatRoomJoinedAgain();
+    void focusChatRoomInCallLog_data();
+    void focusChatRoomInCallLog();
     void localConferenceHasNoChatRoom();
     void scheduler_data();
     void scheduler();
@@ -691,6 +694,65 @@ void TestConference::focusChatRoomJoinedAgain() {
         if (r->hasCapability(int(ChatRoom::Capabilities::Conference)))
             ++conferenceRooms;
     QCOMPARE(conferenceRooms, 1);
+}
+
+void TestConference::focusChatRoomInCallLog_data() {
+    // Documents the focus sends during the call; the room its log keeps after the end.
+    QTest::addColumn<QStringList>("documents");
+    QTest::addColumn<QString>("room");
+    const auto bob = user("bob", endpoint("bob", "connected"));
+    const std::string chat = serviceUris({{"sip:conf-1-chat@focus.example.org", "chat"}});
+    auto list = [](std::initializer_list<std::string> docs) {
+        QStringList out;
+        for (const auto &d : docs)
+            out << QString::fromStdString(d);
+        return out;
+    };
+    QTest::newRow("a room named") << list({conferenceInfo(1, "full", bob, chat)}) << "sip:conf-1-chat@focus.example.org";
+    QTest::newRow("named, then withdrawn")
+        << list({conferenceInfo(1, "full", bob, chat), conferenceInfo(2, "full", bob)}) << "sip:conf-1-chat@focus.example.org";
+    QTest::newRow("none named") << list({conferenceInfo(1, "full", bob)}) << "";
+}
+
+// The call to a focus keeps the conference's room in its log, in the history; the room is
+// found again by that address.
+void TestConference::focusChatRoomInCallLog() {
+    QFETCH(QStringList, documents);
+    QFETCH(QString, room);
+    SimulatedCallBench bench;
+    bench.answeringParty("conf-1");
+    const auto call = bench.callTo("conf-1");
+    QVERIFY(call);
+    QTRY_COMPARE_WITH_TIMEOUT((bench.core->iterate(), call->getState()), Call::State::StreamsRunning, 5000);
+    auto conference = Conference::createForFocus(bench.core, nullptr, Address::parse("sip:conf-1@focus.example.org;isfocus"), call);
+    for (const auto &doc : documents) {
+        conference->focus()->applyNotification(doc.toStdString());
+        bench.core->iterate();
+    }
+    const auto joined = conference->getChatRoom();
+    const std::string callId = call->getCallLog()->getCallId();
+    call->terminate();
+    bench.core->iterate();
+    // Read back from the history, not the call's own object.
+    std::shared_ptr<CallLog> log;
+    for (const auto &l : bench.core->getCallLogs())
+        if (l->getCallId() == callId)
+            log = l;
+    QVERIFY(log);
+    QVERIFY(log != call->getCallLog());
+    QCOMPARE(QString::fromStdString(log->getChatRoomAddress() ? log->getChatRoomAddress()->asStringUriOnly() : std::string()), room);
+    if (room.isEmpty())
+        return;
+    auto params = bench.core->createConferenceParams(nullptr);
+    params->enableGroup(true);
+    const auto found = bench.core->searchChatRoom(params, log->getLocalAddress(), log->getChatRoomAddress(), {});
+    QVERIFY(found);
+    QVERIFY(found->hasCapability(int(ChatRoom::Capabilities::Conference)));
+    QCOMPARE(QString::fromStdString(found->getPeerAddress()->asStringUriOnly()), room);
+    if (joined)
+        QCOMPARE(found, joined);
+    // Without group parameters the address names no one-to-one room.
+    QVERIFY(!bench.core->searchChatRoom(nullptr, log->getLocalAddress(), log->getChatRoomAddress(), {}));
 }
 
 void TestConference::localConferenceHasNoChatRoom() {

@@ -255,7 +255,7 @@ Control.Popup {
                 radius: height / 2
                 color: DefaultStyle.keypad_field
                 border.color: sentText.activeFocus ? DefaultStyle.keypad_text : DefaultStyle.keypad_border
-                border.width: sentText.activeFocus && sentText.FocusHelper.keyboardFocus ? 2 : 1
+                border.width: sentText.activeFocus && sentText.keyboardFocus ? 2 : 1
                 Item {
                     id: viewport
                     clip: true
@@ -278,6 +278,8 @@ Control.Popup {
                     TextEdit {
                         id: sentText
                         objectName: "dtmfHistoryText"
+                        // Read from the start: the attached object sees focus events only once it exists.
+                        readonly property bool keyboardFocus: FocusHelper.keyboardFocus
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(implicitWidth, 4)

@@ -19,6 +19,7 @@
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/CoreModelFixture.h"
 
+#include <QQmlProperty>
 #include <QClipboard>
 #include <QDir>
 #include <QMutex>
@@ -388,6 +389,15 @@ private slots:
         render(u"pad-privacy"_s);
         m_app->getSettings()->setPrivacyMode(false);
         QVERIFY(item(u"dtmfPadSubtitle"_s)->property("text").toString().contains(u"612345"_s));
+
+        // The history's focus frame shows for the first focus it takes from the keyboard.
+        QQuickItem *historyField = item(u"dtmfHistoryField"_s);
+        QVERIFY(historyField);
+        QCOMPARE(QQmlProperty::read(historyField, u"border.width"_s).toReal(), 1.0);
+        history->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(history->hasActiveFocus());
+        QTRY_COMPARE(QQmlProperty::read(historyField, u"border.width"_s).toReal(), 2.0);
+        render(u"pad-history-keyboard-focus"_s);
 
         // Paused by us: keys disabled, the banner and Resume; a typed key is refused aloud.
         QTRY_COMPARE_WITH_TIMEOUT(core->getDtmfHistory().last().toMap().value(u"status"_s).toString(), u"sent"_s, 30000);

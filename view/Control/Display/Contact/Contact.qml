@@ -107,6 +107,8 @@ Control.Control {
             id: avatarButton
 
             objectName: "accountAvatarButton"
+            // Read from the start: the attached object sees focus events only once it exists.
+            readonly property bool keyboardFocus: FocusHelper.keyboardFocus
             implicitWidth: Utils.getSizeWithScreenRatio(45)
             implicitHeight: Utils.getSizeWithScreenRatio(45)
             Layout.rightMargin: Utils.getSizeWithScreenRatio(10)
@@ -122,8 +124,9 @@ Control.Control {
                     account: root.account
                 }
                 Rectangle {
+                    objectName: "accountAvatarFocusRing"
                     anchors.fill: parent
-                    visible: avatarButton.activeFocus && avatarButton.FocusHelper.keyboardFocus
+                    visible: avatarButton.activeFocus && avatarButton.keyboardFocus
                     radius: width / 2
                     color: "transparent"
                     border.width: Utils.getSizeWithScreenRatio(3)

@@ -230,6 +230,8 @@ Dialog {
                     Text {
                         id: localTokenText
                         objectName: "localTokenText"
+                        // Read from the start: the attached object sees focus events only once it exists.
+                        readonly property bool keyboardFocus: FocusHelper.keyboardFocus
                         Layout.alignment: Qt.AlignHCenter
                         horizontalAlignment: Quick.Text.AlignHCenter
                         text: root.localToken
@@ -251,7 +253,7 @@ Dialog {
                             border.color: DefaultStyle.main2_900
                             border.width: 2
                             radius: 4
-                            visible: localTokenText.FocusHelper.keyboardFocus
+                            visible: localTokenText.keyboardFocus
                         }
                     }
                 }

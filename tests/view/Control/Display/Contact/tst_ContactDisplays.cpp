@@ -745,6 +745,19 @@ private slots:
         QMetaObject::invokeMethod(avatarButton, "open");
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = item(m_mainWindow, u"accountRow"_s)));
+        // The avatar's focus ring shows for the first focus it takes from the keyboard.
+        {
+            auto *avatar = card->findChild<QQuickItem *>(u"accountAvatarButton"_s);
+            auto *ring = card->findChild<QQuickItem *>(u"accountAvatarFocusRing"_s);
+            QVERIFY(avatar && ring);
+            QVERIFY(!ring->isVisible());
+            avatar->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(avatar->hasActiveFocus());
+            QTRY_VERIFY(ring->isVisible());
+            render(m_mainWindow, u"account-card-avatar-focus"_s);
+            card->forceActiveFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(!ring->isVisible());
+        }
         struct Unread {
             int count;
             QString shown;

@@ -171,6 +171,25 @@ TestCase {
         dialog.close()
     }
 
+    // The local code's focus frame: none for the focus the opening gives it, shown for the
+    // first focus it takes from the keyboard, gone when the focus moves on.
+    function test_localCodeFocusRing() {
+        const dialog = make()
+        openIt(dialog)
+        const code = findChild(dialog.contentItem, "localTokenText")
+        const ring = findChild(dialog.contentItem, "localTokenFocusRing")
+        tryVerify(() => code.activeFocus, 5000)
+        verify(!ring.visible)
+        const button = findChild(dialog.contentItem, "remoteToken1")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(!ring.visible)
+        code.forceActiveFocus(Qt.BacktabFocusReason)
+        tryVerify(() => ring.visible, 2000)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => !ring.visible, 2000)
+        dialog.close()
+    }
+
     // The focus that leaves the open dialog comes back to the local code, or to the alert text.
     function test_keepFocusInside() {
         const dialog = make()

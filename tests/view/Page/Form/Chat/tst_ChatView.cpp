@@ -329,6 +329,35 @@ private slots:
         notify(document(3, "full", me + person("bob"), subjectOnly("Weekly review")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(u"chatPanelButton"_s, window), kWait);
         QTRY_VERIFY(!evalIn(window, u"!!chat"_s).toBool());
+
+        // After the call, its meeting's row in the calls tab offers the conference's room (the
+        // one the focus named, withdrawn before the end or not), not a room with the focus.
+        endAll();
+        const auto settings = m_app->getSettings();
+        settings->setDisableMeetingsFeature(false);
+        const auto restore = qScopeGuard([&] { settings->setDisableMeetingsFeature(true); });
+        inSdk([&] {
+            auto meeting = tavrel::ConferenceInfo::create();
+            meeting->setUri(tavrel::Address::parse("sip:conf-1@example.org"));
+            meeting->setSubject("Weekly review");
+            meeting->setDateTime(time(nullptr) - 120);
+            tavrel::TestControl::storeConferenceInformation(m_core, meeting);
+        });
+        QVERIFY(activateMain());
+        selectHistoryEntry(u"conf-1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"callDetailConversationButton"_s), kWait);
+        render(u"meeting-row-after-conference-call"_s, mainWindow());
+        click(shown(u"callDetailConversationButton"_s));
+        QTRY_VERIFY(view());
+        // A group room has no peer: it is known by its own address.
+        QTRY_VERIFY_WITH_TIMEOUT(viewChatCore() && viewChatCore()->property("chatRoomAddress").toString().contains(u"conf-1-chat@"_s),
+                                 kWait);
+        QVERIFY(viewChatCore()->property("isGroupChat").toBool());
+        QTRY_VERIFY(!view()->property("messagesLoading").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(messageOf(u"Hello everyone"_s), kWait);
+        render(u"meeting-row-conference-conversation"_s);
+        clickIn(u"chatBackButton"_s);
+        QTRY_VERIFY(!view());
     }
 
     // Ctrl+F opens the search with the focus in it; Enter finds, Enter again steps on, Shift+Enter

@@ -116,7 +116,7 @@ public:
         // A call that was a conference (calls merged into one), as the log of such a call says.
         bool conference = false;
         // The conference's own chat room the log keeps; empty: none.
-        std::string chatRoomUri;
+        std::string chatRoomUri = {};
     };
     // The log a seed describes, not stored: for a history store of the test's own.
     static std::shared_ptr<CallLog> callLogOf(const SeededCallLog &seed) { return seededLog(seed); }

@@ -93,9 +93,10 @@ const QList<QRegularExpression> &tokenPatterns() {
                          + GluedKeys + NotARepeatedDigestKey + u"(?:"_s + quotedValue(u'"') + u"|"_s + quotedValue(u'\'')
                          + u"|"_s + BracketedValue + u"|"_s + SchemeValue + uR"re(|[^\s"'&,;}]+)re"_s + GluedQuotedValue + u"))"_s,
                      CI),
-        // Digest parameters; the user name and realm name the account as well.
+        // Digest parameters; the user name and realm name the account as well. A Basic or Bearer
+        // word as the value goes with its credential, which would stay after the word alone.
         asciiPattern(u"\\b("_s + DigestParameters + uR"re()([ \t]*=[ \t]*))re"_s + NotARepeatedDigestKey
-                         + u"("_s + quotedValue(u'"') + uR"re(|[^\s,;"&]+))re"_s,
+                         + u"("_s + quotedValue(u'"') + u"|"_s + SchemeValue + uR"re(|[^\s,;"&]+))re"_s,
                      CI),
         asciiPattern(uR"re(\b(uri)([ \t]*=[ \t]*)("(?:sips?|tel):(?:\\.|[^"\\])*"))re"_s, CI),
         asciiPattern(u"\\b(bearer|basic)("_s + SchemeSeparator + u")"_s + NotARepeatedScheme

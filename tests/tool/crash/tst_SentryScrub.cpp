@@ -117,6 +117,8 @@ private slots:
         QTest::newRow("bearer with a colon") << u"bearer: abc123"_s << u"bearer: [token]"_s;
         QTest::newRow("basic with an equals sign") << u"Basic = abc123, x"_s << u"Basic = [token], x"_s;
         QTest::newRow("bearer with a colon as a token value") << u"token: Bearer: abc123 x"_s << u"token: [token] x"_s;
+        QTest::newRow("scheme with its credential as a digest value") << u"x nonce= bearer: abc123 y"_s
+                                                                      << u"x nonce= [token] y"_s;
         QTest::newRow("address with port") << u"from 198.51.100.7:5060"_s << u"from [ip]:5060"_s;
     }
     void scrub() {

@@ -136,15 +136,21 @@ std::shared_ptr<ChatRoom> ChatRooms::basicRoom(const std::shared_ptr<Account> &a
     return room;
 }
 
+std::shared_ptr<ChatRoom> ChatRooms::joinedConferenceRoom(const Account &account, const std::shared_ptr<const Address> &address) const {
+    for (const auto &room : account.m_chatRooms)
+        if (room->hasCapability(int(ChatRoom::Capabilities::Conference)) && room->m_state == ChatRoom::State::Created &&
+            sameAddress(room->m_peerAddress, address))
+            return room;
+    return nullptr;
+}
+
 std::shared_ptr<ChatRoom> ChatRooms::roomOfSender(const std::shared_ptr<Account> &account,
                                                   const std::shared_ptr<const Address> &sender) {
     load();
     if (!account || !sender)
         return nullptr;
-    for (const auto &room : account->m_chatRooms)
-        if (room->hasCapability(int(ChatRoom::Capabilities::Conference)) && room->m_state == ChatRoom::State::Created &&
-            sameAddress(room->m_peerAddress, sender))
-            return room;
+    if (auto room = joinedConferenceRoom(*account, sender))
+        return room;
     return basicRoom(account, sender);
 }
 
@@ -154,10 +160,8 @@ std::shared_ptr<ChatRoom> ChatRooms::conferenceRoom(const std::shared_ptr<Accoun
     load();
     if (!account || !address || !address->isValid())
         return nullptr;
-    for (const auto &room : account->m_chatRooms)
-        if (room->hasCapability(int(ChatRoom::Capabilities::Conference)) && room->m_state == ChatRoom::State::Created &&
-            sameAddress(room->m_peerAddress, address))
-            return room;
+    if (auto room = joinedConferenceRoom(*account, address))
+        return room;
     auto room = makeRoom(account, int(ChatRoom::Capabilities::Conference));
     room->m_subject = subject;
     room->m_peerAddress = bareCopy(address);

@@ -73,6 +73,8 @@ private:
     void load();
     std::shared_ptr<Core> coreSelf() const;
     std::shared_ptr<ChatRoom> makeRoom(const std::shared_ptr<Account> &account, int capabilities);
+    // The account's Created group room at the address, null when none.
+    std::shared_ptr<ChatRoom> joinedConferenceRoom(const Account &account, const std::shared_ptr<const Address> &address) const;
 
     Core &m_core;
     bool m_loaded = false;

@@ -1,10 +1,12 @@
 // Time-growth check of the parsers: each function runs on inputs of doubling length and the
 // time of a doubling must stay well under the four-fold step of a quadratic scan. The figure
-// judged is the median step over the doublings, and a function is measured again before it is
-// called quadratic, so one slow moment of a busy machine passes.
+// judged is the median of the last three steps, the longest inputs', where a quadratic term
+// outgrows the linear work that dominates short inputs; a function is measured again before it
+// is called quadratic, so one slow moment of a busy machine passes.
 //
 // GROWTH_ONLY=name runs one function, GROWTH_MAX_KB caps the longest input (256 by default),
-// GROWTH_VERBOSE=1 prints every step.
+// GROWTH_VERBOSE=1 prints every step. "reference, quadratic", a scan of the text before each
+// character, runs only when named: it shows the check still finds a quadratic function.
 #include "core/agent/LineDetails.h"
 #include "core/outcome/OutcomeContext.h"
 #include "core/outcome/OutcomeQueueFormat.h"
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <time.h>
 #include <vector>
 
@@ -47,10 +50,17 @@ double threadSeconds() {
 
 // A quadratic scan takes four times as long per doubling, a linear one twice (plus noise).
 constexpr double kLimit = 3.0;
+// The steps judged: the last ones, of the longest inputs. Over every step, a function whose
+// quadratic term shows only past some 32 k characters (1024 to 256 k: steps of 2.1 rising to
+// 3.7) had a median of 2.7 and passed on a quiet machine.
+constexpr size_t kJudgedSteps = 3;
 // Steps faster than this are mostly noise and are not judged.
 constexpr double kShortestJudgedSeconds = 0.0005;
 // A step this slow ends the series: the growth is already plain.
 constexpr double kLongestStepSeconds = 2.0;
+
+// A quadratic function of the check's own, run only when GROWTH_ONLY names it.
+constexpr const char *ReferenceQuadratic = "reference, quadratic";
 
 struct Case {
     const char *name;
@@ -204,6 +214,15 @@ std::vector<Case> cases() {
              return text + "{}]";
          },
          [](const std::string &s) { OutcomeQueueFormat::decode(QByteArray::fromStdString(s), 1); }},
+        // Each character looked for in the text before it: quadratic, and the check must say so.
+        {ReferenceQuadratic, [](size_t n) { return repeated("abcdefgh", n); },
+         [](const std::string &s) {
+             size_t seen = 0;
+             for (size_t i = 0; i < s.size(); ++i)
+                 seen += std::string_view(s.data(), i).rfind('z') == std::string_view::npos ? 1 : 0;
+             if (seen != s.size())
+                 std::abort();
+         }},
     };
 }
 
@@ -220,7 +239,8 @@ double secondsFor(const Case &c, const std::string &input) {
     return best;
 }
 
-// The median growth per doubling, or 0 when too few steps were long enough to judge.
+// The median growth per doubling of the last steps, or 0 when too few steps were long enough
+// to judge.
 double medianGrowth(const Case &c, size_t maxLength, bool verbose) {
     std::vector<double> steps;
     double previous = 0;
@@ -236,6 +256,8 @@ double medianGrowth(const Case &c, size_t maxLength, bool verbose) {
     }
     if (steps.size() < 2)
         return 0;
+    if (steps.size() > kJudgedSteps)
+        steps.erase(steps.begin(), steps.end() - kJudgedSteps);
     std::sort(steps.begin(), steps.end());
     return steps[steps.size() / 2];
 }
@@ -250,7 +272,7 @@ int main() {
 
     int failures = 0;
     for (const Case &c : cases()) {
-        if (only && std::string(only) != c.name)
+        if ((only && std::string(only) != c.name) || (!only && std::string(c.name) == ReferenceQuadratic))
             continue;
         double growth = 0;
         for (int attempt = 0; attempt < 3; ++attempt) {

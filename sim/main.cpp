@@ -23,8 +23,10 @@ using namespace Qt::StringLiterals;
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
-    const char byte = 1;
+// SIGINT and SIGTERM end the simulator; SIGUSR1 makes the platform fail outcomes, SIGUSR2 ends
+// that (the demo launcher's "platform fails" and "platform returns").
+void onSignal(int signal) {
+    const char byte = signal == SIGUSR1 ? 'F' : signal == SIGUSR2 ? 'R' : 'Q';
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
 }
 
@@ -191,13 +193,30 @@ int main(int argc, char *argv[]) {
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return fail(u"cannot set up signal handling"_s);
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
+    // While the platform fails, every outcome posted is answered 503 as an overloaded platform
+    // answers; the rule goes when it returns, and the outcomes the phone sends again are recorded.
+    int failingOutcomes = 0;
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&simulator, &failingOutcomes] {
+        char byte = 'Q';
         [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        if (byte == 'F') {
+            if (failingOutcomes == 0)
+                failingOutcomes = simulator.script().always(
+                    "POST", u"/api/phone/v1/calls/*/outcome"_s, sim::SimAnswer::error(503, u"unavailable"_s));
+            QTextStream(stdout) << "platform-sim: failing outcomes" << Qt::endl;
+        } else if (byte == 'R') {
+            if (failingOutcomes != 0)
+                simulator.script().remove(failingOutcomes);
+            failingOutcomes = 0;
+            QTextStream(stdout) << "platform-sim: outcomes answered again" << Qt::endl;
+        } else {
+            QCoreApplication::quit();
+        }
     });
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGUSR1, onSignal);
+    std::signal(SIGUSR2, onSignal);
     const int code = app.exec();
     simulator.stop();
     return code;

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -84,7 +85,7 @@ LineDetails LineDetails::fromJson(const QJsonObject &object) {
     }
 
     QList<LineCallerId> defaults, others;
-    QStringList taken;
+    QSet<QString> taken; // a number given twice is offered once, where it came first
     for (const QJsonValue &value : object.value(kCallerIdsKey).toArray()) {
         if (!value.isObject())
             continue;
@@ -92,7 +93,7 @@ LineDetails LineDetails::fromJson(const QJsonObject &object) {
         const QString number = elementNumber(element);
         if (!isCanonicalPhoneDigits(number) || taken.contains(number))
             continue;
-        taken.append(number);
+        taken.insert(number);
         const bool isDefault = element.value(kDefaultKey).isBool() && element.value(kDefaultKey).toBool();
         (isDefault ? defaults : others).append({number, isDefault});
     }

@@ -23,11 +23,42 @@ int JobSteps::historyCount() {
     return m_world.property(u"callHistoryListView"_s, u"count"_s).toInt(-1);
 }
 
+void JobSteps::clearField(const QString &name) {
+    QVERIFY(m_world.key(u"Ctrl+A"_s, name));
+    QVERIFY(m_world.key(u"Backspace"_s, name));
+    QVERIFY2(eventually([&] { return m_world.text(name).isEmpty(); }, 10000), qPrintable(m_world.text(name)));
+}
+
 void JobSteps::clearDialer() {
-    QVERIFY(m_world.key(u"Ctrl+A"_s, u"dialerNumberInput"_s));
-    QVERIFY(m_world.key(u"Backspace"_s, u"dialerNumberInput"_s));
-    QVERIFY2(eventually([&] { return m_world.text(u"dialerNumberInput"_s).isEmpty(); }, 10000),
-             qPrintable(m_world.text(u"dialerNumberInput"_s)));
+    clearField(u"dialerNumberInput"_s);
+}
+
+void JobSteps::connectAs(const QString &user, const QString &password) {
+    QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000), qPrintable(m_world.diagnostics()));
+    clearField(u"usernameField"_s);
+    clearField(u"passwordField"_s);
+    QVERIFY(m_world.typeInto(u"usernameField"_s, user));
+    QVERIFY(m_world.typeInto(u"passwordField"_s, password));
+    QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
+    QVERIFY(m_world.click(u"connectButton"_s));
+}
+
+void JobSteps::signIn(const QString &user) {
+    const QString saved = u"SAVED <sip:%1@"_s.arg(user);
+    const int before = count(m_world.log(u"kamailio.log"_s), saved);
+    connectAs(user, m_world.passwordOf(user));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 120000), qPrintable(m_world.diagnostics()));
+    QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), saved) > before; }, 120000),
+             qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+}
+
+void JobSteps::signOut() {
+    QVERIFY(m_world.click(u"mainOptionsButton"_s));
+    QVERIFY(eventually([&] { return m_world.shown(u"signOutButton"_s); }, 10000));
+    QVERIFY(m_world.click(u"signOutButton"_s));
+    QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 60000), qPrintable(m_world.diagnostics()));
 }
 
 void JobSteps::dial(const QString &number) {

@@ -17,7 +17,15 @@ public:
     // The entries of the history list; -1 when it cannot be read.
     int historyCount();
 
+    // Empties a field with the keys a person would use.
+    void clearField(const QString &name);
     void clearDialer();
+    // Types the user's name and the password into the sign-in page and presses Connect.
+    void connectAs(const QString &user, const QString &password);
+    // Signs the user in with the right password: the main page and the user's registration.
+    void signIn(const QString &user);
+    // Signs out from the options menu, back to the sign-in page.
+    void signOut();
     // Types the number into the dialer and presses Call.
     void dial(const QString &number);
     // Dials, then waits until the call window can hold the call (it is connected).

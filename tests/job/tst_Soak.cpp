@@ -1,11 +1,16 @@
-// A shift of calls on the demo program in the demo world (signed in over TLS, SRTP to the peers):
-// calls placed and taken in a loop through kamailio against the sipp peers, of every kind an
-// agent meets: answered with a tone sent, busy, declined, unanswered, held and resumed,
-// transferred, taken, one at a time; and four at once (one taken, three placed while it runs,
-// each holding the one before); each with its outcome where the after-call form asks for one.
+// A shift of calls on the demo program in the demo world (signed in over TLS, SRTP to the peers,
+// chat on): calls placed and taken in a loop through kamailio against the sipp peers, of every
+// kind an agent meets: answered with a tone sent, busy, declined, unanswered, held and resumed,
+// transferred at once, taken, one at a time; four at once (one taken, three placed while it
+// runs, each holding the one before); transferred after calling the target first; a conference
+// of three; two calls whose outcomes are saved while the platform refuses them, then recorded
+// once it answers again; a message sent during a call and its reply; and a supervisor's turn on
+// the same program (the agent signs out, the supervisor listens to the agent, whispers, joins,
+// and the agent signs in again); each with its outcome where the after-call form asks for one.
 // It writes a table of figures (calls completed, failures by cause; the program's resident
 // memory, descriptors and threads at the start and every 100 calls; its CPU between calls) and
-// fails on a failed or lost call, a lost or doubled outcome, or growth past the bounds below.
+// fails on a failed or lost call, a lost or doubled outcome, a lost message, or growth past the
+// bounds below.
 // RURU_SOAK_SECONDS sets the shift's length (180 by default: the short form of the suite;
 // scripts/soak runs the long form), RURU_SOAK_REPORT the file the table goes to.
 #include "JobSteps.h"
@@ -20,7 +25,10 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +38,15 @@ const QString BusyNumber = u"+12125550186"_s;
 const QString DecliningNumber = u"+12125550163"_s;
 const QString RingingNumber = u"+12125550180"_s;
 const QString Colleague = u"agent2"_s;
+const QString NumberLog = u"sipp/number-messages.log"_s;
+const QString Agent = u"agent1"_s;
+const QString Supervisor = u"sup1"_s;
+const QString SupervisionTarget = u"spy-agent1"_s;
+const QString ChatPeerLog = u"sipp/chat-messages.log"_s;
+// What the demo number's chat peer answers every message with.
+const QString ChatReply = u"Got it, thanks! The demo number read your message."_s;
+// The calls placed while the platform fails outcomes.
+constexpr int CallsWhilePlatformFails = 2;
 
 // Bounds on the program's growth from the end of the first round of calls (what it builds once,
 // the first call window, the codecs, is in by then) to the end of the shift. The threads of Qt's
@@ -84,10 +101,23 @@ class TestSoak : public QObject {
 
     // What the shift did, for the table and the checks.
     int m_calls = 0;
+    // Since the agent last signed in (signing out removes the line's history with it): the
+    // history's rows and "Not connected" count then, and the calls since.
+    int m_spanHistoryBefore = 0;
+    int m_spanNotConnectedBefore = 0;
+    int m_spanRows = 0;
     int m_notConnected = 0;
+    int m_historyRowsChecked = 0;
     int m_outcomesSaved = 0;
     QMap<QString, int> m_completedByKind;
     QMap<QString, int> m_failuresByCause;
+    int m_supervisions = 0;
+    int m_messagesSent = 0;
+    int m_repliesReceived = 0;
+    QStringList m_sentTexts;
+    bool m_platformFailing = false;
+    qsizetype m_outcomesBefore = 0; // the platform's records before the shift
+    QSet<QString> m_refusedOutcomes; // the calls whose outcomes the failing platform refused
     QList<QPair<int, Usage>> m_samples;
 
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
@@ -112,6 +142,27 @@ class TestSoak : public QObject {
     int notConnectedCount() {
         const auto match = QRegularExpression(u"Not connected \\((\\d+)\\)"_s).match(m_world.screenText(u"main"_s));
         return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+
+    // The history and its "Not connected" count as the agent finds them at sign-in.
+    bool startSpan() {
+        m_spanHistoryBefore = m_steps.historyCount();
+        m_spanNotConnectedBefore = notConnectedCount();
+        m_spanRows = 0;
+        m_notConnected = 0;
+        return m_spanHistoryBefore >= 0 && m_spanNotConnectedBefore >= 0;
+    }
+    // Every call since the agent signed in is in the history, counted as not connected where it
+    // did not connect: empty when so, else what was found.
+    QString historyKeptSinceSignIn() {
+        const int expected = m_spanHistoryBefore + m_spanRows;
+        const int inHistory = historyCountReaching(expected);
+        if (inHistory != expected)
+            return u"%1 in the history, %2 + %3 calls"_s.arg(inHistory).arg(m_spanHistoryBefore).arg(m_spanRows);
+        if (!eventually([&] { return notConnectedCount() == m_spanNotConnectedBefore + m_notConnected; }, 30000))
+            return u"%1 not connected, %2 + %3 expected"_s.arg(notConnectedCount()).arg(m_spanNotConnectedBefore).arg(m_notConnected);
+        m_historyRowsChecked += m_spanRows;
+        return {};
     }
 
     // The program's figures, with its CPU over an idle pause between calls.
@@ -344,6 +395,266 @@ class TestSoak : public QObject {
         return {};
     }
 
+    // The texts the window shows under that object name, in order.
+    QStringList textsOf(const QString &window, const QString &name) {
+        QStringList found;
+        for (const QString &line : m_world.texts(window))
+            if (line.startsWith(name + u": "_s))
+                found << line.mid(name.size() + 2).section(u" | "_s, 0, 0);
+        return found;
+    }
+
+    // Saves each after-call form that shows now or within a few seconds (a call whose transfer
+    // or conference ended more than one call asks for each); false when one did not save.
+    bool formsSaved() {
+        for (int forms = 0; forms < 4; ++forms) {
+            if (!m_world.shown(u"afterCallPanel"_s) && !eventually([&] { return m_world.shown(u"afterCallPanel"_s); }, 8000))
+                return true;
+            if (!saved(20000))
+                return false;
+        }
+        return true;
+    }
+
+    // A call to the demo number handed on after calling the target first (the demo number again,
+    // the one number of the world that answers): the consult call connects with the first held,
+    // the transfer is completed, the REFER names the consult call to replace, and both calls end.
+    QString attendedTransfer() {
+        const qsizetype from = m_world.log(NumberLog).size();
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return u"not connected"_s;
+        if (!eventually([&] { return m_world.enabled(u"transferCallButton"_s); }) || !m_world.click(u"transferCallButton"_s) ||
+            !eventually([&] { return m_world.shown(u"transferTargetInput"_s); }, 10000) ||
+            !m_world.typeInto(u"transferTargetInput"_s, m_world.demoNumber()) ||
+            !eventually([&] { return m_world.enabled(u"attendedCallFirstButton"_s); }, 20000) ||
+            !m_world.click(u"attendedCallFirstButton"_s))
+            return u"transfer page not reached"_s;
+        if (!eventually([&] {
+                const QString messages = since(NumberLog, from);
+                return JobSteps::count(messages, u"INVITE sip:"_s) >= 2 && messages.contains(u"a=sendonly"_s);
+            }))
+            return u"consult call not placed with the first held"_s;
+        if (!eventually([&] { return m_world.enabled(u"transferCallButton"_s) && m_world.enabled(u"pauseButton"_s); }) ||
+            !m_world.click(u"transferCallButton"_s) ||
+            !eventually([&] { return m_world.enabled(u"completeTransferButton"_s); }, 20000) ||
+            !m_world.click(u"completeTransferButton"_s))
+            return u"transfer not completed from the window"_s;
+        QString refer;
+        if (!eventually([&] {
+                const auto match = QRegularExpression(u"Refer-To:[^\\r\\n]*"_s).match(since(NumberLog, from));
+                refer = match.hasMatch() ? match.captured(0) : QString();
+                return !refer.isEmpty();
+            }))
+            return u"no REFER at the demo number"_s;
+        if (!refer.contains(u"Replaces"_s, Qt::CaseInsensitive))
+            return u"the REFER names no call to replace (%1)"_s.arg(refer);
+        if (!eventually([&] { return JobSteps::count(since(NumberLog, from), u"BYE sip:"_s) >= 1; }))
+            return u"transferred call not ended"_s;
+        m_steps.endCallsShown();
+        if (!eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000))
+            return u"call window left open"_s;
+        return formsSaved() ? QString() : u"outcome not saved"_s;
+    }
+
+    // Two calls to the demo number merged into a conference of three (the agent and both): the
+    // second placed from Add call holds the first, Merge calls brings both into the group call,
+    // then the agent ends it and both calls end at the peer.
+    QString conferenceOfThree() {
+        const qsizetype from = m_world.log(NumberLog).size();
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return u"not connected"_s;
+        if (!eventually([&] { return m_world.enabled(u"newCallButton"_s); }) || !m_world.click(u"newCallButton"_s, u"callsWindow"_s) ||
+            !eventually([&] { return m_world.shown(u"newCallSearchBarInput"_s); }, 20000) ||
+            !m_world.typeInto(u"newCallSearchBarInput"_s, m_world.demoNumber()) ||
+            !eventually([&] { return m_world.enabled(u"newCallSearchBarCallButton"_s); }, 20000) ||
+            !m_world.key(u"Return"_s, u"newCallSearchBarInput"_s))
+            return u"second call not placed"_s;
+        if (!eventually([&] {
+                const QString messages = since(NumberLog, from);
+                return JobSteps::count(messages, u"INVITE sip:"_s) >= 2 && messages.contains(u"a=sendonly"_s);
+            }) || !callListShown() || !eventually([&] { return listedAndHeld() == qMakePair(2, 1) && m_world.enabled(u"pauseButton"_s); }))
+            return u"second call not connected with the first held"_s;
+        if (!eventually([&] { return m_world.enabled(u"mergeCallsButton"_s); }, 30000) || !clickWhenStill(u"mergeCallsButton"_s))
+            return u"calls not merged"_s;
+        if (!eventually([&] {
+                return callListShown() && textsOf(u"callsWindow"_s, u"callListState"_s) ==
+                                              QStringList{u"Group call in progress"_s, u"Group call in progress"_s};
+            }, 60000))
+            return u"no group call of two (%1)"_s.arg(textsOf(u"callsWindow"_s, u"callListState"_s).join(u", "_s));
+        const qsizetype beforeEnd = m_world.log(NumberLog).size();
+        m_steps.endCallsShown();
+        if (!eventually([&] { return JobSteps::count(m_world.log(NumberLog).mid(beforeEnd), u"BYE sip:"_s) >= 2; }))
+            return u"%1 of the two calls ended at the peer"_s.arg(JobSteps::count(m_world.log(NumberLog).mid(beforeEnd), u"BYE sip:"_s));
+        if (!eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000))
+            return u"call window left open"_s;
+        return formsSaved() ? QString() : u"outcome not saved"_s;
+    }
+
+    // A supervisor's round: the agent signs out, the supervisor signs in on the same program and
+    // supervises agent1 (signed in at another desk, as the platform hears it) through the
+    // supervision target: Listen, then Whisper, then Join, each mode reaching the target as its
+    // digit; then the agent signs in again, the agent's history as it was.
+    QString supervision() {
+        // The agent's calls are checked before signing out, which removes the line's history
+        // with it; and the outcomes saved are in first: the queue sends in the session that is
+        // current, so one sent later would be recorded in the supervisor's name.
+        const QString lost = historyKeptSinceSignIn();
+        if (!lost.isEmpty())
+            return u"before signing out: "_s + lost;
+        if (!eventually([&] { return outcomesRecorded(); }, 300000))
+            return u"the outcomes saved not recorded before signing out"_s;
+        m_steps.signOut();
+        if (QTest::currentTestFailed())
+            return u"agent not signed out"_s;
+        m_steps.signIn(Supervisor);
+        if (QTest::currentTestFailed())
+            return u"supervisor not signed in"_s;
+        if (!m_world.controlAndWait(u"elsewhere "_s + Agent, Agent + u" is signed in elsewhere"_s))
+            return u"agent not signed in elsewhere"_s;
+        if (!eventually([&] { return m_world.shown(u"railWallboardButton"_s); }) || !m_world.click(u"railWallboardButton"_s))
+            return u"no wallboard"_s;
+        const QString listen = u"supervisorListen_"_s + Agent;
+        if (!eventually([&] {
+                if (m_world.enabled(listen))
+                    return true;
+                if (m_world.enabled(u"supervisorRefresh"_s))
+                    m_world.click(u"supervisorRefresh"_s);
+                return eventually([&] { return m_world.enabled(listen); }, 5000);
+            }, 90000))
+            return u"Listen not offered for the agent"_s;
+        const QString targetLog = u"sipp/%1-messages.log"_s.arg(SupervisionTarget);
+        const qsizetype from = m_world.log(targetLog).size();
+        const qsizetype tonesFrom = PeerTones::recorded(m_world, SupervisionTarget);
+        if (!m_world.click(listen) || !eventually([&] { return m_world.windowShown(u"callsWindow"_s); }, 30000) ||
+            !eventually([&] { return since(targetLog, from).contains(u"ACK sip:"_s); }, 30000) ||
+            !eventually([&] { return m_world.shown(u"supervisorModeBar"_s); }, 30000))
+            return u"supervision call not connected"_s;
+        if (!m_world.property(u"supervisorListen"_s, u"checked"_s).toBool())
+            return u"supervision not started in Listen"_s;
+        QString expected;
+        for (const auto &mode : {std::pair{u"supervisorWhisper"_s, u'5'}, std::pair{u"supervisorJoin"_s, u'6'}}) {
+            const QString button = mode.first;
+            const QChar digit = mode.second;
+            if (!eventually([&] { return m_world.enabled(button); }, 30000) || !m_world.click(button, u"callsWindow"_s))
+                return u"%1 not pressed"_s.arg(button);
+            expected += digit;
+            QString heard;
+            if (!eventually([&] {
+                    heard = PeerTones::received(m_world, SupervisionTarget, tonesFrom);
+                    return heard.size() >= expected.size();
+                }, 30000) || heard != expected)
+                return u"the target heard \"%1\", \"%2\" expected"_s.arg(heard, expected);
+            if (!eventually([&] { return m_world.property(button, u"checked"_s).toBool() && !m_world.shown(u"supervisorPending"_s); }, 30000))
+                return u"%1 not shown as the mode"_s.arg(button);
+        }
+        if (!eventually([&] { return m_world.enabled(u"endCallButton"_s); }) || !m_world.click(u"endCallButton"_s) ||
+            !eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000))
+            return u"supervision call not ended"_s;
+        ++m_supervisions;
+        if (!m_world.controlAndWait(u"elsewhere "_s + Agent + u" off"_s, Agent + u" has signed out elsewhere"_s))
+            return u"agent not signed out elsewhere"_s;
+        m_steps.signOut();
+        if (QTest::currentTestFailed())
+            return u"supervisor not signed out"_s;
+        m_steps.signIn(Agent);
+        if (QTest::currentTestFailed())
+            return u"agent not signed in again"_s;
+        if (m_world.shown(u"mainTab0"_s))
+            m_world.click(u"mainTab0"_s);
+        if (!eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 30000))
+            return u"no dialer after signing in again"_s;
+        return startSpan() ? QString() : u"no history or its count after signing in again"_s;
+    }
+
+    // The call ids of the outcome posts the simulator received after the first `from`
+    // characters of its request log.
+    QStringList outcomePostsSince(qsizetype from) {
+        static const QRegularExpression post(u"^POST /api/phone/v1/calls/([^/ ]+)/outcome$"_s, QRegularExpression::MultilineOption);
+        QStringList ids;
+        for (auto it = post.globalMatch(m_world.log(u"sim-requests.log"_s).mid(from)); it.hasNext();)
+            ids << it.next().captured(1);
+        return ids;
+    }
+    // Whether the platform recorded as many outcomes as the shift saved.
+    bool outcomesRecorded() {
+        return m_world.log(u"sim-outcomes.log"_s).count(u'\n') - m_outcomesBefore >= m_outcomesSaved;
+    }
+    QStringList recordedOutcomes() {
+        QStringList ids;
+        for (const QString &line : m_world.log(u"sim-outcomes.log"_s).split(u'\n', Qt::SkipEmptyParts))
+            ids << line.section(u' ', 0, 0);
+        return ids;
+    }
+
+    // Outcomes saved while the platform answers each of them 503: the calls' outcomes are posted
+    // and refused, none is recorded; the platform then answers again.
+    QString outcomesWhilePlatformFails() {
+        const qsizetype requestsFrom = m_world.log(u"sim-requests.log"_s).size();
+        const QStringList recordedBefore = recordedOutcomes();
+        if (!m_world.controlAndWait(u"platform fails"_s, u"The platform fails outcomes."_s))
+            return u"the platform could not be made to fail"_s;
+        m_platformFailing = true;
+        for (int call = 0; call < CallsWhilePlatformFails; ++call) {
+            const qsizetype from = m_world.log(NumberLog).size();
+            m_steps.callConnected(m_world.demoNumber());
+            if (QTest::currentTestFailed())
+                return u"call %1 not connected"_s.arg(call + 1);
+            const QString cause = hangUpAndSave(NumberLog, from);
+            if (!cause.isEmpty())
+                return u"call %1: %2"_s.arg(call + 1).arg(cause);
+        }
+        // The outcomes saved meanwhile were posted and refused: the platform recorded none of them.
+        QSet<QString> refused;
+        if (!eventually([&] {
+                const QStringList posts = outcomePostsSince(requestsFrom);
+                refused = QSet<QString>(posts.cbegin(), posts.cend());
+                return !refused.isEmpty();
+            }, 60000))
+            return u"no outcome posted while the platform failed"_s;
+        const QStringList recordedWhileFailing = recordedOutcomes();
+        for (const QString &id : std::as_const(refused))
+            if (recordedWhileFailing.contains(id) && !recordedBefore.contains(id))
+                return u"outcome of %1 recorded while the platform failed"_s.arg(id);
+        if (!m_world.controlAndWait(u"platform returns"_s, u"The platform answers outcomes again."_s))
+            return u"the platform could not be made to return"_s;
+        m_platformFailing = false;
+        // Sent again with growing delays (up to two minutes): the checks after the shift find each
+        // recorded once, without holding up the calls that follow.
+        m_refusedOutcomes += refused;
+        return {};
+    }
+
+    // A message sent from the call's conversation during a call to the demo number: the chat
+    // peer receives it, its reply shows in the conversation.
+    QString chatDuringACall() {
+        const QString text = u"Shift message %1: can you confirm the appointment?"_s.arg(m_messagesSent + 1);
+        const qsizetype from = m_world.log(NumberLog).size();
+        const int replies = JobSteps::count(m_world.log(ChatPeerLog), ChatReply);
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return u"not connected"_s;
+        if (!eventually([&] { return m_world.click(u"chatPanelButton"_s, u"callsWindow"_s); }, 30000) ||
+            !eventually([&] { return m_world.shown(u"sendingTextArea"_s); }) || !m_world.typeInto(u"sendingTextArea"_s, text) ||
+            !eventually([&] { return m_world.text(u"sendingTextArea"_s) == text; }, 10000) ||
+            !m_world.key(u"Return"_s, u"sendingTextArea"_s))
+            return u"message not typed and sent"_s;
+        ++m_messagesSent;
+        m_sentTexts << text;
+        if (!eventually([&] { return m_world.log(ChatPeerLog).contains(text); }))
+            return u"message not received by the peer"_s;
+        if (!eventually([&] { return JobSteps::count(m_world.log(ChatPeerLog), ChatReply) > replies; }))
+            return u"no reply sent by the peer"_s;
+        ++m_repliesReceived;
+        if (!eventually([&] {
+                const QString shown = m_world.screenText(u"callsWindow"_s);
+                return shown.contains(text) && shown.contains(ChatReply);
+            }))
+            return u"message and reply not shown in the conversation"_s;
+        return hangUpAndSave(NumberLog, from);
+    }
+
     QString hangUpAndSave(const QString &log, qsizetype from) {
         m_steps.hangUp();
         if (QTest::currentTestFailed())
@@ -387,14 +698,20 @@ class TestSoak : public QObject {
         QString failures;
         for (auto it = m_failuresByCause.cbegin(); it != m_failuresByCause.cend(); ++it)
             failures += u"%1 %2, "_s.arg(it.value()).arg(it.key());
-        const QString report = u"Shift of %1 s: %2 calls completed (%3), %4 failed%5; %6 outcomes saved.\n\n%7"_s
+        const QString report = u"Shift of %1 s: %2 calls completed (%3), %4 failed%5; %6 outcomes saved (%8 of them refused "
+                                 "while the platform failed, then sent again); %9 messages sent, %10 replies received; "
+                                 "%11 supervisions (Listen, Whisper, Join).\n\n%7"_s
                                    .arg(seconds)
                                    .arg(std::accumulate(m_completedByKind.cbegin(), m_completedByKind.cend(), 0))
                                    .arg(kinds.chopped(qMin<qsizetype>(2, kinds.size())))
                                    .arg(std::accumulate(m_failuresByCause.cbegin(), m_failuresByCause.cend(), 0))
                                    .arg(failures.isEmpty() ? QString() : u" (%1)"_s.arg(failures.chopped(2)))
                                    .arg(m_outcomesSaved)
-                                   .arg(table);
+                                   .arg(table)
+                                   .arg(m_refusedOutcomes.size())
+                                   .arg(m_messagesSent)
+                                   .arg(m_repliesReceived)
+                                   .arg(m_supervisions);
         qInfo().noquote() << "\n" + report;
         const QString path = qEnvironmentVariable("RURU_SOAK_REPORT", QStringLiteral(RURU_BUILD_DIR) + u"/soak-figures.md"_s);
         QFile file(path);
@@ -404,8 +721,9 @@ class TestSoak : public QObject {
 
 private slots:
     void initTestCase() {
+        m_world.setChat(true);
         QString error;
-        const bool started = m_world.start(u"agent1"_s, &error);
+        const bool started = m_world.start(Agent, &error);
         if (!started)
             qWarning().noquote() << error;
         QVERIFY2(started, qPrintable(error.left(500)));
@@ -425,25 +743,39 @@ private slots:
         const qint64 seconds = qEnvironmentVariableIntValue("RURU_SOAK_SECONDS") > 0
                                    ? qEnvironmentVariableIntValue("RURU_SOAK_SECONDS")
                                    : 180;
-        const int historyBefore = m_steps.historyCount();
-        const int notConnectedBefore = notConnectedCount();
-        QVERIFY(historyBefore >= 0 && notConnectedBefore >= 0);
-        const qsizetype outcomesBefore = m_world.log(u"sim-outcomes.log"_s).count(u'\n');
+        QVERIFY(startSpan());
+        m_outcomesBefore = m_world.log(u"sim-outcomes.log"_s).count(u'\n');
+        // The three-minute form of the suite takes the round once, without the kinds whose path
+        // another kind of the round also takes (a refusal as busy does, a call taken as four at
+        // once begins, a hold as each call of four at once has).
+        const bool shortForm = seconds <= 180;
         struct Kind {
             QString name;
             int calls; // the calls one round of it places or takes
+            int historyRows; // the rows they add to the agent's history
+            bool inShortForm;
             std::function<QString()> run;
         };
-        const QList<Kind> kinds{
-            {u"answered with a tone"_s, 1, [this] { return answeredWithTone(); }},
-            {u"busy"_s, 1, [this] { return refused(BusyNumber, u"Busy"_s); }},
-            {u"held and resumed"_s, 1, [this] { return heldAndResumed(); }},
-            {u"declined"_s, 1, [this] { return refused(DecliningNumber, u"Rejected"_s); }},
-            {u"transferred"_s, 1, [this] { return transferred(); }},
-            {u"unanswered"_s, 1, [this] { return unanswered(); }},
-            {u"taken"_s, 1, [this] { return taken(); }},
-            {u"four at once"_s, 4, [this] { return fourAtOnce(); }},
+        const QList<Kind> allKinds{
+            {u"answered with a tone"_s, 1, 1, true, [this] { return answeredWithTone(); }},
+            {u"busy"_s, 1, 1, true, [this] { return refused(BusyNumber, u"Busy"_s); }},
+            {u"held and resumed"_s, 1, 1, false, [this] { return heldAndResumed(); }},
+            {u"declined"_s, 1, 1, false, [this] { return refused(DecliningNumber, u"Rejected"_s); }},
+            {u"while the platform fails"_s, CallsWhilePlatformFails, CallsWhilePlatformFails, true,
+             [this] { return outcomesWhilePlatformFails(); }},
+            {u"transferred blind"_s, 1, 1, true, [this] { return transferred(); }},
+            {u"unanswered"_s, 1, 1, true, [this] { return unanswered(); }},
+            {u"taken"_s, 1, 1, false, [this] { return taken(); }},
+            {u"transferred attended"_s, 2, 2, true, [this] { return attendedTransfer(); }},
+            {u"four at once"_s, 4, 4, true, [this] { return fourAtOnce(); }},
+            {u"conference of three"_s, 2, 2, true, [this] { return conferenceOfThree(); }},
+            {u"with a message"_s, 1, 1, true, [this] { return chatDuringACall(); }},
+            // The supervisor's call is in the supervisor's history, not the agent's.
+            {u"supervised"_s, 1, 0, true, [this] { return supervision(); }},
         };
+        QList<Kind> kinds;
+        std::copy_if(allKinds.cbegin(), allKinds.cend(), std::back_inserter(kinds),
+                     [&](const Kind &kind) { return kind.inShortForm || !shortForm; });
         m_samples.append({0, sample()});
         Usage warm;
         QElapsedTimer shift;
@@ -453,6 +785,7 @@ private slots:
             const QString cause = kind.run();
             const int before = m_calls;
             m_calls += kind.calls;
+            m_spanRows += kind.historyRows;
             if (cause.isEmpty() && !QTest::currentTestFailed())
                 m_completedByKind[kind.name] += kind.calls;
             else
@@ -463,6 +796,8 @@ private slots:
                                      << u"\n--- main\n"_s + m_world.screenText(u"main"_s).right(1500) << m_world.diagnostics().right(4000)
                                      << u"\n--- kamailio.log (tail)\n"_s + m_world.log(u"kamailio.log"_s).right(4000);
                 m_steps.endCallsShown();
+                if (m_platformFailing)
+                    m_world.controlAndWait(u"platform returns"_s, u"The platform answers outcomes again."_s);
                 break;
             }
             if (round + 1 == kinds.size())
@@ -476,19 +811,23 @@ private slots:
         QVERIFY2(m_failuresByCause.isEmpty(), qPrintable(m_failuresByCause.keys().join(u"; "_s)));
 
         // Nothing of the shift lost: each call in the history, each outcome at the platform once.
-        const int inHistory = historyCountReaching(historyBefore + m_calls);
-        QVERIFY2(inHistory == historyBefore + m_calls,
-                 qPrintable(u"%1 in the history, %2 + %3 calls"_s.arg(inHistory).arg(historyBefore).arg(m_calls)));
-        QVERIFY2(eventually([&] { return notConnectedCount() == notConnectedBefore + m_notConnected; }, 30000),
-                 qPrintable(u"%1 not connected, %2 + %3 expected"_s.arg(notConnectedCount()).arg(notConnectedBefore).arg(m_notConnected)));
-        QVERIFY2(eventually([&] { return m_world.log(u"sim-outcomes.log"_s).count(u'\n') - outcomesBefore >= m_outcomesSaved; }, 120000),
+        const QString lost = historyKeptSinceSignIn();
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        QVERIFY2(eventually([&] { return outcomesRecorded(); }, 300000),
                  qPrintable(m_world.log(u"sim-outcomes.log"_s)));
         QStringList recorded;
         for (const QString &line : m_world.log(u"sim-outcomes.log"_s).split(u'\n', Qt::SkipEmptyParts))
             recorded << line.section(u' ', 0, 0);
-        recorded = recorded.mid(outcomesBefore);
+        recorded = recorded.mid(m_outcomesBefore);
         QCOMPARE(recorded.size(), m_outcomesSaved);
         QCOMPARE(QSet<QString>(recorded.cbegin(), recorded.cend()).size(), m_outcomesSaved);
+        for (const QString &id : std::as_const(m_refusedOutcomes))
+            QVERIFY2(recorded.count(id) == 1, qPrintable(u"%1 recorded %2 times after the platform returned"_s.arg(id).arg(recorded.count(id))));
+        // Each message sent reached the peer once, and the peer's reply to each was received.
+        const QString peerLog = m_world.log(ChatPeerLog);
+        for (const QString &text : std::as_const(m_sentTexts))
+            QVERIFY2(peerLog.contains(text), qPrintable(text));
+        QCOMPARE(m_repliesReceived, m_messagesSent);
 
         // No growth past the bounds from the end of the first round.
         const Usage last = m_samples.last().second;

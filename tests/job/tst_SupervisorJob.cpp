@@ -32,6 +32,7 @@ class TestSupervisorJob : public QObject {
     Q_OBJECT
 
     JobWorld m_world;
+    JobSteps m_steps{m_world};
 
     // Fails the story with what the world said when the condition does not come in time.
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
@@ -48,43 +49,9 @@ class TestSupervisorJob : public QObject {
         return std::any_of(EdgeCities.cbegin(), EdgeCities.cend(), [&](const QString &city) { return text.contains(city); });
     }
 
-    // Empties a field with the keys a person would use.
-    void clearField(const QString &name) {
-        QVERIFY(m_world.key(u"Ctrl+A"_s, name));
-        QVERIFY(m_world.key(u"Backspace"_s, name));
-        QVERIFY2(eventually([&] { return m_world.text(name).isEmpty(); }, 10000), qPrintable(m_world.text(name)));
-    }
-
-    // Types the user's name and the password into the sign-in page and presses Connect.
-    void connectAs(const QString &user, const QString &password) {
-        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
-                 qPrintable(m_world.diagnostics()));
-        clearField(u"usernameField"_s);
-        clearField(u"passwordField"_s);
-        QVERIFY(m_world.typeInto(u"usernameField"_s, user));
-        QVERIFY(m_world.typeInto(u"passwordField"_s, password));
-        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
-        QVERIFY(m_world.click(u"connectButton"_s));
-    }
-
-    // Signs the user in with the right password: the main page and the user's registration.
-    void signIn(const QString &user) {
-        const QString saved = u"SAVED <sip:%1@"_s.arg(user);
-        const int before = count(m_world.log(u"kamailio.log"_s), saved);
-        connectAs(user, m_world.passwordOf(user));
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 120000), qPrintable(m_world.diagnostics()));
-        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), saved) > before; }, 120000),
-                 qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
-    }
-
-    void signOut() {
-        QVERIFY(m_world.click(u"mainOptionsButton"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"signOutButton"_s); }, 10000));
-        QVERIFY(m_world.click(u"signOutButton"_s));
-        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 60000), qPrintable(m_world.diagnostics()));
-    }
+    void connectAs(const QString &user, const QString &password) { m_steps.connectAs(user, password); }
+    void signIn(const QString &user) { m_steps.signIn(user); }
+    void signOut() { m_steps.signOut(); }
 
     // Opens My account from the options menu.
     void openMyAccount() {

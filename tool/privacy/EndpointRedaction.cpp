@@ -353,8 +353,13 @@ bool endsWithLoopbackBeforePort(QStringView text) {
         return true;
     if (host.size() >= 9 && host.right(9).compare(u"localhost", Qt::CaseInsensitive) == 0)
         return endsWord(9);
+    // The address ends the text, so its longest form ("127.255.255.255") and the character
+    // before it are all the expression reads: the rest of a long line is not looked at again
+    // for each port in it.
+    constexpr qsizetype LongestAddressAndOneBefore = 16;
+    const QStringView tail = host.right(LongestAddressAndOneBefore);
     static const LazyExpression ipv4Loopback = compile(uR"re((?<![\w.])127(?:\.[0-9]{1,3}){3}\z)re"_s);
-    return host.contains(u"127.") && ipv4Loopback.get().match(host.toString()).hasMatch();
+    return tail.contains(u"127.") && ipv4Loopback.get().match(tail.toString()).hasMatch();
 }
 
 QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes, Loopback loopback, Paths paths) {

@@ -542,6 +542,10 @@ QList<RedactCase> consoleCases() {
         {"localhost", u"bind localhost:5060 up"_s, u"bind localhost:5060 up"_s},
         {"ipv6 loopback", u"listening on [::1]:8080"_s, u"listening on [::1]:8080"_s},
         {"loopback with a number for a port", u"at 127.0.0.1:0612345678"_s, u"at 127.0.0.1:[number]"_s},
+        // Only the address before the port is read, however long the line before it.
+        {"loopback after other ports", u"pbx.example.com:5061 and pbx.example.com:5062 then 127.0.0.1:38421"_s,
+         u"[endpoint]:[number] and [endpoint]:[number] then 127.0.0.1:38421"_s},
+        {"loopback glued to a word", u"at x127.0.0.1:38421"_s, u"at x[number]"_s},
         {"port after another host", u"at pbx.example.com:5061"_s, u"at [endpoint]:[number]"_s},
         {"loopback label of a host", u"via localhost.example.com:5061"_s, u"via [endpoint]:[number]"_s},
         {"line and column of a source file", u"qrc:/qt/qml/App/Main.qml:123:45: Unable to assign"_s,

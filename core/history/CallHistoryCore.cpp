@@ -144,7 +144,11 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
         // meeting, when the SDK knew it, is offered apart, with its room when it has one).
         const auto presentation = RemotePartySdkAdapter::presentCallLog(tavrel::toC(callLog.get()), QString(), country);
         m_remoteAddress = presentation.address.isEmpty() ? historyUriText(remote) : presentation.address;
-        m_displayName = presentation.presentation.primaryText;
+        // The row is named by the meeting's subject, which the stored meeting keeps (the log
+        // keeps only the address): the same after the history is read back at the next start.
+        // A meeting without a subject is named by its address.
+        const QString subject = Utils::coreStringToAppString(meeting->getSubject()).trimmed();
+        m_displayName = subject.isEmpty() ? presentation.presentation.primaryText : subject;
     } else {
         m_remoteAddress = historyUriText(remote);
         QString contactName;
@@ -314,7 +318,8 @@ void CallHistoryCore::presentWithContactName(const QString &contactName) {
 
 void CallHistoryCore::matchContact(const std::shared_ptr<tavrel::Friend> &contact) {
     Thread::mustBeInTavrelThread(log().arg(u"matchContact"_s));
-    if (!contact || !m_coreModelConnection)
+    // A meeting's row has no contact: it keeps the meeting's name.
+    if (!contact || !m_coreModelConnection || m_isConference)
         return;
     const auto parsed = ToolModel::interpretUrl(m_remoteAddress);
     if (!parsed)
@@ -347,7 +352,7 @@ void CallHistoryCore::matchContact(const std::shared_ptr<tavrel::Friend> &contac
 
 void CallHistoryCore::onRemoved(const std::shared_ptr<tavrel::Friend> &contact) {
     Thread::mustBeInTavrelThread(log().arg(u"onRemoved"_s));
-    if (!contact || !m_coreModelConnection)
+    if (!contact || !m_coreModelConnection || m_isConference)
         return;
     const auto parsed = ToolModel::interpretUrl(m_remoteAddress);
     const auto current = friendModel();

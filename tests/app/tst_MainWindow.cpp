@@ -434,6 +434,11 @@ private slots:
         QCOMPARE(takeNavLines(), QStringList{u"[QuilletNav] page=MainPage"_s});
         QVERIFY(control(u"mainOptionsButton"_s));
         render(u"main"_s);
+        // A toast of this session (an outcome saved just before) goes with it: the next user
+        // to sign in never sees it.
+        QVERIFY(QMetaObject::invokeMethod(window(), "showInformationPopup", Q_ARG(QVariant, u"Outcome saved"_s),
+                                          Q_ARG(QVariant, u"It is sent to the platform."_s), Q_ARG(QVariant, true)));
+        QVERIFY(toastCount() > 0);
         // The sign-out entry is in the options menu.
         click(u"mainOptionsButton"_s);
         QQuickItem *signOut = nullptr;
@@ -444,6 +449,8 @@ private slots:
         QCOMPARE(login->registrationState(), TavrelEnums::RegistrationState::None);
         QTRY_COMPARE(inSdk([&] { return int(m_core->getAccountList().size()); }), 0);
         QCOMPARE(takeNavLines(), QStringList{u"[QuilletNav] page=LoginPage"_s});
+        QCOMPARE(toastCount(), 0);
+        QTRY_VERIFY(!shownAnywhere(u"informationPopup"_s));
         // A new page: empty fields.
         QCOMPARE(control(u"usernameField"_s)->property("text").toString(), QString());
     }

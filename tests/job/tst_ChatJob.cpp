@@ -4,7 +4,11 @@
 // with its own delivered and displayed notifications, and replies. Checked by what the user sees
 // (the message's mark turns to read, the reply shows) and by what the peer received. Asked for
 // a self-destructing answer, the peer replies with an ephemeral message (ten seconds once read):
-// it shows in the open conversation, then goes from the screen at its expiry.
+// it shows in the open conversation, then goes from the screen at its expiry. The team meeting
+// (a sipp focus whose conference information names a chat room) is among the user's meetings by
+// the team lead's invitation: called, its call window offers the room; a message sent there
+// reaches the room, and after the call the meeting's row in the calls tab opens that room with
+// the message in it.
 #include "JobSteps.h"
 
 #include <QtTest>
@@ -16,6 +20,10 @@ const QString Reply = u"Got it, thanks! The demo number read your message."_s;
 const QString Sent = u"Can you confirm the appointment?"_s;
 const QString AskEphemeral = u"Please send the gate code as a self-destructing note."_s;
 const QString EphemeralReply = u"This note deletes itself 10 seconds after you read it."_s;
+const QString MeetingAddress = u"sip:team-meeting@127.0.0.1"_s;
+const QString MeetingSubject = u"Team meeting"_s;
+const QString MeetingLog = u"sipp/meeting-messages.log"_s;
+const QString ToTheRoom = u"Joining from the demo desk, hello everyone."_s;
 } // namespace
 
 class TestChatJob : public QObject {
@@ -103,6 +111,60 @@ private slots:
         QVERIFY(m_world.screenText(u"callsWindow"_s).contains(AskEphemeral));
         QVERIFY(m_world.render(u"callsWindow"_s, u"chat-ephemeral-expired"_s));
         m_steps.hangUp();
+    }
+
+    void meetingConversationFromTheCallsTab() {
+        // The team lead's invitation makes the team meeting one of the agent's meetings.
+        QVERIFY2(eventually([&] { return m_world.diagnostics().contains(u"invitation to the team meeting reached agent1"_s); }, 120000),
+                 qPrintable(m_world.diagnostics()));
+        const QString before = m_world.log(MeetingLog);
+        // Joined by its link, which the desktop hands to the program (a click on it in the
+        // invitation's calendar entry), as a second start of the program would.
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        QVERIFY(m_world.control(u"call "_s + MeetingAddress));
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
+        // The focus answers, then names the room in its conference information: the button comes.
+        QVERIFY2(eventually([&] { return m_world.shown(u"chatPanelButton"_s); }, 90000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s) + m_world.log(MeetingLog).mid(before.size()).right(3000)));
+        QVERIFY2(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(MeetingSubject); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.click(u"chatPanelButton"_s, u"callsWindow"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.typeInto(u"sendingTextArea"_s, ToTheRoom));
+        QVERIFY2(eventually([&] { return m_world.text(u"sendingTextArea"_s) == ToTheRoom; }, 10000),
+                 qPrintable(m_world.text(u"sendingTextArea"_s)));
+        QVERIFY(m_world.key(u"Return"_s, u"sendingTextArea"_s));
+        // The room has it, at its own address, and the demo number's chat peer does not.
+        QVERIFY2(eventually([&] {
+                     const QString since = m_world.log(MeetingLog).mid(before.size());
+                     return since.contains(ToTheRoom) && since.contains(u"MESSAGE sip:team-meeting-chat@"_s);
+                 }),
+                 qPrintable(m_world.log(MeetingLog).mid(before.size()).right(3000)));
+        QVERIFY(!m_world.log(u"sipp/chat-messages.log"_s).contains(ToTheRoom));
+        QVERIFY2(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(ToTheRoom); }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"meeting-conversation-in-call"_s));
+        m_steps.hangUp();
+        if (QTest::currentTestFailed())
+            return;
+        if (eventually([&] { return m_world.shown(u"afterCallClose"_s); }, 5000))
+            QVERIFY(m_world.click(u"afterCallClose"_s));
+
+        // The calls tab: the meeting's row, named by its subject, offers its conversation.
+        QVERIFY2(eventually([&] { return m_world.text(u"historyPartyName"_s) == MeetingSubject; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.click(u"callHistoryRow"_s, u"main"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"callDetailConversationButton"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(m_world.text(u"callDetailTitle"_s), MeetingSubject);
+        QVERIFY(m_world.render(u"main"_s, u"meeting-row-in-calls-tab"_s));
+        QVERIFY(m_world.click(u"callDetailConversationButton"_s, u"main"_s));
+        QVERIFY2(eventually([&] { return m_world.screenText(u"main"_s).contains(ToTheRoom); }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.shown(u"sendingTextArea"_s));
+        QVERIFY(m_world.render(u"main"_s, u"meeting-conversation-from-calls-tab"_s));
+        if (m_world.shown(u"chatBackButton"_s))
+            QVERIFY(m_world.click(u"chatBackButton"_s, u"main"_s));
     }
 };
 

@@ -582,28 +582,54 @@ private slots:
         waitSdkIdle();
     }
 
-    // A call to a stored meeting offers that meeting with its entry; any other call offers none.
+    // A call to a stored meeting, answered by its focus, offers that meeting with its entry,
+    // named by the meeting's subject (its address when it has none), as the call log is read
+    // back from the history file at the next start; any other call offers none.
+    void meetingOfferedWithItsCall_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("subject") << u"conf-4711"_s << u"Quarterly review"_s << u"Quarterly review"_s;
+        QTest::newRow("no subject") << u"conf-4712"_s << QString() << u"conf-4712"_s;
+    }
     void meetingOfferedWithItsCall() {
+        QFETCH(QString, user);
+        QFETCH(QString, subject);
+        QFETCH(QString, shown);
+        const std::string address = "sip:" + user.toStdString() + "@example.com";
         inSdk([&] {
             auto meeting = tavrel::ConferenceInfo::create();
-            meeting->setUri(tavrel::Address::parse("sip:conf-4711@example.com"));
-            meeting->setSubject("Quarterly review");
+            meeting->setUri(tavrel::Address::parse(address));
+            meeting->setSubject(subject.toStdString());
             tavrel::TestControl::storeConferenceInformation(m_core, meeting);
+            auto focus = tavrel::TestControl::party(m_core, user.toStdString(), "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = OnInvite::Answer;
+            script.answerHeaders = {{"Contact", "<" + address + ">;isfocus"}};
+            focus->setScript(script);
         });
-        setParty("conf-4711", OnInvite::Answer);
         setParty("5550100201", OnInvite::Answer);
-        const std::string meetingCall = callAndWait("conf-4711");
+        const std::string meetingCall = callAndWait(user.toStdString());
         const std::string plainCall = callAndWait("5550100201");
         QVERIFY(!meetingCall.empty() && !plainCall.empty());
         rebuild();
         const auto entry = entryOf(meetingCall);
         QVERIFY(entry);
+        QVERIFY(entry->isConference());
         ConferenceInfoGui *meeting = entry->getConferenceInfoGui();
         QVERIFY(meeting && meeting->getCore());
-        QCOMPARE(meeting->getCore()->getSubject(), u"Quarterly review"_s);
-        QCOMPARE(meeting->getCore()->getUri(), u"sip:conf-4711@example.com"_s);
+        QCOMPARE(meeting->getCore()->getSubject(), subject);
+        QCOMPARE(meeting->getCore()->getUri(), QString::fromStdString(address));
         QCOMPARE(entry->getConferenceInfoGui(), meeting);
+        QCOMPARE(entry->displayName(), shown);
+        QCOMPARE(entry->remoteNumber(), QString());
         QVERIFY(!entryOf(plainCall)->getConferenceInfoGui());
+        QVERIFY(!entryOf(plainCall)->isConference());
+        // A contact of the meeting's address does not rename the meeting's row.
+        addContact("Conference Room", address);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(entry->displayName(), shown);
     }
 
     // A call of supervision never shows, neither while it is up nor once it has ended.

@@ -66,6 +66,18 @@ Control.ApplicationWindow {
         if (popup)
             Qt.callLater(popup.destroy)
     }
+    // Every toast goes at once: what they told belongs to a session that has ended.
+    function closeAllToasts(): void {
+        const toasts = popupLayout.popupList
+        popupLayout.popupList = []
+        for (const popup of toasts) {
+            if (!popup)
+                continue
+            popup.closePopup.disconnect(removeFromPopupLayout)
+            popup.close()
+            Qt.callLater(popup.destroy)
+        }
+    }
     // The button reads "Cancel" unless buttonText names what it does.
     function showLoadingPopup(text: string, cancelButtonVisible: var, callback: var, buttonText: var): void {
         loadingPopup.text = text

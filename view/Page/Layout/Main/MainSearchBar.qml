@@ -29,6 +29,13 @@ SearchBar {
     readonly property bool offersTypedNumber: typedDial !== ""
                                               && !(contactList.haveContacts && contactList.searchedText.trim() === text.trim())
     readonly property var preDial: mainLayout.preDial ?? null
+    // The typed number as the dialer and the history present a number, masked in privacy mode.
+    readonly property string typedDialShown: {
+        if (typedDial === "")
+            return ""
+        const presented = UtilsCpp.formatRemoteParty(typedDial).primaryText ?? ""
+        return UtilsCpp.maskPhone(presented !== "" ? presented : typedDial, SettingsCpp.privacyMode)
+    }
 
     // Whether Enter may dial the query as a number: a dial number with a digit, typed without
     // letters (a SIP address with a number user part is pasted, not typed).
@@ -180,7 +187,7 @@ SearchBar {
 
                     Text {
                         objectName: "searchTypedNumberText"
-                        text: UtilsCpp.maskPhone(root.typedDial, SettingsCpp.privacyMode)
+                        text: root.typedDialShown
                         textFormat: Text.PlainText
                         font: Typography.p1
                         color: DefaultStyle.textIvory
@@ -200,7 +207,7 @@ SearchBar {
                             style: ButtonStyle.secondary
                             icon.source: AppIcons.chatTeardropText
                             text: "Message"
-                            Accessible.name: text + " " + UtilsCpp.maskPhone(root.typedDial, SettingsCpp.privacyMode)
+                            Accessible.name: text + " " + root.typedDialShown
                             onClicked: root.messageNumber(root.typedDial)
                         }
                         MediumButton {
@@ -210,7 +217,7 @@ SearchBar {
                             text: "Call"
                             // Dimmed for a number the gate refuses as it stands, as the card says.
                             enabled: !(searchPreDialPanel.shown && root.preDial.refused === true)
-                            Accessible.name: text + " " + UtilsCpp.maskPhone(root.typedDial, SettingsCpp.privacyMode)
+                            Accessible.name: text + " " + root.typedDialShown
                             onClicked: root.dialNumber(root.typedDial)
                         }
                     }

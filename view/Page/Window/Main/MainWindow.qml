@@ -95,6 +95,8 @@ AbstractWindow {
         if (currentPageName() !== "mainPage")
             return
         LoginPageCpp.resetAfterSignOut()
+        // The toasts of the session that ended (an outcome saved) are not the next user's.
+        closeAllToasts()
         replacePage(loginPageComponent, Control.StackView.Immediate)
         reportPage()
     }

@@ -404,26 +404,38 @@ private slots:
     // A number typed in the top search, which no contact answers, is offered in the list's
     // place: the number, its pre-dial card as the dialer shows it, Call and, with chat on,
     // Message for that number. Enter and Call go through the gate: the do-not-call number is
-    // refused with the card telling why, an allowed one rings the party once.
+    // refused with the card telling why, an allowed one rings the party once. The number reads
+    // as the dialer and the history present it, masked in privacy mode.
     void topSearchOffersTheNumber_data() {
         QTest::addColumn<bool>("chat");
-        QTest::newRow("chat off") << false;
-        QTest::newRow("chat on") << true;
+        QTest::addColumn<bool>("privacy");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("allowed");
+        QTest::addColumn<QString>("presented"); // the refused number as the popup shows it
+        QTest::newRow("chat off") << false << false << u"+12125550172"_s << u"12125550174"_s << u"(212) 555-0172"_s;
+        QTest::newRow("chat on") << true << false << u"+12125550171"_s << u"12125550173"_s << u"(212) 555-0171"_s;
+        QTest::newRow("privacy mode") << true << true << u"+12125550175"_s << u"12125550176"_s << u"(***) ***-*175"_s;
     }
     void topSearchOffersTheNumber() {
         QFETCH(bool, chat);
+        QFETCH(bool, privacy);
+        QFETCH(QString, refused);
+        QFETCH(QString, allowed);
+        QFETCH(QString, presented);
         const QSize before = m_window->size();
         m_window->resize(1600, 1000);
         const bool chatWas = settings()->getDisableChatFeature();
         settings()->setDisableChatFeature(!chat);
+        const bool privacyWas = settings()->getPrivacyMode();
+        settings()->setPrivacyMode(privacy);
         auto restore = qScopeGuard([&] {
+            item(u"magicSearchBarInput"_s)->setProperty("text", QString());
             m_window->resize(before);
+            settings()->setPrivacyMode(privacyWas);
             settings()->setDisableChatFeature(chatWas);
             settings()->setIsSaved(true);
             m_gate->cache()->clear();
         });
-        const QString refused = chat ? u"+12125550171"_s : u"+12125550172"_s;
-        const QString allowed = chat ? u"12125550173"_s : u"12125550174"_s;
         m_gate->cache()->store(refused, R"({"dnc":true,"lineType":"mobile","bestTime":"Mornings"})", {});
         const int refusedBefore = invites(refused), allowedBefore = invites(allowed);
         QVERIFY(activate());
@@ -431,7 +443,7 @@ private slots:
         m_gate->decision = Decision::BlockDnc;
         typeInto(u"magicSearchBarInput"_s, refused);
         QTRY_VERIFY(shown(u"searchTypedNumber"_s));
-        QCOMPARE(item(u"searchTypedNumberText"_s)->property("text").toString(), refused);
+        QTRY_COMPARE(item(u"searchTypedNumberText"_s)->property("text").toString(), presented);
         QQuickItem *card = item(u"searchPreDialPanel"_s);
         QTRY_VERIFY(card && card->isVisible());
         QTRY_VERIFY(findVisual(card, u"preDialDncBanner"_s) && findVisual(card, u"preDialDncBanner"_s)->isVisible());
@@ -444,7 +456,7 @@ private slots:
         QQuickItem *firstButton = item(chat ? u"searchMessageNumberButton"_s : u"searchCallNumberButton"_s);
         QTRY_VERIFY2(firstButton->mapToScene(QPointF(0, 0)).x() >= numberEnd,
                      qPrintable(u"the button at %1, the number ending at %2"_s.arg(firstButton->mapToScene(QPointF(0, 0)).x()).arg(numberEnd)));
-        render(u"top-search-number-"_s + (chat ? u"chat"_s : u"no-chat"_s));
+        render(u"top-search-number-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         key(Qt::Key_Return);
         QTRY_VERIFY(toastCount() > 0);
         QCOMPARE(lastToast().value(u"description"_s).toString(), u"Not called: this number is on the do-not-call list."_s);

@@ -17,11 +17,13 @@
 #include "sdk/Factory.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -101,14 +103,22 @@ class ChatViewFrames : private SignedInBench {
                 *guiCpuMs = threadCpuMs() - cpuStart;
             }
         });
+        // Waited for in an event loop, as the application waits for its events: QTest::qWaitFor
+        // sleeps 10 ms between its passes over the events, so an answer from the SDK thread that
+        // came just after a pass waited up to 10 ms here, and in no application.
+        QEventLoop loop;
         const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            if (ready && shownAt < 0)
+            if (ready && shownAt < 0) {
                 shownAt = clock.nsecsElapsed();
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            }
         }, Qt::DirectConnection);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         clock.start();
         list->setProperty("chat", QVariant::fromValue<QObject *>(gui));
         window->requestUpdate();
-        const bool done = QTest::qWaitFor([&] { return shownAt >= 0; }, 120000);
+        loop.exec();
+        const bool done = shownAt >= 0;
         QObject::disconnect(animating);
         QObject::disconnect(swapped);
         return done ? double(shownAt) / 1e6 : -1;

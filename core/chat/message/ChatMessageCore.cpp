@@ -99,6 +99,12 @@ ChatMessageCore::ChatMessageCore(const std::shared_ptr<tavrel::ChatMessage> &mes
             continue;
         const auto contentCore = ChatMessageContentCore::create(content, m_model);
         m_contents << contentCore;
+        if (contentCore->isText()) {
+            auto handle = std::make_unique<ChatMessageContentGui>(contentCore);
+            QJSEngine::setObjectOwnership(handle.get(), QJSEngine::CppOwnership);
+            m_textContents << QVariant::fromValue(handle.get());
+            m_textContentHandles.push_back(std::move(handle));
+        }
         const bool voice = content->isVoiceRecording();
         if ((content->isFile() || content->isFileTransfer()) && !voice)
             m_hasFileContent = true;

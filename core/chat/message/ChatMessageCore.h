@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 namespace tavrel {
 class ChatMessage;
@@ -64,6 +65,9 @@ class ChatMessageCore : public QObject, public AbstractObject {
     Q_PROPERTY(QString replyMessageId MEMBER m_replyMessageId CONSTANT)
     Q_PROPERTY(QString repliedToName MEMBER m_repliedToName CONSTANT)
     Q_PROPERTY(bool hasFileContent READ hasFileContent CONSTANT)
+    // The handles of its text contents, in their order: the contents are fixed when the object
+    // is made, so a bubble draws its texts from this without a content list and filter of its own.
+    Q_PROPERTY(QVariantList textContents READ getTextContents CONSTANT)
     Q_PROPERTY(bool isVoiceRecording MEMBER m_isVoiceRecording CONSTANT)
     Q_PROPERTY(bool isCalendarInvite MEMBER m_isCalendarInvite CONSTANT)
     Q_PROPERTY(bool isOutgoing MEMBER m_isOutgoing CONSTANT)
@@ -113,6 +117,7 @@ public:
     QList<Reaction> getReactions() const { return m_reactions; }
     QVariantList getReactionsSingleton() const { return m_reactionsSingleton; }
     QList<QSharedPointer<ChatMessageContentCore>> getChatMessageContentList() const { return m_contents; }
+    QVariantList getTextContents() const { return m_textContents; }
     TavrelEnums::ChatMessageState getMessageState() const { return m_messageState; }
     QList<ImdnStatus> getImdnStatusList() const { return m_imdnStatusList; }
     std::shared_ptr<ChatMessageModel> getModel() const { return m_model; }
@@ -217,6 +222,9 @@ private:
     bool m_isEditable = false;
     bool m_isEdited = false;
     QList<QSharedPointer<ChatMessageContentCore>> m_contents;
+    // One handle per text content, owned here (never by a QML engine) and made with the contents.
+    std::vector<std::unique_ptr<ChatMessageContentGui>> m_textContentHandles;
+    QVariantList m_textContents;
     QSharedPointer<ChatMessageContentCore> m_voiceRecordingContent;
     std::shared_ptr<ChatMessageModel> m_model;
     QSharedPointer<ChatMessageCore> m_lastEdit;

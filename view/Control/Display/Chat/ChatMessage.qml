@@ -444,13 +444,16 @@ Control.Control {
                             onMouseEvent: event => root.handleDefaultMouseEvent(event)
                             onEndOfVoiceRecordingReached: root.endOfVoiceRecordingReached()
                         }
-                        RowLayout {
+                        // Rows, not layouts: each bubble has one, and nothing in it stretches.
+                        // Its parts are centred on the line as a layout would place them.
+                        Row {
                             objectName: "chatMessageFooter"
                             Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
                             layoutDirection: root.isRemoteMessage ? Qt.RightToLeft : Qt.LeftToRight
                             spacing: Utils.getSizeWithScreenRatio(7)
 
                             Loader {
+                                anchors.verticalCenter: parent.verticalCenter
                                 active: !!root.messageCore && root.messageCore.isEphemeral
                                 visible: active
                                 sourceComponent: RowLayout {
@@ -470,22 +473,29 @@ Control.Control {
                                     }
                                 }
                             }
-                            RowLayout {
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
                                 layoutDirection: Qt.LeftToRight
                                 spacing: root.isRemoteMessage && !(root.messageCore && root.messageCore.isEdited) ? 0 : Utils.getSizeWithScreenRatio(5)
 
                                 Loader {
                                     objectName: "chatMessageEdited"
+                                    anchors.verticalCenter: parent.verticalCenter
                                     active: !!root.messageCore && root.messageCore.isEdited
                                     visible: active
                                     sourceComponent: Text {
+                                        widthFromText: false
                                         text: Utils.textOr(qsTr("conversation_message_edited_label"), "conversation_message_edited_label", "Edited")
                                         font: Typography.p3
                                         color: DefaultStyle.main2_500_main
                                     }
                                 }
+                                // As wide as its natural width, which a row keeps: the text
+                                // meter's measure is a fraction narrower and wrapped the time.
                                 Text {
                                     objectName: "chatMessageTime"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    widthFromText: false
                                     text: root.timeText
                                     font: Typography.p3
                                     color: DefaultStyle.main2_500_main
@@ -497,10 +507,11 @@ Control.Control {
                                                                     || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress
 
                                     objectName: "chatMessageDelivery"
+                                    anchors.verticalCenter: parent.verticalCenter
                                     active: !root.isRemoteMessage
                                     visible: active
-                                    Layout.preferredWidth: 14
-                                    Layout.preferredHeight: 14
+                                    width: 14
+                                    height: 14
                                     sourceComponent: sending ? sendingComponent : String(icon) !== "" ? deliveryIconComponent : emptyPlaceComponent
                                 }
                             }

@@ -8,8 +8,9 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 // one file as a large picture, animation or video (else every file in a grid of tiles), then the
 // texts. Tells the bubble whether the message is a single emoji-only text. The message says what
 // kinds it holds when its object is made: the views of voice, invitations and files are made
-// only for the messages that have them, so a text costs its text alone (a list makes a bubble
-// for every row that scrolls in).
+// only for the messages that have them, and the texts come as a fixed list of handles, the first
+// drawn by a view of its own and any further ones by a repeater made only for them, so a text
+// costs its text alone (a list makes a bubble for every row that scrolls in).
 ColumnLayout {
     id: root
 
@@ -22,8 +23,8 @@ ColumnLayout {
     readonly property bool hasVoice: !!messageCore && messageCore.isVoiceRecording
     readonly property bool hasInvitation: !!messageCore && messageCore.isCalendarInvite
     readonly property bool hasFiles: !!messageCore && messageCore.hasFileContent
-    readonly property bool isOnlyEmojis: textRepeater.count === 1 && !!textRepeater.itemAt(0) && textRepeater.itemAt(0).isOnlyEmojis
-                                         && !hasVoice && !hasInvitation && !hasFiles
+    readonly property var textContents: messageCore ? messageCore.textContents : []
+    readonly property bool isOnlyEmojis: textContents.length === 1 && firstText.isOnlyEmojis && !hasVoice && !hasInvitation && !hasFiles
 
     signal requestAutoPlayVoiceRecording()
     signal endOfVoiceRecordingReached()
@@ -96,23 +97,37 @@ ColumnLayout {
         Layout.fillWidth: true
         sourceComponent: filesComponent
     }
-    Repeater {
-        id: textRepeater
+    ChatTextContent {
+        id: firstText
 
-        model: ChatMessageContentProxy {
-            filterType: ChatMessageContentProxy.FilterContentType.Text
-            chatMessageGui: root.chatMessageGui
-        }
+        objectName: "chatTextContent"
+        Layout.preferredWidth: Math.min(root.maxWidth, implicitWidth)
+        contentGui: root.textContents.length > 0 ? root.textContents[0] : null
+        chatGui: root.chatGui
+        searchedTextPart: root.searchedTextPart
+        onLastTextSelectedChanged: root.selectedText = selectedText
+    }
+    Loader {
+        objectName: "chatMoreTextContents"
+        active: root.textContents.length > 1
+        visible: active
+        sourceComponent: ColumnLayout {
+            spacing: root.spacing
 
-        delegate: ChatTextContent {
-            required property var modelData
+            Repeater {
+                model: root.textContents.slice(1)
 
-            objectName: "chatTextContent"
-            Layout.preferredWidth: Math.min(root.maxWidth, implicitWidth)
-            contentGui: modelData
-            chatGui: root.chatGui
-            searchedTextPart: root.searchedTextPart
-            onLastTextSelectedChanged: root.selectedText = selectedText
+                delegate: ChatTextContent {
+                    required property var modelData
+
+                    objectName: "chatTextContent"
+                    Layout.preferredWidth: Math.min(root.maxWidth, implicitWidth)
+                    contentGui: modelData
+                    chatGui: root.chatGui
+                    searchedTextPart: root.searchedTextPart
+                    onLastTextSelectedChanged: root.selectedText = selectedText
+                }
+            }
         }
     }
 

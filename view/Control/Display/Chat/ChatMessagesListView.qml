@@ -203,7 +203,11 @@ ListView {
         required property string eventType
         readonly property bool isBubble: eventType === "chatMessage"
         readonly property Item bubble: isBubble ? rowLoader.item : null
+        // Read for the newest row only (lastItemVisible): an older row neither reads contentY
+        // nor is evaluated again at each step of a scroll.
         readonly property bool fullyVisible: {
+            if (index !== 0)
+                return false
             const yoff = Math.round(y - root.contentY)
             return yoff >= 0 && yoff + height <= root.height
         }

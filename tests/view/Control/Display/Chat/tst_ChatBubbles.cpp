@@ -446,6 +446,14 @@ private slots:
         QQuickItem *view = list();
         QTRY_COMPARE(count(view), 13);
         render(u"bubbles-one-to-one-newest"_s);
+        // Each footer's date and time on one line, whatever their digits' widths.
+        for (int i = 0; i < count(view); ++i) {
+            if (QQuickItem *bubble = bubbleIn(row(view, i))) {
+                QQuickItem *time = find(bubble, u"chatMessageTime"_s);
+                QVERIFY(time);
+                QCOMPARE(time->property("lineCount").toInt(), 1);
+            }
+        }
         QMetaObject::invokeMethod(view, "positionViewAtEnd");
         render(u"bubbles-one-to-one-oldest"_s);
         // A one-to-one conversation: no name line, no avatar.

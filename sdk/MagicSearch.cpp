@@ -264,11 +264,12 @@ void MagicSearch::deliver(std::list<std::shared_ptr<SearchResult>> results) {
         results.resize(m_limit);
     std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
     const unsigned int number = m_generation;
-    core->post([weak, results, number]() {
+    // Moved, not copied: an answer may hold every contact.
+    core->post([weak, results = std::move(results), number]() mutable {
         auto search = weak.lock();
         if (!search)
             return;
-        search->m_lastSearch = results;
+        search->m_lastSearch = std::move(results);
         search->m_lastSearchNumber = number;
         for (const auto &listener : std::list(search->m_listeners)) {
             if (std::find(search->m_listeners.begin(), search->m_listeners.end(), listener) != search->m_listeners.end())

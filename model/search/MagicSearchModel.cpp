@@ -90,7 +90,9 @@ void MagicSearchModel::setMaxResults(int maxResults) {
 }
 
 void MagicSearchModel::onSearchResultsReceived(const std::shared_ptr<tavrel::MagicSearch> &search) {
-    const auto results = search ? search->getLastSearch() : std::list<std::shared_ptr<tavrel::SearchResult>>();
+    // Read in place: an answer may hold every contact.
+    static const std::list<std::shared_ptr<tavrel::SearchResult>> none;
+    const auto &results = search ? search->getLastSearch() : none;
     m_answeredSearchNumber = search ? search->getLastSearchNumber() : 0;
     qInfo().noquote() << log().arg(u"SDK send callback: onSearchResultsReceived : %1 results."_s.arg(results.size()));
     const auto appList = ToolModel::getAppFriendList();

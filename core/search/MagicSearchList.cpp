@@ -420,14 +420,16 @@ void MagicSearchList::installFirstRows() {
 }
 
 void MagicSearchList::installRepeatedAnswer(int answer) {
-    // The answer it repeats may still be under way: taken over whole first, as it would be before
-    // any later answer.
     if (m_pending && m_pending->firstOnly) {
         qWarning().noquote() << log().arg(u"an answer's first rows came without the answer"_s);
         m_pending.reset();
     }
-    if (m_pending)
-        continueAnswer(true);
+    // The answer it repeats is still being taken over, a slice per pass: it answers this search
+    // now, and goes on in slices (taken over at once, a large answer would hold the thread).
+    if (m_pending) {
+        m_pending->answer = answer;
+        return;
+    }
     m_pacer.runWaiting();
     if (answer != m_searchesAsked)
         return;

@@ -1011,6 +1011,32 @@ private slots:
         QCOMPARE(list->findFriendIndexByAddress(u"sip:marker0@example.org"_s), -1);
     }
 
+    // A key that repeats an answer still going in (its first rows shown, the rest taken over a
+    // slice at a time) is answered by that answer: announced once, when all of it is in.
+    void answerRepeatedWhileTheOneBeforeGoesIn() {
+        const int count = 2500;
+        addNumberedContacts("Marker Contact", "marker", count);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QSignalSpy firstRows(&proxy, &MagicSearchProxy::firstRowsInstalled);
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        QList<int> rowsWhenProcessed;
+        connect(list.data(), &MagicSearchList::resultsProcessed, this, [&] { rowsWhenProcessed << list->rowCount(); });
+        proxy.setSearchText(u"marker"_s);
+        QVERIFY(firstRows.wait(20000));
+        QCOMPARE(processed.count(), 0);
+        proxy.setSearchText(u"marker c"_s);
+        QVERIFY(processed.wait(20000));
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(rowsWhenProcessed, QList<int>{count});
+        QCOMPARE(proxy.rowCount(), count);
+        QCOMPARE(proxy.getSearchText(), u"marker c"_s);
+    }
+
     // Typing, emptying the text and typing again answers every keystroke of every round, also
     // when the text is emptied while an answer is still on its way.
     void typeClearAndTypeAgain_data() {

@@ -12,12 +12,12 @@ constexpr int DirectoryBits =
     int(TavrelEnums::MagicSearchSource::LdapServers) | int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
 } // namespace
 
-bool SearchAnswerRepeat::entryOf(const tavrel::SearchResult &result, Entry *entry) {
-    const auto contact = result.getFriend();
+bool SearchAnswerRepeat::seenIn(const tavrel::SearchResult &result, Seen *seen) {
+    auto contact = result.getFriend();
     if (!contact || (result.getSourceFlags() & DirectoryBits))
         return false;
     const auto list = contact->getFriendList();
-    *entry = Entry{contact, list.get(), result.getSourceFlags()};
+    *seen = Seen{std::move(contact), list.get(), result.getSourceFlags()};
     return true;
 }
 
@@ -26,8 +26,8 @@ bool SearchAnswerRepeat::repeats(const Results &results, const QString &search, 
         return false;
     auto expected = m_entries.cbegin();
     for (const auto &result : results) {
-        Entry entry;
-        if (!result || !entryOf(*result, &entry) || !entry.sameAs(*expected++))
+        Seen seen;
+        if (!result || !seenIn(*result, &seen) || !(expected++)->sameAs(seen))
             return false;
     }
     // A name equal to either text sorted first in one answer and would not in the other.
@@ -46,10 +46,10 @@ void SearchAnswerRepeat::remember(const Results &results, const std::vector<QStr
     std::vector<Entry> entries;
     entries.reserve(results.size());
     for (const auto &result : results) {
-        Entry entry;
-        if (!result || !entryOf(*result, &entry))
+        Seen seen;
+        if (!result || !seenIn(*result, &seen))
             return;
-        entries.push_back(std::move(entry));
+        entries.push_back(Entry{seen.contact, seen.list, seen.flags});
     }
     m_entries = std::move(entries);
     m_names = sortNames;

@@ -36,17 +36,24 @@ public:
     void forget();
 
 private:
-    struct Entry {
-        // Held, so that no other contact takes a remembered one's address meanwhile.
+    // A stored contact's result as an answer holds it.
+    struct Seen {
         std::shared_ptr<tavrel::Friend> contact;
         const tavrel::FriendList *list = nullptr;
         int flags = 0;
-        bool sameAs(const Entry &other) const {
-            return contact == other.contact && list == other.list && flags == other.flags;
+    };
+    // A result remembered. The contact is not held: the list that remembers it may go in the
+    // GUI thread, where no SDK object may end; one that went since matches nothing.
+    struct Entry {
+        std::weak_ptr<tavrel::Friend> contact;
+        const tavrel::FriendList *list = nullptr;
+        int flags = 0;
+        bool sameAs(const Seen &seen) const {
+            return list == seen.list && flags == seen.flags && contact.lock() == seen.contact;
         }
     };
-    // The entry of a stored contact's result; false for any other kind of result.
-    static bool entryOf(const tavrel::SearchResult &result, Entry *entry);
+    // The stored contact of a result; false for any other kind of result.
+    static bool seenIn(const tavrel::SearchResult &result, Seen *seen);
 
     bool m_known = false;
     bool m_showMe = false;

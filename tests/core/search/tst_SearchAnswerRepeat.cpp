@@ -123,6 +123,16 @@ private slots:
 
         repeat.remember(answer.results, {answer.names[0]}, u"ma"_s, false);
         QVERIFY(!repeat.repeats(answer.results, u"ma"_s, false));
+        // A contact remembered that went since is no other contact, wherever that one lies.
+        {
+            auto gone = tavrel::Friend::create();
+            answer.list->addFriend(gone);
+            repeat.remember(Answer::resultsOf({gone}), {u"gone"_s}, u"g"_s, false);
+            answer.list->removeFriend(gone);
+        }
+        auto newcomer = tavrel::Friend::create();
+        answer.list->addFriend(newcomer);
+        QVERIFY(!repeat.repeats(Answer::resultsOf({newcomer}), u"g"_s, false));
         // An empty answer repeats an empty one.
         repeat.remember({}, {}, u"zz"_s, false);
         QVERIFY(repeat.repeats({}, u"zzz"_s, false));

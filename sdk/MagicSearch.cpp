@@ -12,19 +12,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <unordered_set>
 
 namespace tavrel {
 
 namespace {
+// Whether the text, its ASCII letters in lower case, holds the filter (in lower case already):
+// what lowerAscii(text).find(filter) tells, without a lowered copy of every contact's texts at
+// every search.
+bool holdsLowered(std::string_view text, std::string_view filter) {
+    const auto lowered = [](char a, char b) {
+        const auto c = static_cast<unsigned char>(a);
+        return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) == b;
+    };
+    return std::search(text.begin(), text.end(), filter.begin(), filter.end(), lowered) != text.end();
+}
+
 bool matches(const std::shared_ptr<Friend> &contact, const std::string &filter) {
     if (filter.empty() || filter == "*")
         return true;
-    if (lowerAscii(contact->getName()).find(filter) != std::string::npos ||
-        lowerAscii(contact->getOrganization()).find(filter) != std::string::npos)
+    if (holdsLowered(contact->getName(), filter) || holdsLowered(contact->getOrganization(), filter))
         return true;
     for (const auto &address : contact->getAddresses()) {
-        if (address && lowerAscii(address->asStringUriOnly()).find(filter) != std::string::npos)
+        if (address && holdsLowered(address->asStringUriOnly(), filter))
             return true;
     }
     return false;
@@ -35,8 +46,7 @@ bool matches(const std::shared_ptr<const Address> &address, const std::string &f
         return false;
     if (filter.empty() || filter == "*")
         return true;
-    return lowerAscii(address->getDisplayName()).find(filter) != std::string::npos ||
-           lowerAscii(address->asStringUriOnly()).find(filter) != std::string::npos;
+    return holdsLowered(address->getDisplayName(), filter) || holdsLowered(address->asStringUriOnly(), filter);
 }
 } // namespace
 
@@ -117,7 +127,7 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
             results.push_back(std::move(result));
         }
         for (const auto &number : core->directoryPhoneNumbers()) {
-            if (!wanted.empty() && wanted != "*" && lowerAscii(number).find(wanted) == std::string::npos)
+            if (!wanted.empty() && wanted != "*" && !holdsLowered(number, wanted))
                 continue;
             auto result = SearchResult::createPhoneNumber(number);
             result->setSourceFlags(directoryFlags);
@@ -264,11 +274,12 @@ void MagicSearch::deliver(std::list<std::shared_ptr<SearchResult>> results) {
         results.resize(m_limit);
     std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
     const unsigned int number = m_generation;
-    core->post([weak, results, number]() {
+    // Moved, not copied: an answer may hold every contact.
+    core->post([weak, results = std::move(results), number]() mutable {
         auto search = weak.lock();
         if (!search)
             return;
-        search->m_lastSearch = results;
+        search->m_lastSearch = std::move(results);
         search->m_lastSearchNumber = number;
         for (const auto &listener : std::list(search->m_listeners)) {
             if (std::find(search->m_listeners.begin(), search->m_listeners.end(), listener) != search->m_listeners.end())

@@ -62,7 +62,7 @@ public:
     void getContactsListAsync(const std::string &filter, const std::string &domain, int sourceFlags,
                               Aggregation aggregation);
     // The results of the latest delivered search, in list order.
-    std::list<std::shared_ptr<SearchResult>> getLastSearch() const { return m_lastSearch; }
+    const std::list<std::shared_ptr<SearchResult>> &getLastSearch() const { return m_lastSearch; }
     // Each search started gets the next number (from 1): the number of the latest search
     // started, and that of the search whose results getLastSearch() holds (0 before any). A
     // search replaced before it answered never delivers, so a caller matches answers by number.

@@ -84,6 +84,7 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
     m_coreLink = coreLink;
     coreLink->connectFromModel(&CoreModel::friendCreated,
                                [this, coreLink](const std::shared_ptr<tavrel::Friend> &contact) {
+                                   m_repeatInSdk.forget();
                                    auto created = FriendCore::create(contact, true, 0);
                                    coreLink->invokeToCore([this, created] { onFriendCreated(created); });
                                });
@@ -91,6 +92,8 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
     // elsewhere reaches them from here. Every change of a contact by this application is
     // announced so, as the models themselves learn of it.
     coreLink->connectFromModel(&CoreModel::friendUpdated, [this, coreLink](const std::shared_ptr<tavrel::Friend> &contact) {
+        // Its name may have changed, and with it the answer's order.
+        m_repeatInSdk.forget();
         forEachModelOf(contact, [this, coreLink](const std::shared_ptr<FriendModel> &model, int flags) {
             // Read once the model has taken the report itself (its full name follows its names).
             QMetaObject::invokeMethod(
@@ -110,6 +113,7 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
         });
     });
     coreLink->connectFromModel(&CoreModel::friendRemoved, [this, coreLink](const std::shared_ptr<tavrel::Friend> &contact) {
+        m_repeatInSdk.forget();
         forEachModelOf(contact, [this, coreLink](const std::shared_ptr<FriendModel> &model, int) {
             coreLink->invokeToCore([this, key = model.get()] {
                 const auto row = m_keptByModel.value(key);
@@ -168,6 +172,11 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                     const int answer = m_requestInSdk;
                     qInfo().noquote() << log().arg(u"Search result received : Safe Connection = %1 this = %2"_s.arg(
                         quintptr(searchLink.data()), 0, 16).arg(quintptr(this), 0, 16));
+                    // The same contacts as the answer before: no row changes, nothing is built.
+                    if (m_repeatInSdk.repeats(results, m_searchInSdk, m_showMeInSdk)) {
+                        searchLink->invokeToCore([this, answer] { installRepeatedAnswer(answer); });
+                        return;
+                    }
                     SearchAnswerOrder order(results, m_searchInSdk);
                     ModelMap models;
                     // A large answer's first rows cross first, to be shown while the rest is
@@ -179,6 +188,11 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                     }
                     const auto rows = buildRows(order.all(), m_showMeInSdk, models);
                     m_modelsInSdk = std::move(models);
+                    // Rows built without a core hold nothing to repeat.
+                    if (rows.isEmpty() && !results.empty())
+                        m_repeatInSdk.forget();
+                    else
+                        m_repeatInSdk.remember(results, order.sortNamesInSearchOrder(), m_searchInSdk, m_showMeInSdk);
                     // One crossing for the whole answer; an answer to a search that a later one
                     // replaced still hands its objects over, to keep both sides' memory of
                     // the latest answer in step, but changes no row.
@@ -405,6 +419,49 @@ void MagicSearchList::installFirstRows() {
     emit firstRowsInstalled();
 }
 
+void MagicSearchList::installRepeatedAnswer(int answer) {
+    if (m_pending && m_pending->firstOnly) {
+        qWarning().noquote() << log().arg(u"an answer's first rows came without the answer"_s);
+        m_pending.reset();
+    }
+    // The answer it repeats is still being taken over, a slice per pass: it answers this search
+    // now, and goes on in slices (taken over at once, a large answer would hold the thread).
+    if (m_pending) {
+        m_pending->answer = answer;
+        return;
+    }
+    m_pacer.runWaiting();
+    if (answer != m_searchesAsked)
+        return;
+    const auto install = [this, contacts = m_lastAnswer, answer] {
+        if (answer != m_searchesAsked)
+            return;
+        const bool intoEmptyRows = m_list.isEmpty();
+        setResults(contacts);
+        if (!m_installing) {
+            emit resultsProcessed();
+            return;
+        }
+        m_installing->announce = true;
+        // A large answer into rows that held none: its first slice shows while the rest goes
+        // in, as the first rows of an answer built anew do.
+        if (intoEmptyRows && !m_list.isEmpty())
+            emit firstRowsInstalled();
+    };
+    // Rows already shown stay as they are; other rows are replaced right after a frame, as an
+    // answer's are.
+    if (m_list.isEmpty() || showsExactly(m_lastAnswer))
+        install();
+    else
+        m_pacer.afterNextFrame(install);
+}
+
+bool MagicSearchList::showsExactly(const QList<QSharedPointer<FriendCore>> &contacts) const {
+    return contacts.size() == m_list.size() &&
+           std::equal(contacts.cbegin(), contacts.cend(), m_list.cbegin(),
+                      [](const QSharedPointer<FriendCore> &a, const QSharedPointer<QObject> &b) { return a.data() == b.data(); });
+}
+
 QSet<const QObject *> MagicSearchList::reachedObjects() const {
     QSet<const QObject *> reached;
     reached.reserve(m_keptByModel.size() + m_list.size());
@@ -423,6 +480,7 @@ void MagicSearchList::finishAnswer() {
     // the one that changes the rows, which the views' work on the rows lengthens.
     const QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore = m_keptByModel;
     m_keptByModel = pending->kept;
+    m_lastAnswer = pending->contacts;
     const auto install = [this, keptBefore, contacts = pending->contacts, answer = pending->answer] {
         // The rows before, taken as the rows change: an answer's install may wait for a frame.
         const QList<QSharedPointer<QObject>> rowsBefore = m_list;
@@ -552,9 +610,7 @@ void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contac
     ++m_installNumber;
     m_installing.reset();
     // The same objects in the same order: nothing for the views to do again.
-    if (contacts.size() == m_list.size() &&
-        std::equal(contacts.cbegin(), contacts.cend(), m_list.cbegin(),
-                   [](const QSharedPointer<FriendCore> &a, const QSharedPointer<QObject> &b) { return a.data() == b.data(); }))
+    if (showsExactly(contacts))
         return;
     qDebug().noquote() << log().arg(u"SetResults: %1"_s.arg(contacts.size()));
     QHash<const QObject *, qsizetype> wanted;

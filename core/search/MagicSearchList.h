@@ -3,6 +3,7 @@
 
 #include "core/friend/FriendCore.h"
 #include "core/search/FramePacer.h"
+#include "core/search/SearchAnswerRepeat.h"
 #include "core/friend/FriendGui.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/list/HandedOutHandles.h"
@@ -184,6 +185,11 @@ private:
     // Inserts the objects made for an answer's first rows when they are the latest search's and
     // the rows are empty (nothing of another text to replace).
     void installFirstRows();
+    // Takes an answer that repeats the one before (SearchAnswerRepeat): the rows of that answer,
+    // no object made or row built again.
+    void installRepeatedAnswer(int answer);
+    // Whether the rows are these contacts, in this order.
+    bool showsExactly(const QList<QSharedPointer<FriendCore>> &contacts) const;
     // Makes the objects of the next slice (all when whole), then finishes the answer or comes
     // back in the next pass.
     void continueAnswer(bool whole);
@@ -223,9 +229,14 @@ private:
     // SDK thread only: the models of the latest answer sent, by contact; never dereferenced
     // through the key.
     ModelMap m_modelsInSdk;
+    // SDK thread only: the latest answer built in full, to tell one that repeats it.
+    SearchAnswerRepeat m_repeatInSdk;
     // GUI thread: the objects of the latest answer received, by model (a key only, never
     // dereferenced here).
     QHash<const FriendModel *, QSharedPointer<FriendCore>> m_keptByModel;
+    // GUI thread: the contacts of the latest answer taken over, in order (all in m_keptByModel):
+    // the rows of an answer that repeats it.
+    QList<QSharedPointer<FriendCore>> m_lastAnswer;
     std::unique_ptr<PendingAnswer> m_pending;
     // Counts the answers taken over, so a pass queued for an answer finished since does nothing.
     int m_pendingNumber = 0;

@@ -147,3 +147,10 @@ SearchAnswerOrder::Results SearchAnswerOrder::all() {
         ordered.push_back(entry.result);
     return ordered;
 }
+
+std::vector<QString> SearchAnswerOrder::sortNamesInSearchOrder() const {
+    std::vector<QString> names(m_keyed.size());
+    for (const auto &entry : m_keyed)
+        names[entry.position] = entry.name;
+    return names;
+}

@@ -34,6 +34,8 @@ public:
     Results firstResults();
     // The whole answer in order.
     Results all();
+    // Each result's sort name (empty for a bare address or number), in the search's order.
+    std::vector<QString> sortNamesInSearchOrder() const;
 
 private:
     struct Keyed {

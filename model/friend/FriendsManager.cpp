@@ -90,7 +90,10 @@ void FriendsManager::appendKnownFriend(const std::shared_ptr<const tavrel::Addre
 
 void FriendsManager::appendUnknownFriend(const std::shared_ptr<const tavrel::Address> &address,
                                          const std::shared_ptr<tavrel::Friend> &contact) {
-    const QString key = friendsManagerKey(address);
+    appendUnknownFriend(friendsManagerKey(address), contact);
+}
+
+void FriendsManager::appendUnknownFriend(const QString &key, const std::shared_ptr<tavrel::Friend> &contact) {
     // Asked for every search result: no log line here.
     if (m_unknownFriends.contains(key))
         return;

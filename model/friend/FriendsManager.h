@@ -40,6 +40,9 @@ public:
                            const std::shared_ptr<tavrel::Friend> &contact);
     void appendUnknownFriend(const std::shared_ptr<const tavrel::Address> &address,
                              const std::shared_ptr<tavrel::Friend> &contact);
+    // The same, the address given as its key (its URI alone), read once by a caller that also
+    // needs it.
+    void appendUnknownFriend(const QString &key, const std::shared_ptr<tavrel::Friend> &contact);
     void removeUnknownFriend(const QString &key);
     void appendOtherAddress(QString key);
     void removeOtherAddress(const QString &key);

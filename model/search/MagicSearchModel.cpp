@@ -90,7 +90,9 @@ void MagicSearchModel::setMaxResults(int maxResults) {
 }
 
 void MagicSearchModel::onSearchResultsReceived(const std::shared_ptr<tavrel::MagicSearch> &search) {
-    const auto results = search ? search->getLastSearch() : std::list<std::shared_ptr<tavrel::SearchResult>>();
+    // Read in place: an answer may hold every contact.
+    static const std::list<std::shared_ptr<tavrel::SearchResult>> none;
+    const auto &results = search ? search->getLastSearch() : none;
     m_answeredSearchNumber = search ? search->getLastSearchNumber() : 0;
     qInfo().noquote() << log().arg(u"SDK send callback: onSearchResultsReceived : %1 results."_s.arg(results.size()));
     const auto appList = ToolModel::getAppFriendList();
@@ -102,14 +104,18 @@ void MagicSearchModel::onSearchResultsReceived(const std::shared_ptr<tavrel::Mag
         if (!contact)
             continue;
         if (const auto address = contact->getAddress()) {
-            manager->appendUnknownFriend(address, contact);
+            // The address's URI is the manager's key: read once for both (an answer may hold
+            // every contact, each read builds the URI anew).
             const QString uri = Utils::coreStringToAppString(address->asStringUriOnly());
+            manager->appendUnknownFriend(uri, contact);
             if (manager->isInOtherAddresses(uri))
                 manager->removeOtherAddress(uri);
         }
+        if (!ldapList || !result->hasSourceFlag(int(TavrelEnums::MagicSearchSource::LdapServers)))
+            continue;
         const auto list = contact->getFriendList();
         const bool inAppList = list && list->getDisplayName() == "app_friends";
-        if (result->hasSourceFlag(int(TavrelEnums::MagicSearchSource::LdapServers)) && !inAppList && ldapList)
+        if (!inAppList)
             updateFriendListWithFriend(contact, ldapList);
     }
     Q_UNUSED(appList)

@@ -474,6 +474,10 @@ void TestCore::contactSearchResults_data() {
     QTest::newRow("friend with address") << "carol" << friends << false
                                          << QStringList{"Carol | sip:carol@example.org | "};
     QTest::newRow("friend without address") << "nameless" << friends << false << QStringList{"Nameless | - | -"};
+    // Letters compared without case on both sides; a contact is found by any of its addresses.
+    QTest::newRow("friend by a second address typed in capitals")
+        << "EXAMPLE.NET" << friends << false << QStringList{"Carol | sip:carol@example.org | "};
+    QTest::newRow("text no contact holds") << "carolx" << friends << false << QStringList{};
     QTest::newRow("bare address by display name")
         << "dora dir" << ldap << true << QStringList{"- | sip:dora@example.org | Dora Directory"};
     QTest::newRow("bare address by URI")

@@ -954,6 +954,89 @@ private slots:
         waitSdkIdle();
     }
 
+    // A key that finds the same contacts again keeps every row as it is: no row inserted or
+    // removed, the same objects, and the answer announced. Into rows emptied meanwhile the same
+    // answer goes in again, a large one showing its first rows before the rest. A contact
+    // changed in between has its answer built anew.
+    void answerRepeated_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few contacts") << 3;
+        QTest::newRow("more than an answer shows early") << 2500;
+    }
+    void answerRepeated() {
+        QFETCH(int, count);
+        addNumberedContacts("Marker Contact", "marker", count);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"m"_s));
+        QCOMPARE(proxy.rowCount(), count);
+        const auto first = list->findFriendByAddress(u"sip:marker0@example.org"_s);
+        QVERIFY(first);
+
+        QSignalSpy inserted(list.data(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(list.data(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy started(&proxy, &MagicSearchProxy::searchStarted);
+        QVERIFY(search(proxy, u"mar"_s));
+        QVERIFY(search(proxy, u"marker contact"_s));
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(proxy.rowCount(), count);
+        QCOMPARE(list->findFriendByAddress(u"sip:marker0@example.org"_s), first);
+
+        proxy.setSearchText(QString());
+        QCOMPARE(list->rowCount(), 0);
+        QSignalSpy firstRows(&proxy, &MagicSearchProxy::firstRowsInstalled);
+        QVERIFY(search(proxy, u"marker"_s));
+        QCOMPARE(firstRows.count(), count > 2000 ? 1 : 0);
+        QCOMPARE(proxy.rowCount(), count);
+        QCOMPARE(list->findFriendByAddress(u"sip:marker0@example.org"_s), first);
+        QStringList expected;
+        for (int i = 0; i < count; ++i)
+            expected << u"Marker Contact %1"_s.arg(i);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(rowNames(&proxy), expected);
+
+        // Renamed through its row, the contact is found under its new name at the next key.
+        QSignalSpy saved(first.data(), &FriendCore::saved);
+        first->setGivenName(u"Zed"_s);
+        first->setFamilyName(u"Marker"_s);
+        first->save();
+        QVERIFY(saved.wait());
+        QVERIFY(search(proxy, u"marker "_s));
+        QCOMPARE(proxy.rowCount(), count - 1);
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:marker0@example.org"_s), -1);
+    }
+
+    // A key that repeats an answer still going in (its first rows shown, the rest taken over a
+    // slice at a time) is answered by that answer: announced once, when all of it is in.
+    void answerRepeatedWhileTheOneBeforeGoesIn() {
+        const int count = 2500;
+        addNumberedContacts("Marker Contact", "marker", count);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QSignalSpy firstRows(&proxy, &MagicSearchProxy::firstRowsInstalled);
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        QList<int> rowsWhenProcessed;
+        connect(list.data(), &MagicSearchList::resultsProcessed, this, [&] { rowsWhenProcessed << list->rowCount(); });
+        proxy.setSearchText(u"marker"_s);
+        QVERIFY(firstRows.wait(20000));
+        QCOMPARE(processed.count(), 0);
+        proxy.setSearchText(u"marker c"_s);
+        QVERIFY(processed.wait(20000));
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(rowsWhenProcessed, QList<int>{count});
+        QCOMPARE(proxy.rowCount(), count);
+        QCOMPARE(proxy.getSearchText(), u"marker c"_s);
+    }
+
     // Typing, emptying the text and typing again answers every keystroke of every round, also
     // when the text is emptied while an answer is still on its way.
     void typeClearAndTypeAgain_data() {

@@ -7,9 +7,9 @@
 // Xvfb; /2 the demo program with its main window in the background (the bare program's small
 // window active in front), which no blink wakes. CPU and wake-ups a second of every thread of
 // the process, printed per thread kind on the standard error.
-// BM_FrameCost draws frames back to back in the application's own process (the signed-in main
-// window on the simulated engine, /1, against a bare window of the same size in the same
-// process, /0): the CPU one frame costs on each drawing thread.
+// BM_FrameCost draws frames back to back in the application's own process (a bare window of the
+// main window's size, bare_*, then the signed-in main window on the simulated engine, main_*):
+// the CPU one frame costs on each drawing thread.
 #include "bench/SignedInBench.h"
 #include "tests/job/JobWorld.h"
 
@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -261,44 +262,50 @@ void BM_FocusedIdle(benchmark::State &state) {
     }
 }
 
-// Frames drawn back to back in the application's process: the signed-in main window on the
-// simulated engine (/1) against a bare window of the same size holding one field of the same
-// kind (/0); the CPU one frame costs on each drawing thread.
+// Frames drawn back to back in the application's process, the application started once: a bare
+// window of the main window's size holding one field of the same kind (bare_*), then the
+// signed-in main window on the simulated engine (main_*); the CPU one frame costs on each
+// drawing thread.
 class FrameCost : private SignedInBench {
 public:
     std::string failure;
 
-    bool run(bool mainWindow, benchmark::State &state) {
+    bool run(benchmark::State &state) {
         if (!startApp(u"rurufocusedwindowbench"_s))
             return stop("the application did not start");
         auto *appWindow = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
         if (!appWindow)
             return stop("no main window");
-        QQuickWindow *window = appWindow;
+        const QSize size = appWindow->size();
+        appWindow->hide();
+        QQmlComponent component(m_app->getEngine());
+        component.setData(QStringLiteral("import QtQuick\nimport Tavrel\n"
+                                         "Window { width: %1; height: %2; visible: true; color: DefaultStyle.grey_1000\n"
+                                         "  PrivacyTextField { objectName: \"field\"; anchors.centerIn: parent; width: 300;"
+                                         " height: 53; focus: true } }")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .toUtf8(),
+                          QUrl(u"qrc:/bench/FocusedWindowBench.qml"_s));
+        std::unique_ptr<QQuickWindow> bare(qobject_cast<QQuickWindow *>(component.create()));
+        if (!bare)
+            return stop(qPrintable(component.errorString()));
+        if (!drawBackToBack(bare.get(), findItem(bare->contentItem(), u"field"_s), "bare_", state))
+            return false;
+        bare.reset();
+        appWindow->show();
         QQuickItem *field = nullptr;
-        std::unique_ptr<QQuickWindow> bare;
-        if (mainWindow) {
-            window->show();
-            if (!QTest::qWaitFor([&] { return (field = findItem(window->contentItem(), u"dialerNumberInput"_s)); }, 30000))
-                return stop("no dial field");
-        } else {
-            const QSize size = appWindow->size();
-            appWindow->hide();
-            QQmlComponent component(m_app->getEngine());
-            component.setData(QStringLiteral("import QtQuick\nimport Tavrel\n"
-                                             "Window { width: %1; height: %2; visible: true; color: DefaultStyle.grey_1000\n"
-                                             "  PrivacyTextField { objectName: \"field\"; anchors.centerIn: parent; width: 300;"
-                                             " height: 53; focus: true } }")
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .toUtf8(),
-                              QUrl(u"qrc:/bench/FocusedWindowBench.qml"_s));
-            bare.reset(qobject_cast<QQuickWindow *>(component.create()));
-            if (!bare)
-                return stop(qPrintable(component.errorString()));
-            window = bare.get();
-            field = findItem(window->contentItem(), u"field"_s);
-        }
+        if (!QTest::qWaitFor([&] { return (field = findItem(appWindow->contentItem(), u"dialerNumberInput"_s)); }, 30000))
+            return stop("no dial field");
+        if (!drawBackToBack(appWindow, field, "main_", state))
+            return false;
+        appWindow->hide();
+        stopApp();
+        return true;
+    }
+
+private:
+    bool drawBackToBack(QQuickWindow *window, QQuickItem *field, const std::string &prefix, benchmark::State &state) {
         if (!field || !QTest::qWaitForWindowExposed(window))
             return stop("the window was not shown");
         window->requestActivate();
@@ -306,7 +313,6 @@ public:
             return stop("the window did not become active");
         field->forceActiveFocus();
         QTest::qWait(kSettleMs);
-
         int frames = 0;
         const auto counted = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; },
                                               Qt::DirectConnection);
@@ -322,7 +328,7 @@ public:
         const Use after = threadUse(pid);
         QObject::disconnect(counted);
         QObject::disconnect(next);
-
+        std::fprintf(stderr, "  %swindow:\n", prefix.c_str());
         double cpuNs = 0;
         for (const auto &[kind, use] : after) {
             const ThreadUse was = before.count(kind) ? before.at(kind) : ThreadUse{};
@@ -331,24 +337,19 @@ public:
             if (frameMs >= 0.05)
                 std::fprintf(stderr, "  %-24s %7.2f ms of CPU a frame\n", qPrintable(kind), frameMs);
             if (kind == u"QSGRenderThread"_s)
-                state.counters["render_thread_ms_per_frame"] = frameMs;
+                state.counters[prefix + "render_thread_ms_per_frame"] = frameMs;
             if (kind == u"llvmpipe workers"_s)
-                state.counters["rasteriser_ms_per_frame"] = frameMs;
+                state.counters[prefix + "rasteriser_ms_per_frame"] = frameMs;
             if (kind == u"main thread"_s)
-                state.counters["gui_thread_ms_per_frame"] = frameMs;
+                state.counters[prefix + "gui_thread_ms_per_frame"] = frameMs;
         }
         const bool software = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        std::fprintf(stderr, "  drawn by the %s scene graph\n", software ? "software" : "OpenGL");
         state.counters["software_scene_graph"] = software ? 1 : 0;
-        state.counters["frames_per_s"] = frames / seconds;
-        state.counters["cpu_ms_per_frame"] = cpuNs / 1e6 / std::max(1, frames);
-        bare.reset();
-        appWindow->hide();
-        stopApp();
+        state.counters[prefix + "frames_per_s"] = frames / seconds;
+        state.counters[prefix + "cpu_ms_per_frame"] = cpuNs / 1e6 / std::max(1, frames);
         return true;
     }
 
-private:
     bool stop(const char *why) {
         failure = why;
         return false;
@@ -358,16 +359,16 @@ private:
 void BM_FrameCost(benchmark::State &state) {
     for (auto _ : state) {
         FrameCost bench;
-        if (!bench.run(state.range(0) == 1, state)) {
+        if (!bench.run(state)) {
             state.SkipWithError(bench.failure.c_str());
             return;
         }
     }
 }
-// One case a process (--benchmark_filter=Idle/1/): the idle cases each start their own
-// program, the frame cost starts the application in this one.
+// The idle cases each start a program of their own; the frame cost starts the application in
+// this process, once.
 BENCHMARK(BM_FocusedIdle)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameCost)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {

@@ -316,7 +316,7 @@ void BM_MediaQueryWaitDuringCalls(benchmark::State &state) {
 } // namespace
 
 // One 20 ms frame of a conference hosted here with `members` member calls at the rate (8000
-// for G.711, 48000 for Opus) beside our device at 48 kHz: each member's decoded frame in and
+// for G.711, 16000 for Opus) beside our device at 48 kHz: each member's decoded frame in and
 // its mix out, our microphone in and our speaker's mix out, conversions included. This is
 // what the mix adds to the media threads on top of each call's own work (BM_CallFrame); the
 // share of a core per member is 100 % * (time per frame / 20 ms) / members.
@@ -352,10 +352,10 @@ void BM_ConferenceMix(benchmark::State &state) {
     const double worked = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.counters["core_percent_per_member"] = worked * 100.0 / (double(state.iterations()) * 0.020 * members);
 }
-BENCHMARK(BM_ConferenceMix)->ArgNames({"members", "rate"})->Args({3, 8000})->Args({3, 48000});
+BENCHMARK(BM_ConferenceMix)->ArgNames({"members", "rate"})->Args({3, 8000})->Args({3, 16000});
 BENCHMARK(BM_MediaQueryWaitDuringCalls)->ArgName("calls")->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VoiceProcessor)->ArgNames({"rate", "noise"})->Args({8000, 0})->Args({16000, 0})->Args({48000, 0})->Args({48000, 1});
-BENCHMARK(BM_ResamplerBothWays)->ArgName("codec_rate")->Arg(8000)->Arg(48000);
+BENCHMARK(BM_VoiceProcessor)->ArgNames({"rate", "noise"})->Args({8000, 0})->Args({16000, 0})->Args({16000, 1})->Args({48000, 0})->Args({48000, 1});
+BENCHMARK(BM_ResamplerBothWays)->ArgName("codec_rate")->Arg(8000)->Arg(16000);
 BENCHMARK_CAPTURE(BM_CallFrame, pcmu, "PCMU/8000", false);
 BENCHMARK_CAPTURE(BM_CallFrame, pcmu_srtp, "PCMU/8000", true);
 BENCHMARK_CAPTURE(BM_CallFrame, opus, "opus/48000", false);

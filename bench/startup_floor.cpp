@@ -1,8 +1,9 @@
 // The floor of the start-up benchmark: a bare Qt Quick window with one focused text field,
 // built like the program (same Qt, same build type) and doing nothing else, drawn by the scene
-// graph its one argument names: "opengl" (the default) or "software", the two the program
-// chooses between. It reports its first frame that shows the field focused on standard error,
-// as the program's start-up trace reports its sign-in page.
+// graph its first argument names: "opengl" (the default) or "software", the two the program
+// chooses between, 960 x 640 or as wide and high as the next two arguments say. It reports its
+// first frame that shows the field focused on standard error, as the program's start-up trace
+// reports its sign-in page.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -10,9 +11,11 @@
 #include <QSGRendererInterface>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char *argv[]) {
@@ -20,11 +23,16 @@ int main(int argc, char *argv[]) {
     // started the benchmark in the background left interrupts ignored, which a child inherits.
     std::signal(SIGINT, SIG_DFL);
     const bool software = argc > 1 && std::strcmp(argv[1], "software") == 0;
+    const int width = argc > 3 ? std::max(100, std::atoi(argv[2])) : 960;
+    const int height = argc > 3 ? std::max(100, std::atoi(argv[3])) : 640;
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
     QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\nWindow { width: 960; height: 640; visible: true; title: \"RururarEzov floor\"\n"
-                    "TextInput { objectName: \"usernameField\"; width: 200; height: 30; focus: true } }");
+    engine.loadData(QStringLiteral("import QtQuick\nWindow { width: %1; height: %2; visible: true; title: \"RururarEzov floor\"\n"
+                                   "TextInput { objectName: \"usernameField\"; width: 200; height: 30; focus: true } }")
+                        .arg(width)
+                        .arg(height)
+                        .toUtf8());
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

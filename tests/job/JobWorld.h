@@ -77,6 +77,8 @@ public:
     qint64 pidOf(const QString &name) const;
 
     QString folder() const { return m_folder; }
+    // The world's X server, as DISPLAY names it (":N").
+    QString display() const { return m_displayName; }
     QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
     QString passwordOf(const QString &user) const { return m_users.value(user); }
     QString demoNumber() const { return QStringLiteral("+12125550101"); }

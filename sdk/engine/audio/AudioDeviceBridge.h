@@ -33,7 +33,7 @@ public:
     // A muted microphone sends silence; its level still shows what it hears.
     void setMuted(bool muted) { m_muted = muted; }
     // What the microphone hears is cleaned of the speaker's echo and of steady noise (each
-    // when on) at the codec's rate, before the gain.
+    // when on) at the codec's rate (at most 16 kHz: VoiceProcessor), before the gain.
     void setEchoCancellation(bool on) { m_echoCancellation = on; }
     void setNoiseSuppression(bool on) { m_noiseSuppression = on; }
     float captureLevelDb() const { return m_captureLevelDb; }

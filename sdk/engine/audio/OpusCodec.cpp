@@ -17,10 +17,10 @@ constexpr int kComplexity = 5;
 std::unique_ptr<OpusCodec> OpusCodec::create(int bitrate) {
     std::unique_ptr<OpusCodec> codec(new OpusCodec());
     int err = OPUS_OK;
-    codec->m_encoder = opus_encoder_create(48000, 1, OPUS_APPLICATION_VOIP, &err);
+    codec->m_encoder = opus_encoder_create(kPcmRate, 1, OPUS_APPLICATION_VOIP, &err);
     if (err != OPUS_OK || !codec->m_encoder)
         return nullptr;
-    codec->m_decoder = opus_decoder_create(48000, 1, &err);
+    codec->m_decoder = opus_decoder_create(kPcmRate, 1, &err);
     if (err != OPUS_OK || !codec->m_decoder)
         return nullptr;
     opus_encoder_ctl(codec->m_encoder, OPUS_SET_BITRATE(bitrate));

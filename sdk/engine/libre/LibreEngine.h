@@ -7,6 +7,7 @@
 #include "sdk/engine/TargetVerdicts.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
 #include "sdk/engine/libre/LibreRef.h"
+#include "sdk/engine/libre/NetlinkAddressWatch.h"
 
 #include <chrono>
 #include <list>
@@ -148,6 +149,10 @@ private:
     std::string m_address;     // the address the transports are bound to now
     bool m_reachable = true;
     std::chrono::steady_clock::time_point m_nextWatch{};
+    // The host's address is looked at again only when the kernel told of a change since the
+    // last look, and once a minute whatever it told.
+    NetlinkAddressWatch m_addressWatch;
+    std::chrono::steady_clock::time_point m_nextFullLook{};
     // Where the RTP sockets are bound: the configured bind address, else every address, so
     // that a running call keeps its ports when the host's address changes.
     std::string m_mediaAddress;

@@ -102,6 +102,11 @@ void LibreEngine::watchAddress() {
     if (now < m_nextWatch)
         return;
     m_nextWatch = now + std::chrono::seconds(1);
+    // The subscription is read every time, so that a change long ago is not taken for a new one.
+    const bool told = m_addressWatch.changedSinceLastAsked();
+    if (!told && now < m_nextFullLook)
+        return;
+    m_nextFullLook = now + std::chrono::minutes(1);
     const std::string address = currentAddress();
     const bool reachable = !address.empty();
     if (reachable && address != m_address) {

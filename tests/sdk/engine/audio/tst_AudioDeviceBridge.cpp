@@ -205,31 +205,38 @@ void TestAudioDeviceBridge::muteSendsSilenceButKeepsLevel() {
 }
 
 void TestAudioDeviceBridge::echoOfTheSpeaker_data() {
+    QTest::addColumn<int>("codecRate");
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<double>("atMostDb");
     QTest::addColumn<double>("atLeastDb");
     // Half the level is -6 dB; a canceller that works takes 15 dB more off.
-    QTest::newRow("off: the echo goes out") << false << -5.0 << -7.5;
-    QTest::newRow("on: the echo is taken out") << true << -21.0 << -200.0;
+    QTest::newRow("off: the echo goes out") << 8000 << false << -5.0 << -7.5;
+    QTest::newRow("on: the echo is taken out") << 8000 << true << -21.0 << -200.0;
+    // Opus's wideband frames, and a conference's 48 kHz device cleaned in the voice band.
+    QTest::newRow("16 kHz, on") << 16000 << true << -21.0 << -200.0;
+    QTest::newRow("48 kHz, off") << 48000 << false << -5.0 << -7.5;
+    QTest::newRow("48 kHz, on") << 48000 << true << -21.0 << -200.0;
 }
 
 // What the far end says (noise here) is played, comes back through the room and would be sent
 // back to it: with echo cancellation on, little of it leaves after four seconds.
 void TestAudioDeviceBridge::echoOfTheSpeaker() {
+    QFETCH(int, codecRate);
     QFETCH(bool, cancel);
     QFETCH(double, atMostDb);
     QFETCH(double, atLeastDb);
     AudioDeviceBridge bridge(std::make_unique<EchoingDevice>());
     bridge.setEchoCancellation(cancel);
     QRandomGenerator random(17);
+    const size_t samples = size_t(codecRate / 50);
     double farPower = 0, sentPower = 0;
     for (int frame = 0; frame < 250; ++frame) {
-        std::vector<int16_t> sent(160);
-        bridge.capture(sent.data(), sent.size(), 8000);
-        std::vector<int16_t> far(160);
+        std::vector<int16_t> sent(samples);
+        bridge.capture(sent.data(), sent.size(), codecRate);
+        std::vector<int16_t> far(samples);
         for (auto &sample : far)
             sample = int16_t(std::lround((random.generateDouble() * 2 - 1) * 6000));
-        bridge.play(far.data(), far.size(), 8000);
+        bridge.play(far.data(), far.size(), codecRate);
         if (frame >= 200) {
             farPower += SignalAnalysis::meanPower(far.data(), far.size());
             sentPower += SignalAnalysis::meanPower(sent.data(), sent.size());

@@ -1,11 +1,14 @@
-// Opus through libopus: 20 ms frames at 48 kHz come back close to what went in, and a lost
-// frame is rebuilt from the next packet's redundancy better than by plain concealment.
+// Opus through libopus: 20 ms frames of 16 kHz PCM (48 kHz RTP timestamps) come back close to
+// what went in across the voice band, a peer's fullband stream is heard, and a lost frame is
+// rebuilt from the next packet's redundancy better than by plain concealment.
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/audio/OpusCodec.h"
 
 #include "SignalAnalysis.h"
 
 #include <QTest>
+
+#include <opus.h>
 
 #include <cmath>
 
@@ -17,12 +20,15 @@ class TestOpusCodec : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void fullbandPeerIsHeard();
     void lostFrameFromRedundancy();
     void refusesBrokenPayload();
 };
 
 namespace {
-constexpr int kFrame = 960;
+constexpr int kRate = 16000;
+constexpr int kFrame = 320;
+constexpr int kTimestampStep = 960; // 20 ms of the 48 kHz RTP clock (RFC 7587)
 
 // Voiced speech as the encoder's voice detector hears it: a 100-140 Hz pitch with twenty
 // harmonics under a syllable envelope of 3 Hz. (Redundancy is only sent for speech: a
@@ -30,7 +36,7 @@ constexpr int kFrame = 960;
 std::vector<int16_t> voiced(size_t count) {
     std::vector<int16_t> out(count);
     for (size_t i = 0; i < count; ++i) {
-        const double t = double(i) / 48000.0;
+        const double t = double(i) / kRate;
         const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
         const double pitch = 120 + 20 * std::sin(2 * M_PI * 0.7 * t);
         double v = 0;
@@ -50,6 +56,8 @@ void TestOpusCodec::roundTrip_data() {
     QTest::newRow("440 Hz, -12 dBFS") << 440.0 << 8000.0;
     QTest::newRow("1 kHz, -24 dBFS") << 1000.0 << 2000.0;
     QTest::newRow("3 kHz, -12 dBFS") << 3000.0 << 8000.0;
+    // The top of wideband speech (its fricatives) still passes.
+    QTest::newRow("6 kHz, -12 dBFS") << 6000.0 << 8000.0;
 }
 
 void TestOpusCodec::roundTrip() {
@@ -57,9 +65,11 @@ void TestOpusCodec::roundTrip() {
     QFETCH(double, amplitude);
     auto codec = AudioCodec::create("opus/48000");
     QVERIFY(codec);
+    QCOMPARE(codec->sampleRate(), kRate);
+    QCOMPARE(codec->rtpClockRate(), 48000);
     QCOMPARE(codec->frameSamples(), kFrame);
-    QCOMPARE(codec->frameTimestampStep(), kFrame);
-    const auto input = SignalAnalysis::sine(frequency, 48000, kFrame * 100, amplitude);
+    QCOMPARE(codec->frameTimestampStep(), kTimestampStep);
+    const auto input = SignalAnalysis::sine(frequency, kRate, kFrame * 100, amplitude);
     std::vector<int16_t> output;
     for (size_t at = 0; at < input.size(); at += kFrame) {
         const auto payload = codec->encode(input.data() + at);
@@ -70,14 +80,49 @@ void TestOpusCodec::roundTrip() {
         output.insert(output.end(), pcm.begin(), pcm.end());
     }
     // Skip the first half second, where the encoder settles.
-    const size_t from = 24000, count = 48000;
-    const size_t delay = SignalAnalysis::bestDelay(input, output, 960, from, count);
-    const double inPower = SignalAnalysis::tonePower(input.data() + from, count, frequency, 48000);
-    const double outPower = SignalAnalysis::tonePower(output.data() + from + delay, count, frequency, 48000);
+    const size_t from = kRate / 2, count = kRate;
+    const size_t delay = SignalAnalysis::bestDelay(input, output, kFrame, from, count);
+    const double inPower = SignalAnalysis::tonePower(input.data() + from, count, frequency, kRate);
+    const double outPower = SignalAnalysis::tonePower(output.data() + from + delay, count, frequency, kRate);
     const double levelDb = 10.0 * std::log10(outPower / inPower);
     QVERIFY2(std::abs(levelDb) < 1.0, qPrintable(QString::number(levelDb)));
     const double snr = SignalAnalysis::snrDb(input, output, delay, from, count);
     QVERIFY2(snr >= 12.0, qPrintable(QStringLiteral("SNR %1 dB at delay %2").arg(snr).arg(delay)));
+}
+
+// A peer that encodes fullband (libopus itself at 48 kHz, not our encoder): its packets decode
+// to whole 16 kHz frames that carry its tone at its level, and its band above 8 kHz is gone
+// rather than folded into the voice band.
+void TestOpusCodec::fullbandPeerIsHeard() {
+    int err = OPUS_OK;
+    OpusEncoder *peer = opus_encoder_create(48000, 1, OPUS_APPLICATION_AUDIO, &err);
+    QVERIFY(peer && err == OPUS_OK);
+    opus_encoder_ctl(peer, OPUS_SET_BITRATE(64000));
+    opus_encoder_ctl(peer, OPUS_SET_BANDWIDTH(OPUS_BANDWIDTH_FULLBAND));
+    auto codec = AudioCodec::create("opus/48000");
+    QVERIFY(codec);
+    // 1 kHz in the voice band and 12 kHz above it, each at -18 dBFS.
+    auto input = SignalAnalysis::sine(1000.0, 48000, 960 * 100, 4000.0);
+    const auto high = SignalAnalysis::sine(12000.0, 48000, input.size(), 4000.0);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = int16_t(input[i] + high[i]);
+    std::vector<int16_t> output;
+    for (size_t at = 0; at < input.size(); at += 960) {
+        uint8_t packet[1500];
+        const int size = opus_encode(peer, input.data() + at, 960, packet, sizeof packet);
+        QVERIFY(size > 0);
+        const auto pcm = codec->decode(packet, size_t(size));
+        QCOMPARE(pcm.size(), size_t(kFrame));
+        output.insert(output.end(), pcm.begin(), pcm.end());
+    }
+    opus_encoder_destroy(peer);
+    const size_t from = kRate / 2, count = kRate;
+    const double tone = SignalAnalysis::tonePower(output.data() + from, count, 1000.0, kRate);
+    const double levelDb = 10.0 * std::log10(tone / (4000.0 * 4000.0 / 4.0));
+    QVERIFY2(std::abs(levelDb) < 1.0, qPrintable(QString::number(levelDb)));
+    // 12 kHz would fold to 4 kHz at 16 kHz: nothing of it is there.
+    const double folded = SignalAnalysis::tonePower(output.data() + from, count, 4000.0, kRate);
+    QVERIFY2(folded < tone / 1000.0, qPrintable(QStringLiteral("%1 at 4 kHz against %2 at 1 kHz").arg(folded).arg(tone)));
 }
 
 // Two decoders see the same packets except one: the first rebuilds it from the redundancy

@@ -4,7 +4,7 @@
 #include "app/CommandFrame.h"
 #include "app/CommandPlan.h"
 #include "fuzz/FuzzCheck.h"
-#include "sdk/Factory.h"
+#include "sdk/Address.h"
 
 #include <QtEndian>
 
@@ -20,11 +20,10 @@ QStringList commandLineTexts(const QString &text) {
 
 void checkPlan(const QString &text) {
     CommandPlan::AddressReader reader;
-    reader.create = [](const QString &address) { return tavrel::Factory::get()->createAddress(address.toStdString()); };
+    reader.create = [](const QString &address) { return tavrel::Address::parse(address.toStdString()); };
     reader.interpret = [](const QString &address) {
-        const auto factory = tavrel::Factory::get();
-        const auto made = factory->createAddress(address.toStdString());
-        return made ? made : factory->createAddress("sip:" + address.toStdString());
+        const auto made = tavrel::Address::parse(address.toStdString());
+        return made ? made : tavrel::Address::parse("sip:" + address.toStdString());
     };
     const CommandPlan::Plan plan = CommandPlan::read(text, reader);
     for (const CommandPlan::Step &step : plan.steps) {

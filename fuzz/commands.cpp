@@ -5,7 +5,7 @@
 #include "app/ClickToCall.h"
 #include "app/CommandPlan.h"
 #include "fuzz/FuzzCheck.h"
-#include "sdk/Factory.h"
+#include "sdk/Address.h"
 
 #include <QRegularExpression>
 
@@ -84,13 +84,12 @@ bool typedAsCommand(const QString &text) {
 void checkPlan(const QString &text) {
     CommandPlan::AddressReader reader;
     reader.create = [](const QString &address) {
-        return tavrel::Factory::get()->createAddress(address.toStdString());
+        return tavrel::Address::parse(address.toStdString());
     };
     // The dial's own reading needs a running core; the plan only needs some address back.
     reader.interpret = [](const QString &address) {
-        const auto factory = tavrel::Factory::get();
-        const auto made = factory->createAddress(address.toStdString());
-        return made ? made : factory->createAddress("sip:" + address.toStdString());
+        const auto made = tavrel::Address::parse(address.toStdString());
+        return made ? made : tavrel::Address::parse("sip:" + address.toStdString());
     };
     const CommandPlan::Plan plan = CommandPlan::read(text, reader);
     const bool typed = typedAsCommand(text);

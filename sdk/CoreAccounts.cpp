@@ -3,6 +3,7 @@
 #include "sdk/Core.h"
 
 #include "sdk/CallLogStore.h"
+#include "sdk/chat/ChatRooms.h"
 #include "sdk/SdkHooks.h"
 
 #include <algorithm>

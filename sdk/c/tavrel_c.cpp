@@ -2,27 +2,15 @@
 #include "sdk/c/tavrel_c.h"
 
 #include "sdk/Core.h"
-#include "sdk/c/ToolboxLog.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 using namespace tavrel;
 
 namespace {
-std::atomic<VxktLogHandler> gHandler{nullptr};
-std::atomic<unsigned int> gMask{VXKT_LOG_WARNING | VXKT_LOG_ERROR | VXKT_LOG_FATAL};
-
 const char *orNull(const std::string &s) {
     return s.empty() ? nullptr : s.c_str();
-}
-
-void callHandler(VxktLogHandler handler, const char *domain, VxktLogLevel level, const char *fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    handler(domain, level, fmt, args);
-    va_end(args);
 }
 
 char *cCopyOf(const std::string &s) {
@@ -36,24 +24,7 @@ char *cCopyOf(const std::string &s) {
 thread_local std::string tText;
 } // namespace
 
-namespace tavrel {
-void toolboxLog(const std::string &domain, LogLevel level, const std::string &message) {
-    const VxktLogHandler handler = gHandler.load();
-    if (!handler || (gMask.load() & static_cast<unsigned int>(level)) == 0)
-        return;
-    callHandler(handler, domain.c_str(), static_cast<VxktLogLevel>(level), "%s", message.c_str());
-}
-} // namespace tavrel
-
 extern "C" {
-
-void vxkt_set_log_handler(VxktLogHandler handler) {
-    gHandler = handler;
-}
-
-void vxkt_set_log_level_mask(unsigned int mask) {
-    gMask = mask;
-}
 
 void vxkt_free(void *ptr) {
     std::free(ptr);

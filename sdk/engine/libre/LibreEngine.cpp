@@ -20,6 +20,7 @@
 #include "sdk/engine/libre/LibreTls.h"
 #include "sdk/engine/audio/AudioDeviceBridge.h"
 #include "sdk/engine/audio/CallRecording.h"
+#include "sdk/engine/audio/FramePump.h"
 #include "sdk/engine/audio/MediaCounterBoard.h"
 #include "sdk/engine/pulse/PulseCallAudio.h"
 #include "sdk/engine/pulse/PulseDeviceMonitor.h"

@@ -6,6 +6,8 @@
 #include "sdk/engine/audio/AudioDeviceBridge.h"
 #include "sdk/engine/audio/CallRecording.h"
 #include "sdk/engine/audio/MediaCounterBoard.h"
+#include "sdk/engine/audio/FramePump.h"
+#include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
 #include "sdk/engine/libre/LibreSrtp.h"

@@ -118,7 +118,9 @@ grep -q '^Crash reports: Help > Privacy > "Send crash reports" on, then the FIFO
     "$OUT/launcher.out" || fail "the launcher does not say how crash reports are tried"
 grep -q '^Updates: Settings > Updates > "Check now" finds the simulator'"'"'s release' "$OUT/launcher.out" ||
     fail "the launcher does not say how updates are tried"
-grep -q '^  "link down", "link up", "stop edge CODE", "start edge CODE" (one edge'"'"'s registrar: eu1 us1):$' "$OUT/launcher.out" ||
+grep -q '^  "link down", "link up", "stop edge CODE", "start edge CODE" (one edge'"'"'s registrar: eu1 us1),$' "$OUT/launcher.out" ||
+    fail "the control FIFO's lines are not said"
+grep -q '^  "platform fails", "platform returns" (every outcome answered 503, then answered again):$' "$OUT/launcher.out" ||
     fail "the control FIFO's lines are not said"
 grep -q '^  +17135550199 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
 HOURS_LINE="$(grep '^  +[0-9]* is outside its calling hours (09:00-17:00 in ' "$OUT/launcher.out")" ||

@@ -1,6 +1,6 @@
-// The steps a person takes at the demo program, shared by the fault and shift tests: waits for a
-// condition, dials from the dialer, hangs up, saves an outcome. Each step fails the running test
-// (QVERIFY) with what the screens showed; test thread.
+// The steps a person takes at the demo program, shared by the job tests: waits for a condition,
+// signs in and out, dials from the dialer, hangs up, saves an outcome. Each step fails the
+// running test (QVERIFY) with what the screens showed; test thread.
 #pragma once
 
 #include "JobWorld.h"

@@ -588,8 +588,9 @@ class TestSoak : public QObject {
         return ids;
     }
 
-    // Outcomes saved while the platform answers each of them 503: the calls' outcomes are posted
-    // and refused, none is recorded; the platform then answers again.
+    // Outcomes saved while the platform answers each of them 503: the oldest is posted and
+    // refused (the others wait behind it in the queue), none is recorded; the platform then
+    // answers again.
     QString outcomesWhilePlatformFails() {
         const qsizetype requestsFrom = m_world.log(u"sim-requests.log"_s).size();
         const QStringList recordedBefore = recordedOutcomes();
@@ -605,7 +606,7 @@ class TestSoak : public QObject {
             if (!cause.isEmpty())
                 return u"call %1: %2"_s.arg(call + 1).arg(cause);
         }
-        // The outcomes saved meanwhile were posted and refused: the platform recorded none of them.
+        // What was posted meanwhile was refused: the platform recorded none of it.
         QSet<QString> refused;
         if (!eventually([&] {
                 const QStringList posts = outcomePostsSince(requestsFrom);
@@ -681,6 +682,31 @@ class TestSoak : public QObject {
         return true;
     }
 
+    // What the shift lost: each call since the last sign-in in the history, each outcome saved
+    // recorded by the platform exactly once (those it refused while failing too), each message
+    // at the peer and its reply received.
+    QStringList lostAfterTheShift() {
+        QStringList lost;
+        if (const QString history = historyKeptSinceSignIn(); !history.isEmpty())
+            lost << history;
+        if (!eventually([&] { return outcomesRecorded(); }, 300000))
+            lost << u"%1 outcomes recorded, %2 saved"_s.arg(recordedOutcomes().size() - m_outcomesBefore).arg(m_outcomesSaved);
+        const QStringList recorded = recordedOutcomes().mid(m_outcomesBefore);
+        const QSet<QString> distinct(recorded.cbegin(), recorded.cend());
+        if (recorded.size() != m_outcomesSaved || distinct.size() != m_outcomesSaved)
+            lost << u"%1 outcomes recorded (%2 calls), %3 saved"_s.arg(recorded.size()).arg(distinct.size()).arg(m_outcomesSaved);
+        for (const QString &id : std::as_const(m_refusedOutcomes))
+            if (recorded.count(id) != 1)
+                lost << u"the refused outcome of %1 recorded %2 times"_s.arg(id).arg(recorded.count(id));
+        const QString peerLog = m_world.log(ChatPeerLog);
+        for (const QString &text : std::as_const(m_sentTexts))
+            if (!peerLog.contains(text))
+                lost << u"\"%1\" not at the peer"_s.arg(text);
+        if (m_repliesReceived != m_messagesSent)
+            lost << u"%1 replies to %2 messages"_s.arg(m_repliesReceived).arg(m_messagesSent);
+        return lost;
+    }
+
     // The figures as a Markdown table, printed and written to the report file.
     void writeFigures(qint64 seconds) {
         QString table = u"| calls | resident memory (MB) | descriptors | threads (of them pooled) | CPU between calls (%% of a core) |\n|---|---|---|---|---|\n"_s;
@@ -700,7 +726,8 @@ class TestSoak : public QObject {
             failures += u"%1 %2, "_s.arg(it.value()).arg(it.key());
         const QString report = u"Shift of %1 s: %2 calls completed (%3), %4 failed%5; %6 outcomes saved (%8 of them refused "
                                  "while the platform failed, then sent again); %9 messages sent, %10 replies received; "
-                                 "%11 supervisions (Listen, Whisper, Join).\n\n%7"_s
+                                 "%11 supervisions (Listen, Whisper, Join); %12 history rows found where they belong "
+                                 "at each sign-out.\n\n%7"_s
                                    .arg(seconds)
                                    .arg(std::accumulate(m_completedByKind.cbegin(), m_completedByKind.cend(), 0))
                                    .arg(kinds.chopped(qMin<qsizetype>(2, kinds.size())))
@@ -711,7 +738,8 @@ class TestSoak : public QObject {
                                    .arg(m_refusedOutcomes.size())
                                    .arg(m_messagesSent)
                                    .arg(m_repliesReceived)
-                                   .arg(m_supervisions);
+                                   .arg(m_supervisions)
+                                   .arg(m_historyRowsChecked);
         qInfo().noquote() << "\n" + report;
         const QString path = qEnvironmentVariable("RURU_SOAK_REPORT", QStringLiteral(RURU_BUILD_DIR) + u"/soak-figures.md"_s);
         QFile file(path);
@@ -807,27 +835,12 @@ private slots:
         }
         if (m_samples.last().first != m_calls)
             m_samples.append({m_calls, sample()});
+        // Nothing of the shift lost, once it ran to its end; what was, goes into the table.
+        if (m_failuresByCause.isEmpty())
+            for (const QString &lost : lostAfterTheShift())
+                ++m_failuresByCause[u"after the shift: "_s + lost];
         writeFigures(shift.elapsed() / 1000);
         QVERIFY2(m_failuresByCause.isEmpty(), qPrintable(m_failuresByCause.keys().join(u"; "_s)));
-
-        // Nothing of the shift lost: each call in the history, each outcome at the platform once.
-        const QString lost = historyKeptSinceSignIn();
-        QVERIFY2(lost.isEmpty(), qPrintable(lost));
-        QVERIFY2(eventually([&] { return outcomesRecorded(); }, 300000),
-                 qPrintable(m_world.log(u"sim-outcomes.log"_s)));
-        QStringList recorded;
-        for (const QString &line : m_world.log(u"sim-outcomes.log"_s).split(u'\n', Qt::SkipEmptyParts))
-            recorded << line.section(u' ', 0, 0);
-        recorded = recorded.mid(m_outcomesBefore);
-        QCOMPARE(recorded.size(), m_outcomesSaved);
-        QCOMPARE(QSet<QString>(recorded.cbegin(), recorded.cend()).size(), m_outcomesSaved);
-        for (const QString &id : std::as_const(m_refusedOutcomes))
-            QVERIFY2(recorded.count(id) == 1, qPrintable(u"%1 recorded %2 times after the platform returned"_s.arg(id).arg(recorded.count(id))));
-        // Each message sent reached the peer once, and the peer's reply to each was received.
-        const QString peerLog = m_world.log(ChatPeerLog);
-        for (const QString &text : std::as_const(m_sentTexts))
-            QVERIFY2(peerLog.contains(text), qPrintable(text));
-        QCOMPARE(m_repliesReceived, m_messagesSent);
 
         // No growth past the bounds from the end of the first round.
         const Usage last = m_samples.last().second;

@@ -5,6 +5,9 @@
 // at, in a one-to-one conversation and a group with its event rows.
 #include "tests/view/Control/Display/Chat/ChatMessagesDriver.h"
 
+#include <algorithm>
+#include <functional>
+
 class TestChatBubbles : public QObject, private ChatMessagesDriver {
     Q_OBJECT
 
@@ -233,6 +236,40 @@ private slots:
         QVERIFY(expected > 0);
         QCOMPARE(shown->property("font").value<QFont>().pixelSize(), expected);
         QCOMPARE(find(bubble, u"chatMessageBubbleFill"_s)->isVisible(), bubbleDrawn);
+    }
+
+    // A message of two texts shows both, in their order; each emoji-only text is drawn large,
+    // and a message of two texts is not emoji alone: its bubble is drawn.
+    void twoTexts() {
+        const auto message = appendMessage({u"\U0001F600"_s});
+        inSdk([&] {
+            auto second = std::make_shared<tavrel::Content>();
+            second->setType("text");
+            second->setSubtype("plain");
+            second->setUtf8Text("\xF0\x9F\x8E\x89"); // U+1F389
+            TestControl::addChatMessageContent(message, second);
+        });
+        show(m_room);
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY((bubble = bubbleIn(row(list(), 0))));
+        QTest::qWait(300); // the layout settled
+        QList<QQuickItem *> texts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == u"chatTextContent"_s && item->isVisible())
+                texts << item;
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(bubble);
+        QCOMPARE(texts.size(), 2);
+        std::sort(texts.begin(), texts.end(), [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        QCOMPARE(texts[0]->property("text").toString(), u"\U0001F600"_s);
+        QCOMPARE(texts[1]->property("text").toString(), u"\U0001F389"_s);
+        QVERIFY(texts[0]->mapToScene({}).y() + texts[0]->height() <= texts[1]->mapToScene({}).y() + 1);
+        const int emoji = evalIn(texts[0], u"Typography.emoji.pixelSize"_s).toInt();
+        for (QQuickItem *text : std::as_const(texts))
+            QCOMPARE(text->property("font").value<QFont>().pixelSize(), emoji);
+        QVERIFY(find(bubble, u"chatMessageBubbleFill"_s)->isVisible());
     }
 
     // Emoji are drawn in colour wherever a bubble shows them: in the text, alone or among

@@ -64,9 +64,11 @@ void checkOpus(OpusCodec &codec, const std::vector<uint8_t> &packet, const std::
     std::unique_ptr<uint8_t[]> exact(new uint8_t[std::max<size_t>(packet.size(), 1)]);
     std::copy(packet.begin(), packet.end(), exact.get());
     const std::vector<int16_t> pcm = codec.decode(packet.empty() ? nullptr : exact.get(), packet.size());
-    FUZZ_CHECK(pcm.size() <= 5760, "a payload gives at most 120 ms");
+    // The header counts 48 kHz samples; the codec gives PCM at its own rate.
+    FUZZ_CHECK(pcm.size() <= size_t(codec.sampleRate() * 120 / 1000), "a payload gives at most 120 ms");
     if (!pcm.empty())
-        FUZZ_CHECK(int(pcm.size()) == opusSamples(packet), "a payload gives the duration its header says");
+        FUZZ_CHECK(int(pcm.size()) == opusSamples(packet) / (48000 / codec.sampleRate()),
+                   "a payload gives the duration its header says");
     std::unique_ptr<uint8_t[]> exactNext(new uint8_t[std::max<size_t>(next.size(), 1)]);
     std::copy(next.begin(), next.end(), exactNext.get());
     const std::vector<int16_t> concealed = codec.conceal(next.empty() ? nullptr : exactNext.get(), next.size());

@@ -85,18 +85,15 @@ QImage ThumbnailAsyncImageResponse::createThumbnail(const QString &path, const Q
     return result;
 }
 
-void ThumbnailAsyncImageResponse::run() {
-    const QFileInfo info(m_path);
-    if (!info.isFile()) {
-        m_error = u"not a file"_s;
-        emit finished();
-        return;
-    }
-    QString readable = m_path;
+ThumbnailAsyncImageResponse::Made ThumbnailAsyncImageResponse::make(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {{}, u"not a file"_s};
+    QString readable = path;
     QString copy;
     const IFacadePort *port = IFacadePort::instance();
     if (port && port->filesEncrypted()) {
-        if (const auto content = tavrel::Factory::get()->createContentFromFile(m_path.toStdString()))
+        if (const auto content = tavrel::Factory::get()->createContentFromFile(path.toStdString()))
             copy = QString::fromStdString(content->exportPlainFile());
         if (!copy.isEmpty())
             readable = copy;
@@ -109,12 +106,29 @@ void ThumbnailAsyncImageResponse::run() {
         else if (QMimeDatabase().mimeTypeForFile(readable).name().startsWith(u"video/"_s))
             image = QImage(readable);
     }
+    Made made;
     if (!image.isNull())
-        m_image = createThumbnail(readable, image);
+        made.image = createThumbnail(readable, image);
     // Every path: the plain copy goes before anyone hears of the result.
     if (!copy.isEmpty())
         QFile::remove(copy);
-    if (m_image.isNull())
-        m_error = u"no picture"_s;
+    if (made.image.isNull())
+        made.error = u"no picture"_s;
+    return made;
+}
+
+void ThumbnailAsyncImageResponse::finishWith(const QImage &image, const QString &error) {
+    m_image = image;
+    m_error = error;
     emit finished();
+}
+
+void ThumbnailAsyncImageResponse::run() {
+    const Made made = make(m_path);
+    finishWith(made.image, made.error);
+}
+
+void ThumbnailJob::run() {
+    const ThumbnailAsyncImageResponse::Made made = ThumbnailAsyncImageResponse::make(m_path);
+    emit this->made(made.image, made.error);
 }

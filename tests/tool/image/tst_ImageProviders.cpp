@@ -19,6 +19,8 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
 #include <QQuickTextureFactory>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -218,6 +220,44 @@ private slots:
         const QImage image = thumbnail(QDir(m_dir.path()).absoluteFilePath(name), &error);
         QVERIFY(image.isNull());
         QVERIFY(!error.isEmpty());
+    }
+
+    // The engine keeps a response in its loader thread and deletes it there once it has
+    // finished: the provider's responses finish in that thread, not in the pool's, where the
+    // signal raced with the deletion (the sanitizer saw that race; this checks the thread).
+    void providerFinishesInTheOwnersThread() {
+        const QString path = m_dir.filePath(u"owner.png"_s);
+        QVERIFY(halves(QSize(64, 48)).save(path));
+        ThumbnailProvider provider;
+        QThread loader;
+        QObject inLoader;
+        inLoader.moveToThread(&loader);
+        loader.start();
+        constexpr int Count = 40;
+        QAtomicInt inOwner, elsewhere, withPicture;
+        QSemaphore deleted;
+        for (int i = 0; i < Count; ++i)
+            QMetaObject::invokeMethod(&inLoader, [&] {
+                QQuickImageResponse *response = provider.requestImageResponse(path, QSize());
+                QObject::connect(response, &QObject::destroyed, [&] { deleted.release(); });
+                QObject::connect(
+                    response, &QQuickImageResponse::finished, response,
+                    [&, response] {
+                        (QThread::currentThread() == &loader ? inOwner : elsewhere).ref();
+                        std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+                        if (factory && factory->image().width() > 0)
+                            withPicture.ref();
+                        response->deleteLater();
+                    },
+                    Qt::DirectConnection);
+            });
+        const bool allDeleted = deleted.tryAcquire(Count, 60000);
+        loader.quit();
+        loader.wait();
+        QVERIFY(allDeleted);
+        QCOMPARE(elsewhere.loadRelaxed(), 0);
+        QCOMPARE(inOwner.loadRelaxed(), Count);
+        QCOMPARE(withPicture.loadRelaxed(), Count);
     }
 
     // With the profile encrypted the thumbnail is read from a plain copy, which is gone by the

@@ -413,6 +413,14 @@ QStringList JobWorld::texts(const QString &window) {
     return lines;
 }
 
+QStringList JobWorld::textsNamed(const QString &window, const QString &name) {
+    QStringList found;
+    for (const QString &line : texts(window))
+        if (line.startsWith(name + u": "_s))
+            found << line.mid(name.size() + 2).section(u" | "_s, 0, 0);
+    return found;
+}
+
 QString JobWorld::screenText(const QString &window) {
     return texts(window).join(u'\n');
 }

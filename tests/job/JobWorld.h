@@ -107,6 +107,8 @@ public:
     bool key(const QString &sequence, const QString &name = {});
     // The texts and accessible names the window shows, each as "objectName: text | name".
     QStringList texts(const QString &window);
+    // The texts the window shows under that object name, in order.
+    QStringList textsNamed(const QString &window, const QString &name);
     // Every text and accessible name the window shows, joined.
     QString screenText(const QString &window);
     bool windowShown(const QString &window);

@@ -41,15 +41,6 @@ class TestCallsJob : public QObject {
     static int count(const QString &text, const QString &what) { return int(text.count(what)); }
     // The messages of a log written since the snapshot.
     QString since(const QString &log, const QString &before) { return m_world.log(log).mid(before.size()); }
-    // The texts of the shown items of that name in the window.
-    QStringList textsOf(const QString &window, const QString &name) {
-        QStringList found;
-        for (const QString &line : m_world.texts(window))
-            if (line.startsWith(name + u": "_s))
-                found << line.mid(name.size() + 2).section(u" | "_s, 0, 0);
-        return found;
-    }
-
     void signIn() {
         QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000), qPrintable(m_world.diagnostics()));
         const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
@@ -103,7 +94,7 @@ class TestCallsJob : public QObject {
 
     // The second call connected: the call list shows both, the first held at its peer.
     void secondCallConnected(const QString &firstLog, const QString &firstBefore) {
-        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListName"_s).size() == 2; }),
+        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size() == 2; }),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY2(eventually([&] { return since(firstLog, firstBefore).contains(u"a=sendonly"_s); }),
                  qPrintable(since(firstLog, firstBefore).right(3000)));
@@ -176,7 +167,7 @@ private slots:
             const QString digits = typed.mid(1);
             for (const QString &line : since(u"kamailio.log"_s, kamailioBefore).split(u'\n'))
                 QVERIFY2(!(line.contains(u"INVITE"_s) && line.contains(digits)), qPrintable(line));
-            QCOMPARE(textsOf(u"callsWindow"_s, u"callListName"_s).size(), 0);
+            QCOMPARE(m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size(), 0);
             QVERIFY(m_world.render(u"callsWindow"_s, u"add-call-refused-"_s + tag));
             m_steps.endCallsShown();
             return;
@@ -191,7 +182,7 @@ private slots:
         // Named as typed, in the header and in the call list; no "Private number" anywhere.
         QVERIFY2(eventually([&] { return m_world.text(u"remotePartyCaptionName"_s).contains(shownAs); }, 20000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListName"_s).contains(shownAs); }, 20000),
+        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).contains(shownAs); }, 20000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY2(!m_world.screenText(u"callsWindow"_s).contains(Private), qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.render(u"callsWindow"_s, u"add-call-connected-"_s + tag));
@@ -245,7 +236,7 @@ private slots:
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         if (!m_world.shown(u"callListEndButton"_s))
             QVERIFY(m_world.click(u"callListButton"_s));
-        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListState"_s) ==
+        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListState"_s) ==
                                          QStringList{u"Group call in progress"_s, u"Group call in progress"_s}; }, 30000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.render(u"callsWindow"_s, u"group-call-list"_s));
@@ -262,7 +253,7 @@ private slots:
         QVERIFY2(m_world.windowShown(u"callsWindow"_s), qPrintable(m_world.diagnostics()));
         if (!m_world.shown(u"callListPanel"_s))
             QVERIFY(m_world.click(u"callListButton"_s));
-        QVERIFY2(eventually([&] { return textsOf(u"callsWindow"_s, u"callListName"_s).size() == 1; }, 30000),
+        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size() == 1; }, 30000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.enabled(u"endCallButton"_s));
         QVERIFY(m_world.render(u"callsWindow"_s, u"group-call-member-left"_s));
@@ -322,7 +313,7 @@ private slots:
         };
         QVERIFY(closeMain());
         // The question's text and its buttons, as the main window shows them.
-        const auto asked = [&] { return textsOf(u"main"_s, u"defaultText"_s).contains(u"Quit RururarEzov?"_s); };
+        const auto asked = [&] { return m_world.textsNamed(u"main"_s, u"defaultText"_s).contains(u"Quit RururarEzov?"_s); };
         QVERIFY2(eventually(asked, 20000), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(m_world.render(u"main"_s, u"close-during-call-asks"_s));
         // Nothing ended while it asks.

@@ -395,15 +395,6 @@ class TestSoak : public QObject {
         return {};
     }
 
-    // The texts the window shows under that object name, in order.
-    QStringList textsOf(const QString &window, const QString &name) {
-        QStringList found;
-        for (const QString &line : m_world.texts(window))
-            if (line.startsWith(name + u": "_s))
-                found << line.mid(name.size() + 2).section(u" | "_s, 0, 0);
-        return found;
-    }
-
     // Saves each after-call form that shows now or within a few seconds (a call whose transfer
     // or conference ended more than one call asks for each); false when one did not save.
     bool formsSaved() {
@@ -479,10 +470,10 @@ class TestSoak : public QObject {
         if (!eventually([&] { return m_world.enabled(u"mergeCallsButton"_s); }, 30000) || !clickWhenStill(u"mergeCallsButton"_s))
             return u"calls not merged"_s;
         if (!eventually([&] {
-                return callListShown() && textsOf(u"callsWindow"_s, u"callListState"_s) ==
+                return callListShown() && m_world.textsNamed(u"callsWindow"_s, u"callListState"_s) ==
                                               QStringList{u"Group call in progress"_s, u"Group call in progress"_s};
             }, 60000))
-            return u"no group call of two (%1)"_s.arg(textsOf(u"callsWindow"_s, u"callListState"_s).join(u", "_s));
+            return u"no group call of two (%1)"_s.arg(m_world.textsNamed(u"callsWindow"_s, u"callListState"_s).join(u", "_s));
         const qsizetype beforeEnd = m_world.log(NumberLog).size();
         m_steps.endCallsShown();
         if (!eventually([&] { return JobSteps::count(m_world.log(NumberLog).mid(beforeEnd), u"BYE sip:"_s) >= 2; }))

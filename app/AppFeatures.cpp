@@ -223,6 +223,8 @@ void App::createAfterCallOutcome(const QUrl &baseUrl) {
     options.storage.write = [](const QString &path, const QByteArray &bytes) {
         return SecureStorage::writeEncrypted(path, bytes);
     };
+    // An outcome is the agent's who saved it: it waits through another line's session.
+    options.owner = [this] { return m_lineKey; };
     m_outcomeQueue = new OutcomeQueue(m_outcomeSender, file, options, this);
     connect(this, &App::coreStartedChanged, m_outcomeQueue, [queue = m_outcomeQueue] { queue->open(); });
     m_afterCallOutcome = new AfterCallOutcomeCore(m_outcomeSender, m_outcomeQueue, this);

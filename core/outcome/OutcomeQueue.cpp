@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lOutcomeQueue, "quillet.outcome.queue")
@@ -95,6 +97,7 @@ QByteArray OutcomeQueue::enqueue(const QString &callId, const QByteArray &body, 
     item.body = body;
     item.key = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toUtf8();
     item.created = now();
+    item.owner = currentOwner();
     QList<Item> next = m_items;
     next.append(item);
     if (!persist(next))
@@ -137,14 +140,28 @@ void OutcomeQueue::pump() {
     }
     if (m_items.isEmpty() || !m_sender)
         return;
+    // The oldest item of this session; the others wait for their own line's session (the
+    // session change flushes), and are looked at again now and then for their age.
+    const auto first = std::find_if(m_items.cbegin(), m_items.cend(), [this](const Item &item) { return sendableNow(item); });
+    if (first == m_items.cend()) {
+        startTimer(m_options.maxRetryMs);
+        return;
+    }
     m_inFlight = true;
-    const Item &first = m_items.constFirst();
-    m_sender->send(first.callId, first.body, first.key,
-                   [this, alive = m_alive, key = first.key](int status) {
+    m_sender->send(first->callId, first->body, first->key,
+                   [this, alive = m_alive, key = first->key](int status) {
                        // A queue already gone is not touched, not even to ask it.
                        if (*alive)
                            onDone(alive, key, status);
                    });
+}
+
+QString OutcomeQueue::currentOwner() const {
+    return m_options.owner ? m_options.owner() : QString();
+}
+
+bool OutcomeQueue::sendableNow(const Item &item) const {
+    return item.owner.isEmpty() || item.owner == currentOwner();
 }
 
 void OutcomeQueue::onDone(const std::shared_ptr<bool> &alive, const QByteArray &key, int status) {

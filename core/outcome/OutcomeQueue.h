@@ -20,7 +20,8 @@ Q_DECLARE_LOGGING_CATEGORY(lOutcomeQueue)
 // request). An acknowledged outcome is on disk: enqueue answers its key only once the file
 // holding it is committed, and refuses (empty key) rather than evict an earlier outcome when
 // the queue is full. An item leaves only when delivered, refused by the server or expired;
-// the last two are announced by dropped.
+// the last two are announced by dropped. An item waits while another line than the one that
+// saved it is signed in, and goes out with its own line's next session.
 class OutcomeQueue : public QObject {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ public:
         std::function<qint64()> clock; // ms since the epoch; empty: the system clock
         OutcomeStorage::Hooks storage; // empty: a plain file
         OutcomeStorage::Checkpoint checkpoint; // see OutcomeStorage; also "delivered-unrecorded"
+        // Whose session the queue works in now (a key of the signed-in line, empty while none
+        // is): an outcome is posted only in the session of the line that saved it, as the
+        // platform records it as that session's agent's. Empty function: one owner for all.
+        std::function<QString()> owner;
     };
     struct Item {
         QString callId;
@@ -40,6 +45,7 @@ public:
         QByteArray key;  // lower-case UUID text without braces, fixed for the item's life
         int attempts = 0; // sends that ended in a retryable status
         qint64 created = 0; // ms since the epoch
+        QString owner;      // the session that saved it; empty: any (also items of earlier files)
     };
     enum class Refusal { None, NotReady, Full, WriteFailed, Invalid };
 
@@ -78,6 +84,8 @@ signals:
 
 private:
     void pump();
+    QString currentOwner() const;
+    bool sendableNow(const Item &item) const;
     void onDone(const std::shared_ptr<bool> &alive, const QByteArray &key, int status);
     bool persist(const QList<Item> &items);
     void load();

@@ -35,11 +35,14 @@ QList<OutcomeQueue::Item> decodeEarlierForm(const QJsonArray &entries, qint64 no
 QByteArray encode(const QList<OutcomeQueue::Item> &items) {
     QJsonArray array;
     for (const OutcomeQueue::Item &item : items) {
-        array.append(QJsonObject{{u"callId"_s, item.callId},
-                                 {u"body"_s, QString::fromUtf8(item.body)},
-                                 {u"key"_s, QString::fromUtf8(item.key)},
-                                 {u"attempts"_s, item.attempts},
-                                 {u"created"_s, QString::number(item.created)}});
+        QJsonObject entry{{u"callId"_s, item.callId},
+                          {u"body"_s, QString::fromUtf8(item.body)},
+                          {u"key"_s, QString::fromUtf8(item.key)},
+                          {u"attempts"_s, item.attempts},
+                          {u"created"_s, QString::number(item.created)}};
+        if (!item.owner.isEmpty())
+            entry.insert(u"owner"_s, item.owner);
+        array.append(entry);
     }
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
@@ -71,6 +74,7 @@ Decoded decode(const QByteArray &content, qint64 now) {
         bool ok = false;
         const qint64 created = entry.value(u"created"_s).toString().toLongLong(&ok);
         item.created = ok ? created : 0;
+        item.owner = textOf(entry, u"owner"_s);
         if (!item.callId.isEmpty() && !item.body.isEmpty() && !item.key.isEmpty())
             decoded.items.append(item);
     }

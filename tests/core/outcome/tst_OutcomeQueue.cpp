@@ -197,6 +197,41 @@ private slots:
         QCOMPARE(sent.at(1).header("Idempotency-Key"), key);
     }
 
+    // An outcome goes out only in the session of the line that saved it, as the platform
+    // records it as that session's agent's: while another line is signed in it waits, the
+    // other line's own outcomes pass it, and it goes with its line's next session.
+    void postedInItsOwnersSession() {
+        auto client = sender();
+        QString owner = u"line-agent1"_s;
+        OutcomeQueue::Options o = options(600000);
+        o.owner = [&owner] { return owner; };
+        OutcomeQueue queue(client.get(), queueFile(), o);
+        QSignalSpy delivered(&queue, &OutcomeQueue::delivered);
+        m_platform.script().next("POST", u"/api/phone/v1/calls/*/outcome"_s, sim::SimAnswer::error(503, u"busy"_s));
+        QVERIFY(!queue.enqueue(u"call-agent"_s, body(u"sale"_s)).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(attemptsInFile(), 1, 20000);
+        QCOMPARE(fileItems().at(0)[u"owner"_s].toString(), u"line-agent1"_s);
+
+        owner = u"line-sup1"_s;
+        m_token = m_platform.sessionTokenFor(u"sup1"_s);
+        QVERIFY(!queue.enqueue(u"call-sup"_s, body(u"callback"_s)).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 20000);
+        QCOMPARE(delivered.at(0).at(0).toString(), u"call-sup"_s);
+        queue.flush();
+        QTest::qWait(50);
+        QVERIFY(!queue.inFlight());
+        QCOMPARE(posts(u"call-agent"_s).size(), 1);
+        QCOMPARE(queue.pendingCount(), 1);
+
+        owner = u"line-agent1"_s;
+        m_token = m_platform.sessionTokenFor(u"agent1"_s);
+        queue.flush();
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 2, 20000);
+        QCOMPARE(delivered.at(1).at(0).toString(), u"call-agent"_s);
+        QCOMPARE(posts(u"call-agent"_s).size(), 2);
+        QCOMPARE(queue.pendingCount(), 0);
+    }
+
     // Without a token nothing is ever sent: the item is retried with growing delays until it
     // is older than its life, then dropped with dropped and the log line.
     void noTokenUntilExpiry() {

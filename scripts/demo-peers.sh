@@ -24,17 +24,25 @@ spy_users() {
     return 0
 }
 
+# Registers a peer's line with sipp from its port and lists it among the peers:
+# register_peer LOG USER PASSWORD PORT [WHO], LOG naming its logs and record ("register-LOG"),
+# WHO the peer in the message when it does not register (USER by default).
+register_peer() {
+    local log="register${1:+-$1}" user=$2 password=$3 port=$4 who=${5:-$2}
+    sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$port" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
+        -s "$user" -au "$user" -ap "$password" \
+        -trace_err -error_file "$DIR/sipp/$log-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/$log.log" 2>&1 &
+    record "sipp-$log" $!
+    wait $! || die "$who did not register: $(tail -5 "$DIR/sipp/$log-errors.log" 2>/dev/null)"
+    PEERS+=("$user $password $port")
+}
+
 # Registers each agent's supervision target and starts its sipp, which answers call after call
 # and echoes what it hears.
 start_supervision_targets() {
     local target password role port="$SPY_SIP_PORT" media="$SPY_MEDIA_PORT"
     while read -r target password role; do
-        sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$port" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
-            -s "$target" -au "$target" -ap "$2" \
-            -trace_err -error_file "$DIR/sipp/register-$target-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/register-$target.log" 2>&1 &
-        record "sipp-register-$target" $!
-        wait $! || die "$target did not register: $(tail -5 "$DIR/sipp/register-$target-errors.log" 2>/dev/null)"
-        PEERS+=("$target $2 $port")
+        register_peer "$target" "$target" "$2" "$port"
         sipp "${SIPP_PATIENCE[@]}" -sf "$DIR/sipp/demo-answerer.xml" -i 127.0.0.1 -p "$port" -s "$target" \
             -mi 127.0.0.1 -mp "$media" -rtp_echo -nostdin \
             -trace_msg -message_file "$DIR/sipp/$target-messages.log" \
@@ -65,12 +73,7 @@ start_rtp_recorder() {
 start_refusing_numbers() {
     local number code reason port media
     while read -r number code reason port media; do
-        sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$port" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
-            -s "$number" -au "$number" -ap "$1" \
-            -trace_err -error_file "$DIR/sipp/register-$code-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/register-$code.log" 2>&1 &
-        record sipp-register-$code $!
-        wait $! || die "$number did not register: $(tail -5 "$DIR/sipp/register-$code-errors.log" 2>/dev/null)"
-        PEERS+=("$number $1 $port")
+        register_peer "$code" "$number" "$1" "$port"
         # sipp reads a status line's code when it loads the scenario: the code is written in.
         sed -e "s|@CODE@|$code|" -e "s|@REASON@|${reason//-/ }|" "$SIP_FILES/demo-refuser.xml" >"$DIR/sipp/refuser-$code.xml"
         sipp "${SIPP_PATIENCE[@]}" -sf "$DIR/sipp/refuser-$code.xml" -i 127.0.0.1 -p "$port" -s "$number" -mi 127.0.0.1 -mp "$media" -nostdin \
@@ -78,12 +81,7 @@ start_refusing_numbers() {
             -trace_err -error_file "$DIR/sipp/refuser-$code-errors.log" >"$DIR/sipp/refuser-$code.log" 2>&1 &
         record sipp-refuser-$code $!
     done <<<"$REFUSING_NUMBERS"
-    sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$RINGING_SIP_PORT" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
-        -s "$RINGING_NUMBER" -au "$RINGING_NUMBER" -ap "$1" \
-        -trace_err -error_file "$DIR/sipp/register-ringer-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/register-ringer.log" 2>&1 &
-    record sipp-register-ringer $!
-    wait $! || die "$RINGING_NUMBER did not register: $(tail -5 "$DIR/sipp/register-ringer-errors.log" 2>/dev/null)"
-    PEERS+=("$RINGING_NUMBER $1 $RINGING_SIP_PORT")
+    register_peer "ringer" "$RINGING_NUMBER" "$1" "$RINGING_SIP_PORT"
     sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/demo-ringer.xml" -i 127.0.0.1 -p "$RINGING_SIP_PORT" -s "$RINGING_NUMBER" \
         -mi 127.0.0.1 -mp "$RINGING_MEDIA_PORT" -nostdin \
         -trace_msg -message_file "$DIR/sipp/ringer-messages.log" \
@@ -101,12 +99,7 @@ chat_users() {
 # The team meeting's focus: registered, then answering the calls to the meeting, their
 # subscriptions and the messages to its room, on the port it registered (MEETING_PID names it).
 start_meeting_focus() {
-    sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$MEETING_SIP_PORT" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
-        -s "$MEETING_USER" -au "$MEETING_USER" -ap "$1" \
-        -trace_err -error_file "$DIR/sipp/register-meeting-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/register-meeting.log" 2>&1 &
-    record sipp-register-meeting $!
-    wait $! || die "$MEETING_USER did not register: $(tail -5 "$DIR/sipp/register-meeting-errors.log" 2>/dev/null)"
-    PEERS+=("$MEETING_USER $1 $MEETING_SIP_PORT")
+    register_peer "meeting" "$MEETING_USER" "$1" "$MEETING_SIP_PORT"
     sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/demo-meeting-focus.xml" -i 127.0.0.1 -p "$MEETING_SIP_PORT" -s "$MEETING_USER" \
         -mi 127.0.0.1 -mp "$MEETING_MEDIA_PORT" -rtp_echo -nostdin \
         -trace_msg -message_file "$DIR/sipp/meeting-messages.log" -trace_err -error_file "$DIR/sipp/meeting-errors.log" \
@@ -155,12 +148,7 @@ invite_to_meeting() {
 # The demo number's chat peer: registered, then answering message after message on the port it
 # registered, through whichever edge brought each one (CHAT_PEER_PID names it).
 start_chat_peer() {
-    sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$CHAT_SIP_PORT" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
-        -s "$CHAT_PEER" -au "$CHAT_PEER" -ap "$1" \
-        -trace_err -error_file "$DIR/sipp/register-chat-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/register-chat.log" 2>&1 &
-    record sipp-register-chat $!
-    wait $! || die "$CHAT_PEER did not register: $(tail -5 "$DIR/sipp/register-chat-errors.log" 2>/dev/null)"
-    PEERS+=("$CHAT_PEER $1 $CHAT_SIP_PORT")
+    register_peer "chat" "$CHAT_PEER" "$1" "$CHAT_SIP_PORT"
     sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/demo-chat-peer.xml" -i 127.0.0.1 -p "$CHAT_SIP_PORT" -s "$CHAT_PEER" -au "$CHAT_PEER" -ap "$1" \
         -mi 127.0.0.1 -mp "$CHAT_MEDIA_PORT" -nostdin \
         -trace_msg -message_file "$DIR/sipp/chat-messages.log" -trace_err -error_file "$DIR/sipp/chat-errors.log" \
@@ -172,12 +160,7 @@ start_chat_peer() {
 # The colleague's line: registered as that demo user, then answering on the port it registered,
 # as the demo number answers (hold, tones, transfer), call after call.
 start_colleague() {
-    sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$COLLEAGUE_SIP_PORT" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
-        -s "$COLLEAGUE" -au "$COLLEAGUE" -ap "$1" \
-        -trace_err -error_file "$DIR/sipp/register-colleague-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/register-colleague.log" 2>&1 &
-    record sipp-register-colleague $!
-    wait $! || die "$COLLEAGUE did not register: $(tail -5 "$DIR/sipp/register-colleague-errors.log" 2>/dev/null)"
-    PEERS+=("$COLLEAGUE $1 $COLLEAGUE_SIP_PORT")
+    register_peer "colleague" "$COLLEAGUE" "$1" "$COLLEAGUE_SIP_PORT"
     sipp "${SIPP_PATIENCE[@]}" -sf "$DIR/sipp/demo-answerer.xml" -i 127.0.0.1 -p "$COLLEAGUE_SIP_PORT" -s "$COLLEAGUE" \
         -mi 127.0.0.1 -mp "$COLLEAGUE_MEDIA_PORT" -rtp_echo -nostdin \
         -trace_msg -message_file "$DIR/sipp/colleague-messages.log" -trace_err -error_file "$DIR/sipp/colleague-errors.log" \

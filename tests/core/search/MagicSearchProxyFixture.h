@@ -90,8 +90,9 @@ private slots:
         // structural findings fail the case.
         QStringList faults;
         for (const QString &line : m_logs->lines())
-            if (line.contains(u"FAIL!"_s) && !line.contains(u"canConvert<QString>"_s) &&
-                !line.contains(u"Compared values"_s))
+            if (line.contains(QStringLiteral("FAIL!")) &&
+                !line.contains(QStringLiteral("canConvert<QString>")) &&
+                !line.contains(QStringLiteral("Compared values")))
                 faults << line;
         m_logs.reset();
         QCOMPARE(faults, QStringList());

@@ -4,11 +4,9 @@
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
 #include "model/friend/FriendsManager.h"
-#include "tests/core/search/MagicSearchProxyStopCases.h"
 #include "tests/core/search/MagicSearchProxyFixture.h"
 #include "tests/core/search/SearchRows.h"
 #include "tests/support/CoreModelFixture.h"
-#include "tests/support/StopCases.h"
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
 #include "tool/thread/Thread.h"
@@ -485,6 +483,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMagicSearchProxyAnswers)
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestMagicSearchProxyAnswers test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_MagicSearchProxyAnswers.moc"

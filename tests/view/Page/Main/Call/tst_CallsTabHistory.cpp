@@ -103,7 +103,10 @@ private slots:
         QVERIFY(!found);
         QVERIFY(page()->property("pendingSelect").toBool());
         reloadHistory();
-        QTRY_COMPARE_WITH_TIMEOUT(rightPane(), u"callHistoryDetail"_s, 30000);
+        // As long as the page keeps trying (a hundred retries): on two loaded cores the
+        // reload of the whole large history took longer than the 30 s once waited here.
+        const int patienceMs = page()->property("selectRetryInterval").toInt() * 101;
+        QTRY_COMPARE_WITH_TIMEOUT(rightPane(), u"callHistoryDetail"_s, patienceMs);
         QVERIFY(!page()->property("pendingSelect").toBool());
 
         // Delete this party while a log of another party is written.

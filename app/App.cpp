@@ -387,6 +387,7 @@ void App::initCore() {
                     this, [this, title, text] { showStartFailure(title, text); }, Qt::QueuedConnection);
                 return;
             }
+            StartupTrace::mark("job: history sweep");
             ToolModel::loadDownloadedCodecs();
             const auto core = coreModel->getCore();
             if (const auto config = core ? core->getConfig() : nullptr) {
@@ -394,6 +395,7 @@ void App::initCore() {
                 LegacyAuthMigration::run(config, store);
             }
             primeSentryScrubSecrets(core);
+            StartupTrace::mark("job: codecs, legacy credentials, scrubber");
             if (!settings) {
                 qDebug().noquote() << log().arg(u"Creating SettingsModel"_s);
                 SettingsModel::create();
@@ -405,6 +407,7 @@ void App::initCore() {
                     connect(created.get(), &SettingsModel::crashReporterEnabledChanged, this,
                             &App::onCrashReportConsentChanged, Qt::QueuedConnection);
             }
+            StartupTrace::mark("job: settings");
             const auto settingsModel = SettingsModel::getInstance();
             const bool consent = settingsModel && settingsModel->getCrashReporterEnabled();
             // The edge service lives with the core owner in the SDK thread; a sign-in smoke run
@@ -438,6 +441,7 @@ void App::initCore() {
     if (!posted)
         return;
     prepareUi(QUrl(MainWindowUrl));
+    StartupTrace::mark("documents compiled");
     started->acquire();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/AppPrivate.h"
 #include "tool/crash/SentryReporter.h"
+#include "tool/logger/StartupTrace.h"
 #include "tool/notification/Notifier.h"
 
 #include <QFileSelector>
@@ -38,6 +39,7 @@ void App::prepareUi(const QUrl &window) {
     if (m_engine || m_preparedEngine)
         return;
     m_preparedEngine = makeEngine();
+    StartupTrace::mark("QML engine made");
     // Compiling resolves the types and imports only: no singleton or object is made, nothing
     // reads the core or the settings yet. The engine keeps a compiled document while a
     // component holds it, and the window's load and the notifier find it there.
@@ -50,6 +52,7 @@ void App::prepareUi(const QUrl &window) {
         if (component->isError())
             qDebug().noquote() << log().arg(u"%1 not compiled ahead: %2"_s.arg(url.toString(), component->errorString()));
         m_preparedDocuments << component;
+        StartupTrace::mark(url == window ? "main window compiled" : "notification compiled");
     }
 }
 

@@ -186,6 +186,27 @@ void reportRatios() {
         std::printf("  %-15s %8.1f ms  %8.1f MiB   program %.2f x, %+.1f MiB\n", what, floorMs, floorMiB,
                     appMs / floorMs, appMiB - floorMiB);
     }
+    // Each step's median over all starts (its time since main and since the step before): one
+    // start's trace moves with the load from step to step.
+    std::vector<QByteArray> order;
+    std::map<QByteArray, std::pair<std::vector<double>, std::vector<double>>> steps;
+    for (const QByteArray &trace : app.traces) {
+        for (const QByteArray &line : trace.split('\n')) {
+            // "startup: 417.3 ms (+241.3) start-up job"
+            const int ms = line.indexOf(" ms (+"), close = line.indexOf(") ", ms);
+            if (!line.startsWith("startup: ") || ms < 0 || close < 0)
+                continue;
+            const QByteArray name = line.mid(close + 2);
+            if (!steps.count(name))
+                order.push_back(name);
+            steps[name].first.push_back(line.mid(9, ms - 9).toDouble());
+            steps[name].second.push_back(line.mid(ms + 6, close - ms - 6).toDouble());
+        }
+    }
+    std::printf("\nEach step's median over the program's starts (since main, since the step before):\n");
+    for (const QByteArray &name : order)
+        std::printf("  %8.1f ms  %+7.1f ms  %s\n", median(steps[name].first), median(steps[name].second),
+                    name.constData());
     // The steps of the program's start closest to its median, as its trace wrote them.
     std::size_t closest = 0;
     for (std::size_t i = 1; i < app.seconds.size(); ++i)

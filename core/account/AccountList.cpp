@@ -3,6 +3,7 @@
 #include "model/core/CoreModel.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
+#include "tool/logger/StartupTrace.h"
 
 #include "sdk/Core.h"
 
@@ -126,8 +127,10 @@ void AccountList::applyRebuild(const QList<QSharedPointer<AccountCore>> &account
     resetData(accounts);
     setHaveAccount(!accounts.isEmpty());
     setDefaultAccount(defaultAccount);
-    if (isInitialization)
+    if (isInitialization) {
+        StartupTrace::mark("account list loaded");
         setInitialized(true);
+    }
     // A presence the user chose is published again for the new objects.
     for (const auto &account : accounts)
         if (account && account->getExplicitPresence() != TavrelEnums::Presence::Undefined)

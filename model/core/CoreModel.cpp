@@ -32,6 +32,8 @@
 #include "tool/thread/Thread.h"
 
 #include <QDir>
+#include "tool/logger/StartupTrace.h"
+
 #include <QGuiApplication>
 #include <QMutex>
 #include <QThread>
@@ -175,6 +177,7 @@ bool CoreModel::start() {
     NativeSecureKeyStore keyStore;
     if (!m_secureStorage.prepare(profile, keyStore, {}))
         return false;
+    StartupTrace::mark("job: encrypted profile");
 
     // 2-4. Logs in the profile, factory folders, TLS pin check.
     m_logger->setStorageReady(profile.logsDir);
@@ -205,6 +208,7 @@ bool CoreModel::start() {
     if (config->getString("storage", "uri", "").empty())
         config->setString("storage", "uri", sdk(Paths::getMessageHistoryFilePath()));
     m_core = factory->createCoreWithConfig(config, nullptr);
+    StartupTrace::mark("job: configuration and core made");
 
     // 8-9. Policy, pin state, listener.
     enforceSecurityPolicy();
@@ -227,6 +231,7 @@ bool CoreModel::start() {
         return false;
     }
 
+    StartupTrace::mark("job: core started");
     // 14-15.
     EdgeService::prepareTlsPinState(m_core);
     for (const auto &account : m_core->getAccountList()) {
@@ -251,6 +256,7 @@ bool CoreModel::start() {
             m_core->removeFriendList(ldapFriends);
     }
     m_core->enableFriendListSubscription(false);
+    StartupTrace::mark("job: migration and directory passwords");
 
     // 20. The core runs in the SDK thread when something is due: what the network brings at
     // once (an auto-answered call's answer, the ACK of ours, a BYE's answer leave without
@@ -270,12 +276,14 @@ bool CoreModel::start() {
         qInfo().noquote()
             << "Network watch: no QNetworkInformation backend; relying on the SDK's own network handling";
 
+    StartupTrace::mark("job: iteration and network watch");
     // 22-30. Contact search, the outcome store, voicemail, the incoming-call router.
     startContactSearch();
     m_sipStore = std::make_unique<CallHistory::SipStore>(appData + u"/call-outcomes"_s, encryptedRead(), encryptedWrite());
     startVoicemail(appData);
     startDndRouting();
 
+    StartupTrace::mark("job: search, outcome store, voicemail, routing");
     // 31-33. The history sweep.
     if (!m_historyRetention)
         m_historyRetention = std::make_unique<HistoryRetention>();

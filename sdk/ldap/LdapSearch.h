@@ -1,4 +1,5 @@
-// One contact search of an LDAP server with the OpenLDAP client library; any thread (blocking).
+// One contact search of an LDAP server, through the LDAP module (the OpenLDAP client library);
+// any thread (blocking).
 #pragma once
 
 #include <string>
@@ -44,6 +45,9 @@ public:
         std::vector<Entry> entries;
     };
 
+    // Runs the search through the LDAP module (LdapModule), loaded at the first search; without
+    // the module the answer says that directories cannot be searched. Addresses that are no
+    // ldap: or ldaps: URL, or that hold a user-info part, are refused before.
     static Answer run(const Query &query);
     // The text with the characters special to an LDAP filter escaped (RFC 4515 section 3).
     static std::string escapeFilterValue(const std::string &text);
@@ -55,6 +59,10 @@ public:
     static std::string withoutUserInfo(const std::string &url);
     // "a, b,c" -> {"a", "b", "c"}; blanks around names dropped, empty names skipped.
     static std::vector<std::string> attributeList(const std::string &names);
+    // True when the text starts with the prefix, written in lower case, in any case.
+    static bool startsWithNoCase(const std::string &text, const char *prefix);
+    // The text without any white space.
+    static std::string withoutBlanks(const std::string &text);
 };
 
 } // namespace tavrel

@@ -1,20 +1,15 @@
 #include "sdk/media/MatroskaModule.h"
 
 #include "sdk/LoggingService.h"
+#include "sdk/ModuleFolders.h"
 #include "sdk/SdkHooks.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 namespace tavrel {
 
 namespace {
-
-std::string folderOf(const std::string &file) {
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash);
-}
 
 void addReason(std::string &failure, const std::string &path, const std::string &why) {
     failure += (failure.empty() ? "" : "; ") + path + ": " + why;
@@ -47,18 +42,7 @@ std::string MatroskaModule::failure() {
 }
 
 std::vector<std::string> MatroskaModule::folders() {
-    std::vector<std::string> folders;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void *>(&MatroskaModule::get), &info) && info.dli_fname && info.dli_fname[0] == '/')
-        folders.push_back(folderOf(info.dli_fname));
-    char exe[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length > 0) {
-        const std::string program = folderOf(std::string(exe, size_t(length)));
-        if (!program.empty() && (folders.empty() || folders.front() != program))
-            folders.push_back(program);
-    }
-    return folders;
+    return moduleFolders();
 }
 
 MatroskaModule::Found MatroskaModule::loadFrom(const std::vector<std::string> &folders) {

@@ -22,9 +22,7 @@ public:
     // Why get() answers null; empty once loaded.
     static std::string failure();
 
-    // The folder of the object that holds the SDK's code (the program, or the SDK's shared
-    // library), then the program's own: never the current folder or the library search path,
-    // where another program's file could stand in.
+    // The SDK's module folders (moduleFolders).
     static std::vector<std::string> folders();
 
     struct Found {

@@ -1,5 +1,9 @@
+#include "sdk/ModuleFolders.h"
+#include "sdk/ldap/LdapModule.h"
 #include "sdk/ldap/LdapSearch.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavrel;
@@ -67,6 +71,52 @@ private slots:
         const auto answer = LdapSearch::run(query);
         QVERIFY(!answer.ok);
         QVERIFY(!answer.error.empty());
+        QVERIFY(answer.entries.empty());
+    }
+
+    // The search lives in a module loaded at the first search; the build lays it where the SDK
+    // looks, and a folder without it, or with another file under its name, is passed over with
+    // the reason.
+    void moduleFound() {
+        const LdapModule::Found found = LdapModule::loadFrom(moduleFolders());
+        QVERIFY2(found.functions, found.failure.c_str());
+        QCOMPARE(found.functions->version, RURU_LDAP_INTERFACE_VERSION);
+        QVERIFY(found.failure.empty());
+        QCOMPARE(LdapModule::get(), found.functions);
+    }
+    void moduleRefused_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("missing") << QByteArray() << QByteArray("missing");
+        QTest::newRow("not a shared object") << QByteArray(256, 'x') << QByteArray("invalid ELF header");
+    }
+    void moduleRefused() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        if (!content.isEmpty()) {
+            QFile file(folder.filePath(QString::fromLatin1(LdapModule::kFileName)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const LdapModule::Found found = LdapModule::loadFrom({folder.path().toStdString()});
+        QVERIFY(!found.functions);
+        QVERIFY2(QByteArray::fromStdString(found.failure).contains(reason), found.failure.c_str());
+        QVERIFY(QByteArray::fromStdString(found.failure).contains(folder.path().toUtf8()));
+        QCOMPARE(LdapModule::loadFrom({}).failure, std::string("no folder to look in"));
+    }
+    // Through the module: a server that does not answer gives the library's reason, no entries.
+    void unreachableServer() {
+        LdapSearch::Query query;
+        query.server = "ldap://127.0.0.1:9";
+        query.startTls = false;
+        query.filter = "(cn=%s)";
+        query.text = "a";
+        query.timeoutSeconds = 1;
+        const auto answer = LdapSearch::run(query);
+        QVERIFY(!answer.ok);
+        QVERIFY2(QByteArray::fromStdString(answer.error).startsWith("The search failed: "), answer.error.c_str());
         QVERIFY(answer.entries.empty());
     }
 };

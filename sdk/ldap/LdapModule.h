@@ -1,5 +1,5 @@
 // Finds and loads the LDAP module at the first directory search, so that the program does not
-// load the OpenLDAP client library and the TLS, SASL and number libraries behind it (eleven in
+// load the OpenLDAP client library and the TLS, SASL and number libraries behind it (twelve in
 // all) at every start; any thread.
 #pragma once
 

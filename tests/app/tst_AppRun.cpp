@@ -41,6 +41,21 @@ private:
         return names;
     }
 
+    // The files a running process has mapped (Linux: /proc/PID/maps), its libraries among them.
+    static QStringList mappedFiles(qint64 pid) {
+        QFile maps(u"/proc/%1/maps"_s.arg(pid));
+        if (!maps.open(QIODevice::ReadOnly))
+            return {};
+        QStringList files;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const int path = line.indexOf('/');
+            if (path >= 0)
+                files << QString::fromUtf8(line.mid(path));
+        }
+        files.removeDuplicates();
+        return files;
+    }
+
     static void stop(QProcess &process) {
         if (process.state() == QProcess::NotRunning)
             return;
@@ -144,6 +159,12 @@ private slots:
         // and a graphics card has no such threads.
         const QStringList rasterisers = threadNames(program.processId()).filter(u"llvmpipe"_s);
         QVERIFY2(rasterisers.isEmpty(), qPrintable(rasterisers.join(u", "_s)));
+        // Nor are the graphical effects loaded, or the LDAP client: no document the start
+        // compiles names an effect, so neither the effects' plugins nor Qt's shader tools come
+        // before an effect shows, and the directory search's module comes at the first search.
+        static const QRegularExpression later(u"GraphicalEffects|ShaderTools|libldap|rururarezov-ldap"_s);
+        const QStringList loaded = mappedFiles(program.processId()).filter(later);
+        QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(u", "_s)));
         QCOMPARE(::kill(pid_t(program.processId()), SIGINT), 0);
         const bool ended = program.waitForFinished(120000);
         output += program.readAll();

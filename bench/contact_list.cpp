@@ -1,11 +1,13 @@
 // The all-contacts list over 10,000 stored contacts, one in four with a picture, in a window of
 // its own under an X server (run it with xvfb-run): the time from the list's creation to the
-// frame that shows its first rows (the first frame whose scene was synchronised with them), and each scroll step's time to the frame that shows it, from
+// frame that shows its first rows (the first frame whose scene was synchronised with them), with
+// where that time goes (phase_*: see FirstRowsPhases), and each scroll step's time to the frame that shows it, from
 // the top to the end, paging as it goes (median and 99th percentile), and the process's resident memory once
 // it has scrolled there, with the allocator's bytes in use and freed but kept, and before the list
 // was made (the contacts stored). Aim: scrolling frames within 16.7 ms.
 #include "bench/GuiSlices.h"
 #include "bench/SignedInBench.h"
+#include "core/search/MagicSearchProxy.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Friend.h"
 #include "sdk/FriendList.h"
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
+#include <functional>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <vector>
@@ -60,8 +64,37 @@ HeapFigures heapNow() {
     return {double(info.uordblks + info.hblkhd) / 1048576.0, double(info.fordblks) / 1048576.0};
 }
 
+// Where the time to the first rows goes, each a moment from the list's creation: the window and
+// its documents made (create() returned), the first search asked once the search object is made
+// on the SDK thread (searchStarted), the answer's first rows in the list
+// (firstRowsInstalled, or resultsProcessed for an answer too small to send them ahead), then the
+// frame that shows them: its start (the window's update request, before the views lay out and
+// make their rows in its polish), its polish done (afterAnimating: the software loop emits it
+// after the polish), its scene synchronised and rendered, and its swap.
+struct FirstRowsPhases {
+    double createdMs = -1;
+    double searchAskedMs = -1;
+    double rowsInMs = -1;
+    double frameStartMs = -1;
+    double polishedMs = -1;
+    double syncedMs = -1;
+    double renderedMs = -1;
+    // The GUI thread's processor time in that polish: under load, the rest of the phase is the
+    // thread waiting for a core.
+    double rowsMadeCpuMs = -1;
+    int itemsMade = 0;
+};
+
+// The calling thread's processor time, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct ListFigures {
     double firstRowsMs = 0;
+    FirstRowsPhases phases;
     double scrollMedianMs = 0;
     double scrollP99Ms = 0;
     int rowsReached = 0;
@@ -81,6 +114,21 @@ struct ListFigures {
 // Long enough for 10,000 contacts end to end at a frame a step; a list that stalls still stops.
 constexpr qint64 ScrollBudgetMs = 900000;
 constexpr int ScrollStepLimit = 20000;
+
+// Hears a window's update requests (the start of each frame of the software scene graph's loop)
+// before the window serves them.
+class FrameStartFilter : public QObject {
+public:
+    explicit FrameStartFilter(std::function<void()> started) : m_started(std::move(started)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            m_started();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_started;
+};
 
 class ContactListFrames : private SignedInBench {
     static bool fail(const char *why) {
@@ -129,10 +177,52 @@ public:
         auto *window = qobject_cast<QQuickWindow *>(component.create());
         if (!window)
             return fail(qPrintable(component.errorString()));
+        FirstRowsPhases &phases = figures->phases;
+        const auto now = [&clock] { return clock.nsecsElapsed() / 1e6; };
+        phases.createdMs = now();
         QQuickItem *list = window->findChild<QQuickItem *>(u"list"_s);
         if (!list)
             return fail("no list in the window");
         auto *contactsSection = list->property("contactsList").value<QQuickItem *>();
+        auto *search = list->property("mainModel").value<MagicSearchProxy *>();
+        if (!contactsSection || !search)
+            return fail("no section or search in the list");
+        // The moments of the phases, heard at once (the signals come on the GUI thread); the
+        // frame's moments are the first frame's whose scene shows the rows.
+        std::vector<QMetaObject::Connection> phaseLinks;
+        const auto markOnce = [&now](double *at) {
+            return [at, &now] {
+                if (*at < 0)
+                    *at = now();
+            };
+        };
+        phaseLinks.push_back(QObject::connect(search, &MagicSearchProxy::searchStarted, window, markOnce(&phases.searchAskedMs)));
+        phaseLinks.push_back(QObject::connect(search, &MagicSearchProxy::firstRowsInstalled, window, markOnce(&phases.rowsInMs)));
+        phaseLinks.push_back(QObject::connect(search, &MagicSearchProxy::resultsProcessed, window, markOnce(&phases.rowsInMs)));
+        // A frame starts at the window's update request, before its polish, where the views
+        // make their rows; its moments (and the GUI thread's processor time in its polish) are
+        // kept until a frame synchronises with the rows.
+        double frameStart = -1;
+        double polished = -1;
+        double cpuAtFrameStart = 0;
+        double cpuAtPolished = 0;
+        FrameStartFilter frameStarts([&] {
+            if (phases.syncedMs < 0) {
+                frameStart = now();
+                cpuAtFrameStart = threadCpuMs();
+            }
+        });
+        window->installEventFilter(&frameStarts);
+        phaseLinks.push_back(QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+            if (phases.syncedMs < 0) {
+                polished = now();
+                cpuAtPolished = threadCpuMs();
+            }
+        }, Qt::DirectConnection));
+        phaseLinks.push_back(QObject::connect(window, &QQuickWindow::afterRendering, window, [&] {
+            if (phases.syncedMs >= 0 && phases.renderedMs < 0)
+                phases.renderedMs = now();
+        }, Qt::DirectConnection));
         // Shown: rows in the section, and the list no longer hides them as loading, in the scene
         // a frame synchronised, up to that frame's swap. Read as the scene synchronises, while
         // the GUI thread is blocked (or is the one drawing): the state the frame shows.
@@ -143,8 +233,16 @@ public:
         // in that sleep (the answer from the SDK thread, the window's update) waited for it.
         QEventLoop waitForRows;
         const QMetaObject::Connection rowsSynced = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-            if (!syncedWithRows && contactsSection->property("count").toInt() > 0 && !list->property("loading").toBool())
+            if (!syncedWithRows && contactsSection->property("count").toInt() > 0 && !list->property("loading").toBool()) {
                 syncedWithRows = true;
+                phases.syncedMs = now();
+                phases.frameStartMs = frameStart;
+                phases.polishedMs = polished;
+                phases.rowsMadeCpuMs = cpuAtPolished - cpuAtFrameStart;
+                // The section's items as the frame shows them: its rows and its header.
+                if (auto *content = contactsSection->property("contentItem").value<QQuickItem *>())
+                    phases.itemsMade = int(content->childItems().size());
+            }
         }, Qt::DirectConnection);
         QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
             if (syncedWithRows && shownAt < 0) {
@@ -161,6 +259,9 @@ public:
         figures->firstRowsMs = shownAt / 1e6;
         QObject::disconnect(rowsSynced);
         QObject::disconnect(swapped);
+        for (const auto &link : phaseLinks)
+            QObject::disconnect(link);
+        window->removeEventFilter(&frameStarts);
         QTest::qWait(1000);
         figures->heapFirstRows = heapNow();
 
@@ -246,6 +347,18 @@ void BM_ContactListFrames(benchmark::State &state) {
             return;
         }
         state.counters["first_rows_ms"] = figures.firstRowsMs;
+        const FirstRowsPhases &p = figures.phases;
+        // The breakdown, each phase's share (see FirstRowsPhases).
+        state.counters["phase_window_ms"] = p.createdMs;
+        state.counters["phase_search_ready_ms"] = p.searchAskedMs - p.createdMs;
+        state.counters["phase_answer_ms"] = p.rowsInMs - p.searchAskedMs;
+        state.counters["phase_to_frame_ms"] = p.frameStartMs - p.rowsInMs;
+        state.counters["phase_rows_made_ms"] = p.polishedMs - p.frameStartMs;
+        state.counters["phase_rows_made_cpu_ms"] = p.rowsMadeCpuMs;
+        state.counters["phase_items_made"] = p.itemsMade;
+        state.counters["phase_sync_ms"] = p.syncedMs - p.polishedMs;
+        state.counters["phase_render_ms"] = p.renderedMs - p.syncedMs;
+        state.counters["phase_swap_ms"] = figures.firstRowsMs - p.renderedMs;
         state.counters["scroll_frame_median_ms"] = figures.scrollMedianMs;
         state.counters["scroll_frame_p99_ms"] = figures.scrollP99Ms;
         state.counters["rows_reached"] = figures.rowsReached;

@@ -102,6 +102,10 @@ private:
         QObject::connect(proxy, &MagicSearchProxy::resultsProcessed, window.get(), [&] {
             if (installedAt < 0)
                 installedAt = clock.nsecsElapsed();
+            // An answer that changes no row draws nothing of its own: a frame is asked for (of
+            // the scene graph's loop, which swaps it), so that the wait ends at the first frame
+            // that could show it.
+            window->update();
         });
         QObject::connect(window.get(), &QQuickWindow::beforeSynchronizing, window.get(), [&] {
             if (installedAt >= 0 && syncedAt < 0)

@@ -19,6 +19,14 @@ Item {
     property string searchedText: ""
     property bool searchOnEmpty: true
     property bool loading: false
+    // The shown rows answer another text and are hidden (not shown, not pressed, the busy
+    // indicator in their place): once a search has gone on for rowsHiddenAfter without its
+    // answer, at once when no row shows. An answer that comes sooner replaces the rows where they
+    // stand: hiding them and showing them again a frame later redrew every row twice, and
+    // enabling a page of rows again reached every item of each row.
+    readonly property bool rowsHidden: _rowsHidden
+    property bool _rowsHidden: false
+    property int rowsHiddenAfter: 100
     property string highlightText: searchText
     property int sourceFlags: TavrelEnums.MagicSearchSource.All
     property bool showMe: true
@@ -191,6 +199,9 @@ Item {
             list.contentY = wanted
     }
     function scrollTo(y: real): void {
+        // Already there: no animation, whose frames would redraw the list for half a second.
+        if (!scrollAnimation.running && flick.contentY === y)
+            return
         scrollAnimation.stop()
         scrollAnimation.to = y
         scrollAnimation.start()
@@ -230,6 +241,16 @@ Item {
     }
     onSearchBarTextChanged: searchDelay.restart()
     onSearchTextChanged: loading = true
+    onLoadingChanged: {
+        if (!loading) {
+            hideRowsDelay.stop()
+            _rowsHidden = false
+        } else if (count === 0) {
+            _rowsHidden = true
+        } else if (!_rowsHidden && !hideRowsDelay.running) {
+            hideRowsDelay.start()
+        }
+    }
     onHighlightedContactChanged: {
         for (const list of [favoritesList, contactsList, suggestionsList]) {
             if (list.highlightedContact !== highlightedContact)
@@ -245,6 +266,12 @@ Item {
         }
     }
 
+    Timer {
+        id: hideRowsDelay
+
+        interval: root.rowsHiddenAfter
+        onTriggered: root._rowsHidden = root.loading
+    }
     Timer {
         id: searchDelay
 
@@ -396,7 +423,7 @@ Item {
 
             BusyIndicator {
                 objectName: "contactsBusyIndicator"
-                visible: root.loading
+                visible: root.rowsHidden
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(root.busyIndicatorSize)
                 Layout.preferredHeight: visible ? Utils.getSizeWithScreenRatio(root.busyIndicatorSize) : 0
                 Layout.alignment: Qt.AlignHCenter
@@ -406,8 +433,8 @@ Item {
 
                 Layout.fillWidth: true
                 // The rows answer the text before while a search runs: not shown, not pressed.
-                opacity: root.loading ? 0 : 1
-                enabled: !root.loading
+                opacity: root.rowsHidden ? 0 : 1
+                enabled: !root.rowsHidden
                 Layout.preferredHeight: favoritesList.contentHeight
                 visible: favoritesList.contentHeight > 0
                 onYChanged: root.updatePosition(favoritesList, favoritesSlot)
@@ -457,8 +484,8 @@ Item {
 
                 Layout.fillWidth: true
                 // The rows answer the text before while a search runs: not shown, not pressed.
-                opacity: root.loading ? 0 : 1
-                enabled: !root.loading
+                opacity: root.rowsHidden ? 0 : 1
+                enabled: !root.rowsHidden
                 Layout.preferredHeight: contactsList.contentHeight
                 Layout.topMargin: favoritesSlot.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
                 visible: contactsList.contentHeight > 0
@@ -509,8 +536,8 @@ Item {
 
                 Layout.fillWidth: true
                 // The rows answer the text before while a search runs: not shown, not pressed.
-                opacity: root.loading ? 0 : 1
-                enabled: !root.loading
+                opacity: root.rowsHidden ? 0 : 1
+                enabled: !root.rowsHidden
                 Layout.preferredHeight: suggestionsList.contentHeight
                 Layout.topMargin: favoritesSlot.height > 0 || contactsSlot.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
                 visible: suggestionsList.contentHeight > 0

@@ -86,7 +86,9 @@ FocusScope {
     readonly property bool hoveredRow: contactArea.containsMouse || isLastHovered
     readonly property alias contactArea: contactArea
     readonly property alias callButton: callButton
-    readonly property alias videoCallButton: videoCallButton
+    // Made only while video calls are on (off by default): a hidden button was a tenth of what a
+    // row made. Null while not made.
+    readonly property Item videoCallButton: videoCallLoader.item
     readonly property alias chatButton: chatButton
     // The star and the menu are made while they show (a starred contact's star, the row hovered
     // or focused, the menu open): most rows of a long list show neither, and the menu with its
@@ -333,7 +335,10 @@ FocusScope {
                 Accessible.name: root.maskedNumber
             }
         }
-        RowLayout {
+        // Positioned, not laid out: two nested layouts' attached properties and passes in every
+        // row made cost more than a positioner's. Each part is centred on the row's height, as
+        // the layout put it.
+        Row {
             id: actionsRow
 
             objectName: "contactActions"
@@ -348,8 +353,9 @@ FocusScope {
             Loader {
                 active: root.isTicked
                 visible: active
-                Layout.preferredWidth: Utils.getSizeWithScreenRatio(24)
-                Layout.preferredHeight: Utils.getSizeWithScreenRatio(24)
+                anchors.verticalCenter: parent.verticalCenter
+                width: Utils.getSizeWithScreenRatio(24)
+                height: Utils.getSizeWithScreenRatio(24)
                 sourceComponent: Component {
                     EffectImage {
                         objectName: "contactSelectionTick"
@@ -358,7 +364,8 @@ FocusScope {
                     }
                 }
             }
-            RowLayout {
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
                 visible: root.showActions
                 spacing: Utils.getSizeWithScreenRatio(10)
 
@@ -372,26 +379,31 @@ FocusScope {
                     keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                     Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.callNameFormat.arg(String(root.displayName ?? "")), true)
                                                       : root.callNameFormat.arg(String(root.displayName ?? ""))
-                    KeyNavigation.right: videoCallButton.visible ? videoCallButton : chatButton.visible ? chatButton : null
-                    KeyNavigation.left: chatButton.visible ? chatButton : videoCallButton.visible ? videoCallButton : null
+                    KeyNavigation.right: root.videoCallButton ? root.videoCallButton : chatButton.visible ? chatButton : null
+                    KeyNavigation.left: chatButton.visible ? chatButton : root.videoCallButton
                     onClicked: {
                         if (!root.callLatched)
                             root.dial({})
                     }
                 }
-                ContactActionButton {
-                    id: videoCallButton
+                Loader {
+                    id: videoCallLoader
 
-                    objectName: "contactVideoCallButton"
-                    visible: SettingsCpp.videoEnabled
-                    icon.source: AppIcons.videoCamera
-                    keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                    Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.videoCallNameFormat.arg(String(root.displayName ?? "")), true)
-                                                      : root.videoCallNameFormat.arg(String(root.displayName ?? ""))
-                    KeyNavigation.right: chatButton.visible ? chatButton : callButton
-                    KeyNavigation.left: callButton
-                    // The same guarded dial as the call button: gate, shared latch, question.
-                    onClicked: root.dial({ "localVideoEnabled": true })
+                    active: SettingsCpp.videoEnabled
+                    visible: active
+                    sourceComponent: Component {
+                        ContactActionButton {
+                            objectName: "contactVideoCallButton"
+                            icon.source: AppIcons.videoCamera
+                            keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                            Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.videoCallNameFormat.arg(String(root.displayName ?? "")), true)
+                                                              : root.videoCallNameFormat.arg(String(root.displayName ?? ""))
+                            KeyNavigation.right: chatButton.visible ? chatButton : callButton
+                            KeyNavigation.left: callButton
+                            // The same guarded dial as the call button: gate, shared latch, question.
+                            onClicked: root.dial({ "localVideoEnabled": true })
+                        }
+                    }
                 }
                 ContactActionButton {
                     id: chatButton
@@ -403,7 +415,7 @@ FocusScope {
                     Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.chatNameFormat.arg(String(root.displayName ?? "")), true)
                                                       : root.chatNameFormat.arg(String(root.displayName ?? ""))
                     KeyNavigation.right: callButton
-                    KeyNavigation.left: videoCallButton.visible ? videoCallButton : callButton
+                    KeyNavigation.left: root.videoCallButton ? root.videoCallButton : callButton
                     onClicked: {
                         console.debug("[ContactListItem] Open conversation")
                         const w = root.Window.window
@@ -417,8 +429,9 @@ FocusScope {
 
                 active: root.favoriteStarShown
                 visible: active
-                Layout.preferredWidth: Utils.getSizeWithScreenRatio(28)
-                Layout.preferredHeight: Utils.getSizeWithScreenRatio(28)
+                anchors.verticalCenter: parent.verticalCenter
+                width: Utils.getSizeWithScreenRatio(28)
+                height: Utils.getSizeWithScreenRatio(28)
                 sourceComponent: Component {
                     IconButton {
                         id: favoriteStar
@@ -443,8 +456,9 @@ FocusScope {
 
                 active: root.menuMade
                 visible: root.menuShown
-                Layout.preferredWidth: item ? item.implicitWidth : 0
-                Layout.preferredHeight: item ? item.implicitHeight : 0
+                anchors.verticalCenter: parent.verticalCenter
+                width: item ? item.implicitWidth : 0
+                height: item ? item.implicitHeight : 0
                 sourceComponent: Component {
                     PopupButton {
                         id: friendPopup

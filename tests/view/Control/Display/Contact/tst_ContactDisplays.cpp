@@ -464,6 +464,48 @@ private slots:
         QCOMPARE(favorites->property("count").toInt(), 0);
     }
 
+    // The rows of the text before stay where they stand while a search answers within
+    // rowsHiddenAfter: no busy indicator flashes over them for a frame or two. A search that takes
+    // longer hides them (not shown, not pressed, the indicator in their place) until it is done.
+    void rowsThroughASearch() {
+        QQuickItem *list = stage("AllContactListView { width: 560; height: 600; showActions: true }");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("searchedText").toString(), u"*"_s);
+        QTRY_VERIFY(!list->property("loading").toBool());
+        auto *contacts = list->property("contactsList").value<QQuickItem *>();
+        QQuickItem *rows = contacts->parentItem();
+        auto *busy = list->findChild<QQuickItem *>(u"contactsBusyIndicator"_s);
+        QVERIFY(rows && busy);
+        QTRY_VERIFY(contacts->property("count").toInt() > 0);
+        QSignalSpy busyShown(busy, &QQuickItem::visibleChanged);
+        QSignalSpy rowsFaded(rows, &QQuickItem::opacityChanged);
+        QVERIFY(busyShown.isValid() && rowsFaded.isValid());
+
+        // A real search, answered well within a minute.
+        list->setProperty("rowsHiddenAfter", 60000);
+        list->setProperty("searchBarText", u"a"_s);
+        QTRY_COMPARE(list->property("searchedText").toString(), u"a"_s);
+        QTRY_VERIFY(!list->property("loading").toBool());
+        QCOMPARE(busyShown.count(), 0);
+        QCOMPARE(rowsFaded.count(), 0);
+        QVERIFY(!busy->isVisible());
+        QVERIFY(rows->isEnabled() && rows->opacity() == 1);
+        QVERIFY(contacts->property("count").toInt() > 0);
+
+        // A search still running after the wait, held so by the list's own state.
+        list->setProperty("rowsHiddenAfter", 50);
+        list->setProperty("loading", true);
+        QVERIFY(!list->property("rowsHidden").toBool());
+        QTRY_VERIFY(list->property("rowsHidden").toBool());
+        QVERIFY(busy->isVisible());
+        QVERIFY(!rows->isEnabled());
+        QCOMPARE(rows->opacity(), 0.0);
+        list->setProperty("loading", false);
+        QVERIFY(!list->property("rowsHidden").toBool());
+        QVERIFY(!busy->isVisible());
+        QVERIFY(rows->isEnabled() && rows->opacity() == 1);
+    }
+
     // Up and Down move through a section and across to the next with rows, round the cycle;
     // selectContact loads rows until the address shows, and a suggestion gives -1.
     void keysAndSelection() {

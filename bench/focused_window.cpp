@@ -8,8 +8,9 @@
 // window active in front), which no blink wakes. CPU and wake-ups a second of every thread of
 // the process, printed per thread kind on the standard error.
 // BM_FrameCost draws frames back to back in the application's own process (a bare window of the
-// main window's size, bare_*, then the signed-in main window on the simulated engine, main_*):
-// the CPU one frame costs on each drawing thread.
+// main window's size, bare_*, then the signed-in main window on the simulated engine, main_*),
+// each frame a blink of the focused field's cursor with the pointer resting on the field: the
+// CPU one blink costs on each drawing thread, and the items of each window.
 #include "bench/SignedInBench.h"
 #include "tests/job/JobWorld.h"
 
@@ -264,8 +265,8 @@ void BM_FocusedIdle(benchmark::State &state) {
 
 // Frames drawn back to back in the application's process, the application started once: a bare
 // window of the main window's size holding one field of the same kind (bare_*), then the
-// signed-in main window on the simulated engine (main_*); the CPU one frame costs on each
-// drawing thread.
+// signed-in main window on the simulated engine (main_*); each frame shows or hides the field's
+// cursor, as a blink does; the CPU one frame costs on each drawing thread.
 class FrameCost : private SignedInBench {
 public:
     std::string failure;
@@ -313,12 +314,20 @@ private:
             return stop("the window did not become active");
         field->forceActiveFocus();
         QTest::qWait(kSettleMs);
+        // The pointer rests on the field, as after the click that focused it: Qt Quick looks for
+        // what it hovers after each frame that changed an item.
+        QTest::mouseMove(window, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+        QTest::qWait(100);
+        reportItems(window, prefix, state);
+        // Each frame shows the cursor or hides it, as a blink does; a frame asked for with
+        // nothing changed draws nothing in software and times the loop alone.
         int frames = 0;
         const auto counted = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; },
                                               Qt::DirectConnection);
-        const auto next = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] { window->update(); },
+        const auto next = QObject::connect(window, &QQuickWindow::frameSwapped, field,
+                                           [field] { field->setProperty("cursorVisible", !field->property("cursorVisible").toBool()); },
                                            Qt::QueuedConnection);
-        window->update();
+        field->setProperty("cursorVisible", !field->property("cursorVisible").toBool());
         const qint64 pid = QCoreApplication::applicationPid();
         const Use before = threadUse(pid);
         QElapsedTimer clock;
@@ -348,6 +357,24 @@ private:
         state.counters[prefix + "frames_per_s"] = frames / seconds;
         state.counters[prefix + "cpu_ms_per_frame"] = cpuNs / 1e6 / std::max(1, frames);
         return true;
+    }
+
+    // The window's items: all, those drawn (visible), and those that take hover events, whose
+    // ancestors the hover search after each frame walks into.
+    static void reportItems(QQuickWindow *window, const std::string &prefix, benchmark::State &state) {
+        int items = 0, shown = 0, hovering = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            ++items;
+            shown += item->isVisible() ? 1 : 0;
+            hovering += item->acceptHoverEvents() ? 1 : 0;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
+        std::fprintf(stderr, "  %swindow: %d items, %d visible, %d taking hover\n", prefix.c_str(), items, shown, hovering);
+        state.counters[prefix + "items"] = items;
+        state.counters[prefix + "visible_items"] = shown;
+        state.counters[prefix + "hover_items"] = hovering;
     }
 
     bool stop(const char *why) {

@@ -32,6 +32,7 @@ FocusScope {
         orientation: Qt.Horizontal
 
         handle: Rectangle {
+            objectName: "splitHandle"
             implicitWidth: 1
             color: T.SplitHandle.hovered ? DefaultStyle.accent : DefaultStyle.hairline
         }

@@ -94,6 +94,14 @@ FocusScope {
         }
     }
 
+    // While the pointer rests on the dialer, the hover search Qt Quick runs after each frame that
+    // changed an item (each blink of the field's cursor) ends here, once the dialer's own items
+    // have had it, instead of walking on through every hover-enabled item of the window. What
+    // lies under the dialer (the page's panels and frames) shows no hover of its own.
+    HoverHandler {
+        blocking: true
+    }
+
     Flickable {
         id: dialerFlick
 

@@ -148,4 +148,34 @@ TestCase {
         verify(stack(opened.host).currentItem !== opened.details, "a new item, not the covered details")
         compare(opened.host.page.detailsShown(), data.top === "callHistoryDetail")
     }
+
+    // The dialer ends the window's hover search where the pointer rests on it: its own keys
+    // still light under the pointer, and the split handle beside it lights under the pointer
+    // and goes out once the pointer moves back onto the dialer.
+    function test_hoverOverTheDialer(): void {
+        const host = createTemporaryObject(hostComponent, root)
+        verify(host)
+        tryVerify(() => topName(host) === "alwaysReadyDialer", 5000, "the dialer shows")
+        const dialer = stack(host).currentItem
+        const key = Finder.find(dialer, "numericPadKey5")
+        const handle = Finder.find(host.page, "splitHandle")
+        verify(key && handle)
+        frames.waitForRendering(host)
+        const fill = () => Finder.find(key.background, "fill")
+        tryVerify(() => fill() !== null)
+        // Copies: a colour read from a property follows the property.
+        const rest = Finder.hex(fill().color)
+        const handleRest = Finder.hex(handle.color)
+
+        mouseMove(key, key.width / 2, key.height / 2)
+        tryVerify(() => Finder.hex(fill().color) !== rest, 5000, "the key under the pointer lights")
+        const field = Finder.find(dialer, "dialerNumberInput")
+        mouseMove(field, field.width / 2, field.height / 2)
+        tryVerify(() => Finder.hex(fill().color) === rest, 5000, "the key goes out")
+
+        mouseMove(handle, 0, handle.height / 2)
+        tryVerify(() => Qt.colorEqual(handle.color, DefaultStyle.accent), 5000, "the handle under the pointer lights")
+        mouseMove(field, field.width / 2, field.height / 2)
+        tryVerify(() => Finder.hex(handle.color) === handleRest, 5000, "the handle goes out over the dialer")
+    }
 }

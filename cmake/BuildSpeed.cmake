@@ -29,3 +29,14 @@ function(ruru_unity target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RURU_UNITY_BATCH_SIZE})
     endif()
 endfunction()
+
+# The optimised tree of ./scripts/run and ./scripts/run --demo (RelWithDebInfo) keeps line tables
+# only (-g1): the functions, files, lines and inlined frames a crash report's stack trace is read
+# with, which a dump's module build ids match to this build. Full debug information (the types
+# and variables a debugger shows) made a fifth of a first build's compile time; the test tree
+# keeps line tables as well. RURU_FULL_DEBUG_INFO=ON, for a debugger session on the optimised
+# program, keeps the build type's -g. Appended after the build type's flags, so the last -g wins.
+option(RURU_FULL_DEBUG_INFO "RelWithDebInfo with full debug information, not line tables only" OFF)
+if(NOT RURU_FULL_DEBUG_INFO)
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()

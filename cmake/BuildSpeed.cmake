@@ -40,3 +40,27 @@ option(RURU_FULL_DEBUG_INFO "RelWithDebInfo with full debug information, not lin
 if(NOT RURU_FULL_DEBUG_INFO)
     add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
+
+# Code no one waits on compiles at -O1 in the optimised tree (RelWithDebInfo): half or more of a
+# batch's compile is the optimiser, and -O1 takes a quarter to a third off it. That is the
+# application layer (the start, windows, command line and the adapters between the layers), the
+# meta-object code moc writes for every layer, the QML documents' byte code and its registry,
+# and the platform simulator. The SIP engine, media, models, core and the platform clients keep
+# -O2, and the benchmarks' tree (Release) keeps -O3 everywhere.
+set(RURU_NOT_HOT_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1>)
+
+# ruru_not_hot(TARGET...): each target's sources at -O1 in the optimised tree.
+function(ruru_not_hot)
+    foreach(target IN LISTS ARGN)
+        target_compile_options(${target} PRIVATE ${RURU_NOT_HOT_OPTIONS})
+    endforeach()
+endfunction()
+
+# ruru_not_hot_moc(TARGET): the target's moc output (one file of its automatic moc step, which
+# includes every generated meta-object file) at -O1 in the optimised tree; the target's
+# precompiled header stays usable, since -O1 and -O2 both define __OPTIMIZE__.
+function(ruru_not_hot_moc target)
+    get_target_property(dir ${target} BINARY_DIR)
+    set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                PROPERTIES COMPILE_OPTIONS "${RURU_NOT_HOT_OPTIONS}")
+endfunction()

@@ -64,3 +64,19 @@ function(ruru_not_hot_moc target)
     set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
                                 PROPERTIES COMPILE_OPTIONS "${RURU_NOT_HOT_OPTIONS}")
 endfunction()
+
+# ruru_resources_without_moc(): the resources' object libraries of the calling directory
+# (TARGET_resources_N, rcc's output and nothing else) get no automatic moc or uic step: 63 steps of a
+# first build and their 63 empty compiles found nothing to do. Deferred to the end of the
+# directory, after the QML module's own deferred steps have made their resources.
+function(ruru_resources_without_moc)
+    cmake_language(DEFER CALL _ruru_resources_without_moc)
+endfunction()
+function(_ruru_resources_without_moc)
+    get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        if(target MATCHES "_resources_[0-9]+$")
+            set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// Anchors the precompiled Qt header the layers share (cmake/Layer.cmake).

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick as Quick
 import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
 import ConstantsCpp
@@ -32,8 +33,6 @@ Control.Control {
     readonly property bool isReply: !!messageCore && messageCore.isReply
     readonly property bool isForward: !!messageCore && messageCore.isForward
     readonly property bool isRetracted: !!messageCore && messageCore.isRetracted
-    readonly property string replyText: messageCore ? messageCore.replyText : ""
-    readonly property string replyMessageId: messageCore ? messageCore.replyMessageId : ""
     readonly property int msgState: messageCore ? messageCore.messageState : TavrelEnums.ChatMessageState.StateIdle
     readonly property bool showAvatar: isFromChatGroup && isRemoteMessage
     // Unscaled, as the avatar itself.
@@ -56,6 +55,9 @@ Control.Control {
     property bool menuHadFocus: false
     property bool menuOpenedFromMessage: false
     property bool menuKeyboardDriven: false
+    readonly property bool isEdited: !!messageCore && messageCore.isEdited
+    // Where a group member's bubble and name start: after the avatar.
+    readonly property real sideMargin: showAvatar ? avatarWidth + ChatBubbleStyle.avatarGap : 0
 
     signal messageDeletionRequested()
     signal messageEditionRequested()
@@ -153,7 +155,7 @@ Control.Control {
     hoverEnabled: true
     focusPolicy: tabStop ? Qt.StrongFocus : Qt.ClickFocus
     activeFocusOnTab: tabStop
-    leftPadding: isRemoteMessage ? Utils.getSizeWithScreenRatio(5) : 0
+    leftPadding: isRemoteMessage ? ChatBubbleStyle.gap : 0
     rightPadding: 0
     topPadding: 0
     bottomPadding: 0
@@ -176,447 +178,435 @@ Control.Control {
 
     // Right clicks open the options menu; the left button belongs to the contents.
     MouseArea {
-        parent: root
         anchors.fill: parent
         z: -1
         acceptedButtons: Qt.RightButton
         onClicked: mouse => root.handleDefaultMouseEvent(mouse)
     }
 
-    contentItem: ColumnLayout {
-        spacing: Utils.getSizeWithScreenRatio(5)
+    // Plain items placed by their sizes, no layouts or controls inside: a list makes a bubble for
+    // every row that scrolls in, and each item and binding of it is made again. What only some
+    // messages show (the name line, forward and reply headers, the avatar, reactions, the
+    // retracted label, the countdown, the edited mark) is a loader made active only for those.
+    contentItem: Item {
+        implicitHeight: bubble.y + Math.max(bubble.height, ChatBubbleStyle.actionsHeight) + (reactionsBar.visible ? reactionsBar.height - ChatBubbleStyle.reactionsOverlap : 0)
 
-        // The parts only some messages show are made only for those: a list makes a bubble for
-        // every row that scrolls in, and a loader left inactive takes no room in the column.
+        // The name line, the forward and the reply headers, above the bubble.
         Loader {
-            objectName: "chatMessageSenderName"
-            active: root.showName
-            visible: active
-            Layout.alignment: Qt.AlignLeft
-            Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
-            sourceComponent: Text {
-                width: Math.min(implicitWidth, root.maxWidth)
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                text: root.fromName
-                font: Typography.p4
-                color: DefaultStyle.main2_500_main
-            }
-        }
-        Loader {
-            objectName: "chatMessageForwarded"
-            active: root.isForward
-            visible: active
-            Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
-            Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
-            sourceComponent: RowLayout {
-                spacing: Utils.getSizeWithScreenRatio(8)
+            id: header
 
-                EffectImage {
-                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
-                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                    imageSource: AppIcons.forward
-                    colorizationColor: DefaultStyle.main2_500_main
+            width: parent.width
+            active: root.showName || root.isForward || root.isReply
+            sourceComponent: Column {
+                spacing: ChatBubbleStyle.gap
+
+                Loader {
+                    objectName: "chatMessageSenderName"
+                    active: root.showName
+                    visible: active
+                    x: root.sideMargin
+                    sourceComponent: Quick.Text {
+                        width: Math.min(implicitWidth, root.maxWidth)
+                        maximumLineCount: 1
+                        elide: Quick.Text.ElideRight
+                        textFormat: Quick.Text.PlainText
+                        text: root.fromName
+                        font: Typography.p4
+                        color: DefaultStyle.main2_500_main
+                    }
                 }
-                Text {
-                    text: Utils.textOr(qsTr("chat_message_forwarded"), "chat_message_forwarded", "Forwarded")
-                    font: Typography.p4
-                    color: DefaultStyle.main2_600
-                }
-            }
-        }
-        // Made only for a reply, as the other parts a few messages have.
-        Loader {
-            objectName: "chatMessageReplyHeader"
-            visible: root.isReply
-            active: root.isReply
-            Layout.fillWidth: true
-            Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
-            sourceComponent: RowLayout {
-                layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
-                spacing: 0
-
-                ColumnLayout {
-                    spacing: Utils.getSizeWithScreenRatio(5)
-
-                    RowLayout {
-                        Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                Loader {
+                    objectName: "chatMessageForwarded"
+                    active: root.isForward
+                    visible: active
+                    x: root.isRemoteMessage ? root.sideMargin : parent.width - width
+                    sourceComponent: RowLayout {
                         spacing: Utils.getSizeWithScreenRatio(8)
 
                         EffectImage {
                             Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
                             Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                            imageSource: AppIcons.reply
-                            colorizationColor: DefaultStyle.main2_600
+                            imageSource: AppIcons.forward
+                            colorizationColor: DefaultStyle.main2_500_main
                         }
                         Text {
-                            objectName: "chatMessageReplyLabel"
-                            text: root.replyLabel()
+                            text: Utils.textOr(qsTr("chat_message_forwarded"), "chat_message_forwarded", "Forwarded")
                             font: Typography.p4
                             color: DefaultStyle.main2_600
                         }
                     }
-                    Control.Control {
-                        id: replyPreview
-
-                        objectName: "chatMessageReplyPreview"
-                        visible: root.replyText !== ""
-                        Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
-                        Layout.preferredWidth: Math.min(implicitWidth, root.maxWidth - root.avatarWidth)
-                        topPadding: Utils.getSizeWithScreenRatio(12)
-                        bottomPadding: Utils.getSizeWithScreenRatio(19)
-                        leftPadding: Utils.getSizeWithScreenRatio(18)
-                        rightPadding: Utils.getSizeWithScreenRatio(18)
-                        hoverEnabled: true
-                        Accessible.role: Accessible.Button
-                        Accessible.name: replyPreviewText.text
-                        background: Rectangle {
-                            color: DefaultStyle.grey_200
-                            radius: Utils.getSizeWithScreenRatio(16)
-                        }
-                        contentItem: Text {
-                            id: replyPreviewText
-
-                            text: root.replyText
-                            font: Typography.p1
-                            color: DefaultStyle.main2_800
-                            maximumLineCount: 3
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: root.searchMessageByIdRequested(root.replyMessageId)
-                        }
-                    }
                 }
-                Item {
-                    Layout.fillWidth: true
-                }
-            }
-        }
-        RowLayout {
-            id: bubbleRow
+                Loader {
+                    objectName: "chatMessageReplyHeader"
+                    visible: root.isReply
+                    active: root.isReply
+                    x: root.sideMargin
+                    width: parent.width - root.sideMargin
+                    sourceComponent: RowLayout {
+                        id: replyHeaderRow
 
-            z: 1
-            layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
-            Layout.fillWidth: true
-            Layout.topMargin: root.isReply && root.replyText !== "" ? -Utils.getSizeWithScreenRatio(20) : 0
-            // The reactions bar hangs below the bubble.
-            Layout.bottomMargin: reactionsBar.visible ? reactionsBar.height - Utils.getSizeWithScreenRatio(6) : 0
-            spacing: 0
+                        readonly property string replyText: root.messageCore ? root.messageCore.replyText : ""
 
-            Loader {
-                objectName: "chatMessageAvatar"
-                visible: root.showAvatar
-                active: root.showAvatar
-                Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: root.showAvatar ? 26 : 0
-                Layout.preferredHeight: 26
-                sourceComponent: Avatar {
-                    _address: root.messageCore ? root.messageCore.fromAddress : ""
-                }
-            }
-            Item {
-                id: bubbleContainer
+                        layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+                        spacing: 0
 
-                Layout.leftMargin: root.isFromChatGroup && root.isRemoteMessage ? Utils.getSizeWithScreenRatio(9) : 0
-                Layout.preferredWidth: bubble.implicitWidth
-                Layout.preferredHeight: bubble.implicitHeight
-                Layout.maximumWidth: root.maxWidth
+                        ColumnLayout {
+                            spacing: Utils.getSizeWithScreenRatio(5)
 
-                Control.Control {
-                    id: bubble
+                            RowLayout {
+                                Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                                spacing: Utils.getSizeWithScreenRatio(8)
 
-                    readonly property real innerWidth: root.maxWidth - leftPadding - rightPadding
-
-                    objectName: "chatMessageBubble"
-                    width: parent.width
-                    height: parent.height
-                    topPadding: Utils.getSizeWithScreenRatio(12)
-                    bottomPadding: Utils.getSizeWithScreenRatio(6)
-                    leftPadding: Utils.getSizeWithScreenRatio(18)
-                    rightPadding: Utils.getSizeWithScreenRatio(18)
-                    implicitWidth: leftPadding + rightPadding + Math.min(bubbleContent.implicitWidth, innerWidth)
-                    implicitHeight: topPadding + bottomPadding + bubbleContent.implicitHeight
-                    background: Item {
-                        visible: !root.onlyEmojis
-
-                        Rectangle {
-                            objectName: "chatMessageBubbleFill"
-                            anchors.fill: parent
-                            color: root.backgroundColor
-                            radius: Utils.getSizeWithScreenRatio(16)
-                        }
-                        // The first message of a run has one square corner, on the sender's side.
-                        Rectangle {
-                            visible: root.isFirstMessage
-                            width: parent.width / 4
-                            height: parent.height / 4
-                            x: root.isRemoteMessage ? 0 : parent.width - width
-                            y: root.isRemoteMessage ? 0 : parent.height - height
-                            color: root.backgroundColor
-                        }
-                        // Fades in over 300 ms, holds, and fades out from 1000 ms after the
-                        // request; a request meanwhile does not prolong it, one while it fades
-                        // out brings it back.
-                        Loader {
-                            id: highlightLoader
-
-                            anchors.fill: parent
-                            active: root.highlighted
-                            sourceComponent: Rectangle {
-                                id: highlightOverlay
-
-                                property bool holding: true
-
-                                function renew(): void {
-                                    if (holding)
-                                        return
-                                    holding = true
-                                    flash.restart()
+                                EffectImage {
+                                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
+                                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
+                                    imageSource: AppIcons.reply
+                                    colorizationColor: DefaultStyle.main2_600
                                 }
-
-                                objectName: "chatMessageHighlight"
-                                radius: Utils.getSizeWithScreenRatio(16)
-                                color: Qt.lighter(root.backgroundColor, 2)
-                                border.width: Utils.getSizeWithScreenRatio(2)
-                                border.color: root.backgroundColor
-                                opacity: 0
-
-                                SequentialAnimation {
-                                    id: flash
-
-                                    running: true
-                                    NumberAnimation {
-                                        target: highlightOverlay
-                                        property: "opacity"
-                                        to: 0.8
-                                        duration: 300
-                                        easing.type: Easing.InOutQuad
-                                    }
-                                    PauseAnimation {
-                                        duration: 700
-                                    }
-                                    ScriptAction {
-                                        script: highlightOverlay.holding = false
-                                    }
-                                    NumberAnimation {
-                                        target: highlightOverlay
-                                        property: "opacity"
-                                        to: 0
-                                        duration: 300
-                                        easing.type: Easing.InOutQuad
-                                    }
-                                    // Released once the animation is over, not from within it.
-                                    onFinished: Qt.callLater(root.endHighlight)
-                                }
-                            }
-                        }
-                    }
-                    contentItem: ColumnLayout {
-                        id: bubbleContent
-
-                        spacing: Utils.getSizeWithScreenRatio(5)
-
-                        Loader {
-                            objectName: "chatMessageRetractedLabel"
-                            active: root.isRetracted
-                            visible: active
-                            Layout.fillWidth: true
-                            sourceComponent: Text {
-                                // The deleted label is the application's own text, not the peer's.
-                                textFormat: Text.RichText
-                                text: root.messageCore ? root.messageCore.text : ""
-                                font: Typography.p1i
-                                color: DefaultStyle.info_800_main
-                            }
-                        }
-                        ChatMessageContent {
-                            id: contents
-
-                            objectName: "chatMessageContent"
-                            visible: !root.isRetracted
-                            Layout.fillWidth: true
-                            chatGui: root.chat
-                            chatMessageGui: root.chatMessage
-                            searchedTextPart: root.searchedTextPart
-                            maxWidth: bubble.innerWidth
-                            onMouseEvent: event => root.handleDefaultMouseEvent(event)
-                            onEndOfVoiceRecordingReached: root.endOfVoiceRecordingReached()
-                        }
-                        // Rows, not layouts: each bubble has one, and nothing in it stretches.
-                        // Its parts are centred on the line as a layout would place them.
-                        Row {
-                            objectName: "chatMessageFooter"
-                            Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
-                            layoutDirection: root.isRemoteMessage ? Qt.RightToLeft : Qt.LeftToRight
-                            spacing: Utils.getSizeWithScreenRatio(7)
-
-                            Loader {
-                                anchors.verticalCenter: parent.verticalCenter
-                                active: !!root.messageCore && root.messageCore.isEphemeral
-                                visible: active
-                                sourceComponent: RowLayout {
-                                    spacing: Utils.getSizeWithScreenRatio(3)
-
-                                    Text {
-                                        objectName: "chatMessageEphemeralTime"
-                                        text: root.messageCore ? UtilsCpp.formatDuration(root.messageCore.ephemeralDuration * 1000) : ""
-                                        font: Typography.p3
-                                        color: DefaultStyle.main2_500_main
-                                    }
-                                    EffectImage {
-                                        Layout.preferredWidth: 14
-                                        Layout.preferredHeight: 14
-                                        imageSource: AppIcons.clockCountDown
-                                        colorizationColor: DefaultStyle.main2_500_main
-                                    }
-                                }
-                            }
-                            Row {
-                                anchors.verticalCenter: parent.verticalCenter
-                                layoutDirection: Qt.LeftToRight
-                                spacing: root.isRemoteMessage && !(root.messageCore && root.messageCore.isEdited) ? 0 : Utils.getSizeWithScreenRatio(5)
-
-                                Loader {
-                                    objectName: "chatMessageEdited"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    active: !!root.messageCore && root.messageCore.isEdited
-                                    visible: active
-                                    sourceComponent: Text {
-                                        widthFromText: false
-                                        text: Utils.textOr(qsTr("conversation_message_edited_label"), "conversation_message_edited_label", "Edited")
-                                        font: Typography.p3
-                                        color: DefaultStyle.main2_500_main
-                                    }
-                                }
-                                // As wide as its natural width, which a row keeps: the text
-                                // meter's measure is a fraction narrower and wrapped the time.
                                 Text {
-                                    objectName: "chatMessageTime"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    widthFromText: false
-                                    text: root.timeText
-                                    font: Typography.p3
-                                    color: DefaultStyle.main2_500_main
+                                    objectName: "chatMessageReplyLabel"
+                                    text: root.replyLabel()
+                                    font: Typography.p4
+                                    color: DefaultStyle.main2_600
                                 }
-                                // The delivery state's place, 14 × 14 even when it shows nothing.
-                                Loader {
-                                    readonly property url icon: root.deliveryIcon(root.msgState)
-                                    readonly property bool sending: root.msgState === TavrelEnums.ChatMessageState.StateInProgress
-                                                                    || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress
+                            }
+                            Control.Control {
+                                id: replyPreview
 
-                                    objectName: "chatMessageDelivery"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    active: !root.isRemoteMessage
-                                    visible: active
-                                    width: 14
-                                    height: 14
-                                    sourceComponent: sending ? sendingComponent : String(icon) !== "" ? deliveryIconComponent : emptyPlaceComponent
+                                objectName: "chatMessageReplyPreview"
+                                visible: replyHeaderRow.replyText !== ""
+                                Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                                Layout.preferredWidth: Math.min(implicitWidth, root.maxWidth - root.avatarWidth)
+                                topPadding: Utils.getSizeWithScreenRatio(12)
+                                bottomPadding: Utils.getSizeWithScreenRatio(19)
+                                leftPadding: Utils.getSizeWithScreenRatio(18)
+                                rightPadding: Utils.getSizeWithScreenRatio(18)
+                                hoverEnabled: true
+                                Accessible.role: Accessible.Button
+                                Accessible.name: replyPreviewText.text
+                                background: Rectangle {
+                                    color: DefaultStyle.grey_200
+                                    radius: Utils.getSizeWithScreenRatio(16)
+                                }
+                                contentItem: Text {
+                                    id: replyPreviewText
+
+                                    text: replyHeaderRow.replyText
+                                    font: Typography.p1
+                                    color: DefaultStyle.main2_800
+                                    maximumLineCount: 3
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: root.searchMessageByIdRequested(root.messageCore ? root.messageCore.replyMessageId : "")
                                 }
                             }
                         }
-                    }
-                }
-                // The reactions, on the side that faces the middle of the conversation.
-                Loader {
-                    id: reactionsBar
-
-                    objectName: "chatMessageReactions"
-                    visible: active
-                    active: !!root.messageCore && root.messageCore.reactionsSingleton.length > 0
-                    y: bubble.height - Utils.getSizeWithScreenRatio(6)
-                    x: root.isRemoteMessage ? bubble.width - width : 0
-                    sourceComponent: Control.Control {
-                        padding: Utils.getSizeWithScreenRatio(8)
-                        hoverEnabled: true
-                        Accessible.role: Accessible.Button
-                        Accessible.name: Utils.textOr(qsTr("chat_message_reactions_accessible_name"), "chat_message_reactions_accessible_name", "Show reactions")
-                        background: Rectangle {
-                            color: DefaultStyle.grey_100
-                            radius: Utils.getSizeWithScreenRatio(20)
-                            border.width: Utils.getSizeWithScreenRatio(2)
-                            border.color: DefaultStyle.grey_0
-                        }
-                        contentItem: Row {
-                            spacing: Utils.getSizeWithScreenRatio(6)
-
-                            Repeater {
-                                model: root.messageCore ? root.messageCore.reactionsSingleton : []
-
-                                delegate: Row {
-                                    required property var modelData
-
-                                    spacing: Utils.getSizeWithScreenRatio(2)
-
-                                    Text {
-                                        objectName: "chatMessageReactionBody"
-                                        // A peer's reaction is its text, never markup.
-                                        text: UtilsCpp.encodeEmojiToQmlRichFormat(String(modelData.body ?? ""))
-                                        textFormat: Text.PlainText
-                                        font.family: DefaultStyle.defaultFont
-                                        font.pixelSize: 15
-                                    }
-                                    Text {
-                                        objectName: "chatMessageReactionCount"
-                                        visible: modelData.count > 1
-                                        anchors.bottom: parent.bottom
-                                        text: String(modelData.count)
-                                        font: Typography.p4
-                                        color: DefaultStyle.main2_700
-                                    }
-                                }
-                            }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: root.showReactionsForMessageRequested()
+                        Item {
+                            Layout.fillWidth: true
                         }
                     }
-                }
-                // The focus ring goes round the bubble and its reactions.
-                Loader {
-                    active: root.activeFocus
-                    sourceComponent: focusRingComponent
                 }
             }
-            // The options and reaction buttons, made while they are wanted (see actionsWanted).
+        }
+        Loader {
+            objectName: "chatMessageAvatar"
+            visible: root.showAvatar
+            active: root.showAvatar
+            y: bubble.y
+            width: 26
+            height: 26
+            sourceComponent: Avatar {
+                _address: root.messageCore ? root.messageCore.fromAddress : ""
+            }
+        }
+        // The bubble goes up under the preview of the message it replies to.
+        Item {
+            id: bubble
+
+            readonly property real topPadding: ChatBubbleStyle.topPadding
+            readonly property real bottomPadding: ChatBubbleStyle.bottomPadding
+            readonly property real leftPadding: ChatBubbleStyle.sidePadding
+            readonly property real rightPadding: ChatBubbleStyle.sidePadding
+            readonly property real innerWidth: root.maxWidth - 2 * ChatBubbleStyle.sidePadding
+
+            objectName: "chatMessageBubble"
+            z: 1
+            x: root.isRemoteMessage ? root.sideMargin : parent.width - width
+            y: !header.item ? 0 : header.height + (root.isReply && root.messageCore.replyText !== "" ? -ChatBubbleStyle.replyOverlap : ChatBubbleStyle.gap)
+            width: 2 * ChatBubbleStyle.sidePadding + Math.min(Math.max(root.isRetracted ? retractedLabel.implicitWidth : contents.implicitWidth, footer.width),
+                                              innerWidth)
+            height: ChatBubbleStyle.topPadding + ChatBubbleStyle.bottomPadding + bubbleContent.height
+
+            Rectangle {
+                objectName: "chatMessageBubbleFill"
+                anchors.fill: parent
+                visible: !root.onlyEmojis
+                color: root.backgroundColor
+                radius: ChatBubbleStyle.radius
+
+                // The first message of a run has one square corner, on the sender's side.
+                Rectangle {
+                    visible: root.isFirstMessage
+                    width: ChatBubbleStyle.radius
+                    height: ChatBubbleStyle.radius
+                    x: root.isRemoteMessage ? 0 : parent.width - width
+                    y: root.isRemoteMessage ? 0 : parent.height - height
+                    color: root.backgroundColor
+                }
+            }
+            // Fades in over 300 ms, holds, and fades out from 1000 ms after the request; a
+            // request meanwhile does not prolong it, one while it fades out brings it back.
             Loader {
-                id: actionsLoader
+                id: highlightLoader
 
-                objectName: "chatMessageActionsLoader"
-                // The room of the buttons whether they are made or not: the bubble never moves.
-                Layout.leftMargin: Utils.getSizeWithScreenRatio(8)
-                Layout.rightMargin: Utils.getSizeWithScreenRatio(8)
-                Layout.alignment: Qt.AlignVCenter
-                Layout.preferredWidth: 2 * Utils.getSizeWithScreenRatio(30) + Utils.getSizeWithScreenRatio(7)
-                Layout.preferredHeight: Utils.getSizeWithScreenRatio(30)
-                active: root.actionsWanted
-                sourceComponent: actionsComponent
+                anchors.fill: parent
+                active: root.highlighted
+                sourceComponent: Rectangle {
+                    id: highlightOverlay
+
+                    property bool holding: true
+
+                    function renew(): void {
+                        if (holding)
+                            return
+                        holding = true
+                        flash.restart()
+                    }
+
+                    objectName: "chatMessageHighlight"
+                    visible: !root.onlyEmojis
+                    radius: ChatBubbleStyle.radius
+                    color: Qt.lighter(root.backgroundColor, 2)
+                    border.width: Utils.getSizeWithScreenRatio(2)
+                    border.color: root.backgroundColor
+                    opacity: 0
+
+                    SequentialAnimation {
+                        id: flash
+
+                        running: true
+                        NumberAnimation {
+                            target: highlightOverlay
+                            property: "opacity"
+                            to: 0.8
+                            duration: 300
+                            easing.type: Easing.InOutQuad
+                        }
+                        PauseAnimation {
+                            duration: 700
+                        }
+                        ScriptAction {
+                            script: highlightOverlay.holding = false
+                        }
+                        NumberAnimation {
+                            target: highlightOverlay
+                            property: "opacity"
+                            to: 0
+                            duration: 300
+                            easing.type: Easing.InOutQuad
+                        }
+                        // Released once the animation is over, not from within it.
+                        onFinished: Qt.callLater(root.endHighlight)
+                    }
+                }
             }
-            Item {
-                Layout.fillWidth: true
+            Column {
+                id: bubbleContent
+
+                x: ChatBubbleStyle.sidePadding
+                y: ChatBubbleStyle.topPadding
+                width: bubble.width - 2 * ChatBubbleStyle.sidePadding
+                spacing: ChatBubbleStyle.gap
+
+                Loader {
+                    id: retractedLabel
+
+                    objectName: "chatMessageRetractedLabel"
+                    active: root.isRetracted
+                    visible: active
+                    width: parent.width
+                    sourceComponent: Quick.Text {
+                        // The deleted label is the application's own text, not the peer's. One
+                        // line, elided in a bubble narrower than it: a rich text given its own
+                        // natural width can wrap its last word onto a line of its own.
+                        textFormat: Quick.Text.RichText
+                        elide: Quick.Text.ElideRight
+                        text: root.messageCore ? root.messageCore.text : ""
+                        font: Typography.p1i
+                        color: DefaultStyle.info_800_main
+                    }
+                }
+                ChatMessageContent {
+                    id: contents
+
+                    objectName: "chatMessageContent"
+                    visible: !root.isRetracted
+                    width: parent.width
+                    chatMessageGui: root.chatMessage
+                    searchedTextPart: root.searchedTextPart
+                    maxWidth: bubble.innerWidth
+                    onMouseEvent: event => root.handleDefaultMouseEvent(event)
+                    onEndOfVoiceRecordingReached: root.endOfVoiceRecordingReached()
+                }
+                // Countdown, edited mark, time and delivery state at their natural widths, on
+                // the sender's side. The texts are of one height: only the icon is centred.
+                Row {
+                    id: footer
+
+                    objectName: "chatMessageFooter"
+                    x: root.isRemoteMessage ? 0 : parent.width - width
+                    layoutDirection: root.isRemoteMessage ? Qt.RightToLeft : Qt.LeftToRight
+                    spacing: ChatBubbleStyle.footerSpacing
+
+                    Loader {
+                        active: !!root.messageCore && root.messageCore.isEphemeral
+                        visible: active
+                        sourceComponent: RowLayout {
+                            spacing: Utils.getSizeWithScreenRatio(3)
+
+                            Text {
+                                objectName: "chatMessageEphemeralTime"
+                                text: root.messageCore ? UtilsCpp.formatDuration(root.messageCore.ephemeralDuration * 1000) : ""
+                                font: Typography.p3
+                                color: DefaultStyle.main2_500_main
+                            }
+                            EffectImage {
+                                Layout.preferredWidth: 14
+                                Layout.preferredHeight: 14
+                                imageSource: AppIcons.clockCountDown
+                                colorizationColor: DefaultStyle.main2_500_main
+                            }
+                        }
+                    }
+                    Row {
+                        spacing: root.isRemoteMessage && !root.isEdited ? 0 : ChatBubbleStyle.gap
+
+                        Loader {
+                            objectName: "chatMessageEdited"
+                            active: root.isEdited
+                            visible: active
+                            sourceComponent: Quick.Text {
+                                textFormat: Quick.Text.PlainText
+                                text: Utils.textOr(qsTr("conversation_message_edited_label"), "conversation_message_edited_label", "Edited")
+                                font: Typography.p3
+                                color: DefaultStyle.main2_500_main
+                            }
+                        }
+                        Quick.Text {
+                            objectName: "chatMessageTime"
+                            textFormat: Quick.Text.PlainText
+                            text: root.timeText
+                            font: Typography.p3
+                            color: DefaultStyle.main2_500_main
+                        }
+                        // The delivery state's place, 14 × 14 even when it shows nothing.
+                        Loader {
+                            readonly property url icon: root.deliveryIcon(root.msgState)
+                            readonly property bool sending: root.msgState === TavrelEnums.ChatMessageState.StateInProgress
+                                                            || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress
+
+                            objectName: "chatMessageDelivery"
+                            anchors.verticalCenter: parent.verticalCenter
+                            active: !root.isRemoteMessage
+                            visible: active
+                            width: 14
+                            height: 14
+                            sourceComponent: sending ? sendingComponent : String(icon) !== "" ? deliveryIconComponent : null
+                        }
+                    }
+                }
             }
+            // The reactions, on the side that faces the middle of the conversation.
+            Loader {
+                id: reactionsBar
+
+                objectName: "chatMessageReactions"
+                visible: active
+                active: !!root.messageCore && root.messageCore.reactionsSingleton.length > 0
+                y: bubble.height - ChatBubbleStyle.reactionsOverlap
+                x: root.isRemoteMessage ? bubble.width - width : 0
+                sourceComponent: Control.Control {
+                    padding: Utils.getSizeWithScreenRatio(8)
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Utils.textOr(qsTr("chat_message_reactions_accessible_name"), "chat_message_reactions_accessible_name", "Show reactions")
+                    background: Rectangle {
+                        color: DefaultStyle.grey_100
+                        radius: Utils.getSizeWithScreenRatio(20)
+                        border.width: Utils.getSizeWithScreenRatio(2)
+                        border.color: DefaultStyle.grey_0
+                    }
+                    contentItem: Row {
+                        spacing: Utils.getSizeWithScreenRatio(6)
+
+                        Repeater {
+                            model: root.messageCore ? root.messageCore.reactionsSingleton : []
+
+                            delegate: Row {
+                                required property var modelData
+
+                                spacing: Utils.getSizeWithScreenRatio(2)
+
+                                Text {
+                                    objectName: "chatMessageReactionBody"
+                                    // A peer's reaction is its text, never markup.
+                                    text: UtilsCpp.encodeEmojiToQmlRichFormat(String(modelData.body ?? ""))
+                                    textFormat: Text.PlainText
+                                    font.family: DefaultStyle.defaultFont
+                                    font.pixelSize: 15
+                                }
+                                Text {
+                                    objectName: "chatMessageReactionCount"
+                                    visible: modelData.count > 1
+                                    anchors.bottom: parent.bottom
+                                    text: String(modelData.count)
+                                    font: Typography.p4
+                                    color: DefaultStyle.main2_700
+                                }
+                            }
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.showReactionsForMessageRequested()
+                    }
+                }
+            }
+            // The focus ring goes round the bubble and its reactions.
+            Loader {
+                active: root.activeFocus
+                sourceComponent: Rectangle {
+                    objectName: "chatMessageFocusRing"
+                    x: -Utils.getSizeWithScreenRatio(3)
+                    y: -Utils.getSizeWithScreenRatio(3)
+                    width: Math.max(bubble.width, reactionsBar.visible ? reactionsBar.x + reactionsBar.width : 0) + Utils.getSizeWithScreenRatio(6)
+                    height: (reactionsBar.visible ? reactionsBar.y + reactionsBar.height : bubble.height) + Utils.getSizeWithScreenRatio(6)
+                    color: "transparent"
+                    radius: ChatBubbleStyle.radius
+                    border.width: Utils.getSizeWithScreenRatio(3)
+                    border.color: DefaultStyle.main2_900
+                }
+            }
+        }
+        // The options and reaction buttons, made while they are wanted (see actionsWanted),
+        // beside the bubble and centred on it; their room is kept whether they are made or not,
+        // so the bubble never moves.
+        Loader {
+            id: actionsLoader
+
+            objectName: "chatMessageActionsLoader"
+            x: root.isRemoteMessage ? bubble.x + bubble.width + ChatBubbleStyle.actionsMargin : bubble.x - ChatBubbleStyle.actionsMargin - width
+            y: bubble.y + Math.max(0, (bubble.height - height) / 2)
+            width: ChatBubbleStyle.actionsWidth
+            height: ChatBubbleStyle.actionsHeight
+            active: root.actionsWanted
+            sourceComponent: actionsComponent
         }
     }
 
-    // The focus ring goes round the bubble and its reactions.
-    Component {
-        id: focusRingComponent
-
-        Rectangle {
-            objectName: "chatMessageFocusRing"
-            x: -Utils.getSizeWithScreenRatio(3)
-            y: -Utils.getSizeWithScreenRatio(3)
-            width: Math.max(bubble.width, reactionsBar.visible ? reactionsBar.x + reactionsBar.width : 0) + Utils.getSizeWithScreenRatio(6)
-            height: (reactionsBar.visible ? reactionsBar.y + reactionsBar.height : bubble.height) + Utils.getSizeWithScreenRatio(6)
-            color: "transparent"
-            radius: Utils.getSizeWithScreenRatio(16)
-            border.width: Utils.getSizeWithScreenRatio(3)
-            border.color: DefaultStyle.main2_900
-        }
-    }
     Component {
         id: sendingComponent
 
@@ -635,11 +625,6 @@ Control.Control {
             imageSource: root.deliveryIcon(root.msgState)
             colorizationColor: DefaultStyle.main2_900
         }
-    }
-    Component {
-        id: emptyPlaceComponent
-
-        Item {}
     }
     Component {
         id: actionsComponent

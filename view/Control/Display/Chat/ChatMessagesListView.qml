@@ -33,6 +33,7 @@ ListView {
     // footer's positioning and its margin follow it, and both change contentHeight in turn. The
     // footer's own height is left out, so its margin cannot flip it back and forth.
     property bool rowsOverflow: false
+    readonly property real bubbleMaxWidth: Math.round(width * 3 / 4)
     readonly property alias eventLogProxy: eventLogProxy
     readonly property alias deletionDialog: messageDeletionDialog
     readonly property alias scrollToNewestButton: scrollToNewestButton
@@ -94,6 +95,16 @@ ListView {
     function rowAtContentPosition(): int {
         return indexAt(contentX + 1, contentY + 1)
     }
+    // The bubble of a row that is made, else null.
+    function bubbleAt(index: int): var {
+        const row = itemAtIndex(index)
+        return row ? row.bubble : null
+    }
+    function tellOwnMessageRetracted(): void {
+        UtilsCpp.showInformationPopup(Utils.textOr(qsTr("info_toast_deleted_title"), "info_toast_deleted_title", "Deleted"),
+                                      Utils.textOr(qsTr("info_toast_deleted_message"), "info_toast_deleted_message",
+                                                   "The message has been deleted"), true)
+    }
 
     objectName: "chatMessagesListView"
     verticalLayoutDirection: ListView.BottomToTop
@@ -154,6 +165,17 @@ ListView {
     }
 
     onCountChanged: updateNewestMessageIndex()
+    // The rows asked for have just been positioned in view, so their bubbles are made.
+    onRequestHighlight: index => {
+        const bubble = bubbleAt(index)
+        if (bubble)
+            bubble.requestHighlight()
+    }
+    onRequestAutoPlayVoiceRecording: index => {
+        const bubble = bubbleAt(index)
+        if (bubble)
+            bubble.requestAutoPlayVoiceRecording()
+    }
     onContentHeightChanged: Qt.callLater(updateRowsOverflow)
     onHeightChanged: Qt.callLater(updateRowsOverflow)
     onAtYBeginningChanged: {
@@ -244,7 +266,7 @@ ListView {
                 chatMessage: rowItem.modelData && rowItem.modelData.core ? rowItem.modelData.core.chatMessageGui : null
                 chat: root.chat
                 searchedTextPart: root.filterText
-                maxWidth: Math.round(root.width * 3 / 4)
+                maxWidth: root.bubbleMaxWidth
                 backgroundColor: isRemoteMessage ? DefaultStyle.main2_100 : DefaultStyle.main1_100
                 isFirstMessage: {
                     root.count // the older row can change while this one stays
@@ -253,9 +275,18 @@ ListView {
                 }
                 tabStop: rowItem.index === root.tabStopIndex
 
+                function tellRetracted(): void {
+                    if (messageCore && messageCore.isRetracted)
+                        root.tellOwnMessageRetracted()
+                }
+
                 Component.onCompleted: {
                     if (rowItem.index === 0)
                         root.lastItemVisible = rowItem.fullyVisible
+                    // Only the user's own message, retracted from here, is told: connected for
+                    // those alone, and let go of with the bubble.
+                    if (messageCore && messageCore.isOutgoing && !messageCore.isRetracted)
+                        messageCore.isRetractedChanged.connect(bubbleItem, tellRetracted)
                 }
                 onActiveFocusChanged: {
                     if (activeFocus)
@@ -275,27 +306,6 @@ ListView {
                         const newer = root.messageCoreAt(rowItem.index - 1)
                         if (newer && newer.isVoiceRecording)
                             root.requestAutoPlayVoiceRecording(rowItem.index - 1)
-                    }
-                }
-
-                Connections {
-                    target: root
-                    function onRequestHighlight(indexToHighlight) {
-                        if (indexToHighlight === rowItem.index)
-                            bubbleItem.requestHighlight()
-                    }
-                    function onRequestAutoPlayVoiceRecording(indexToPlay) {
-                        if (indexToPlay === rowItem.index)
-                            bubbleItem.requestAutoPlayVoiceRecording()
-                    }
-                }
-                Connections {
-                    target: bubbleItem.messageCore
-                    function onIsRetractedChanged() {
-                        if (bubbleItem.messageCore.isRetracted && bubbleItem.messageCore.isOutgoing)
-                            UtilsCpp.showInformationPopup(Utils.textOr(qsTr("info_toast_deleted_title"), "info_toast_deleted_title", "Deleted"),
-                                                          Utils.textOr(qsTr("info_toast_deleted_message"), "info_toast_deleted_message",
-                                                                       "The message has been deleted"), true)
                     }
                 }
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick as Quick
 import UtilsCpp
 import Tavrel
 
@@ -8,7 +9,11 @@ import Tavrel
 // through the window's guarded dispatch, so a host without one dials nothing; http:, https: and
 // mailto: go to the desktop's browser through the checked opener; mention: opens the contact;
 // any other does nothing.
-TextEdit {
+// Drawn by a read-only text. While the pointer is over it, or it holds the focus or a selection,
+// a text editor over it draws the same text and takes the presses, so that the user can select
+// and follow links: an editor is a document of its own, most of what a text cost to make, and a
+// list makes a text for every row that scrolls in.
+Item {
     id: root
 
     property var contentGui: null
@@ -18,23 +23,26 @@ TextEdit {
     readonly property var contentCore: contentGui ? contentGui.core : null
     readonly property bool isOnlyEmojis: !!contentCore && contentCore.isOnlyEmojis
     // A text with nothing to mark is laid out as plain text: its rich form is neither made
-    // nor parsed, which is most of what a bubble of text costs to make.
+    // nor parsed.
     readonly property bool plain: !!contentCore && contentCore.isPlainText
+    readonly property alias text: shownText.text
+    readonly property alias textFormat: shownText.textFormat
+    readonly property alias font: shownText.font
+    readonly property alias contentHeight: shownText.contentHeight
+    readonly property alias lineCount: shownText.lineCount
+    // The editor in the text's place, null while nobody points at, selects in or focuses it.
+    readonly property alias editor: editorLoader.item
     property PeerLinkDispatch linkDispatch: null
+    // Set by the editor while it has the focus or a selection: it stays until both are gone.
+    property bool editorHeld: false
+
+    signal linkActivated(string link)
 
     visible: !!contentCore && contentCore.isText
-    textFormat: plain ? TextEdit.PlainText : TextEdit.RichText
-    wrapMode: TextEdit.Wrap
-    readOnly: true
-    selectByMouse: true
-    textMargin: 0
-    clip: false
-    color: DefaultStyle.main2_700
-    font.family: DefaultStyle.defaultFont
-    font.pixelSize: isOnlyEmojis ? Typography.emoji.pixelSize : Typography.p1.pixelSize
-    font.weight: Typography.p1.weight
-    text: !contentCore ? "" : plain ? contentCore.plainText : contentCore.richFormatText
-    activeFocusOnTab: false
+    implicitWidth: shownText.implicitWidth
+    // The height of its lines at the width it is given: a rich text's implicit height can stay
+    // that of its first layout, narrower.
+    implicitHeight: shownText.contentHeight
     Accessible.role: Accessible.StaticText
     Accessible.name: contentCore ? contentCore.utf8Text : ""
 
@@ -46,46 +54,88 @@ TextEdit {
         if (contentCore && searchedTextPart !== contentCore.searchTextPart)
             contentCore.setSearchedTextPart(searchedTextPart)
     }
-    onActiveFocusChanged: {
-        if (activeFocus)
-            lastTextSelected = ""
-    }
     onLinkActivated: link => {
-        // Made at the first link followed: most texts have none, and a list makes a text for
-        // every row that scrolls in.
+        // Made at the first link followed: most texts have none.
         if (!linkDispatch)
             linkDispatch = linkDispatchComponent.createObject(root)
         linkDispatch.activate(link)
     }
-    onLinkHovered: link => {
-        if (link !== "")
-            UtilsCpp.setGlobalCursor(Qt.PointingHandCursor)
-        else
-            UtilsCpp.restoreGlobalCursor()
-    }
-    // A click on a mention that leaves the page must not leave an I-beam behind.
-    onVisibleChanged: {
-        if (!visible)
-            UtilsCpp.restoreGlobalCursor()
-    }
 
+    Quick.Text {
+        id: shownText
+
+        width: parent.width
+        // Hidden, not removed, under the editor: it keeps the size the bubble is laid out by.
+        opacity: editorLoader.item ? 0 : 1
+        textFormat: root.plain ? Quick.Text.PlainText : Quick.Text.RichText
+        wrapMode: Quick.Text.Wrap
+        color: DefaultStyle.main2_700
+        // The body's font, at the emoji size for a text of emoji alone.
+        font: !root.isOnlyEmojis ? Typography.p1
+                                 : Qt.font({ "family": DefaultStyle.defaultFont, "pixelSize": Typography.emoji.pixelSize, "weight": Typography.p1.weight })
+        text: !root.contentCore ? "" : root.plain ? root.contentCore.plainText : root.contentCore.richFormatText
+
+        // A press that comes before the pointer has been seen over the text (a touch, a text
+        // that scrolled in under a still pointer) follows its link all the same.
+        onLinkActivated: link => root.linkActivated(link)
+    }
+    HoverHandler {
+        id: hover
+    }
+    Loader {
+        id: editorLoader
+
+        anchors.fill: parent
+        active: hover.hovered || root.editorHeld
+        sourceComponent: TextEdit {
+            textFormat: shownText.textFormat
+            wrapMode: TextEdit.Wrap
+            readOnly: true
+            selectByMouse: true
+            textMargin: 0
+            color: shownText.color
+            font: shownText.font
+            text: shownText.text
+            activeFocusOnTab: false
+
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    root.lastTextSelected = ""
+                root.editorHeld = activeFocus || selectedText !== ""
+            }
+            onSelectedTextChanged: root.editorHeld = activeFocus || selectedText !== ""
+            // A click on a mention that leaves the page must not leave an I-beam behind.
+            onVisibleChanged: {
+                if (!visible)
+                    UtilsCpp.restoreGlobalCursor()
+            }
+            onLinkActivated: link => root.linkActivated(link)
+            onLinkHovered: link => {
+                if (link !== "")
+                    UtilsCpp.setGlobalCursor(Qt.PointingHandCursor)
+                else
+                    UtilsCpp.restoreGlobalCursor()
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton
+                hoverEnabled: true
+                scrollGestureEnabled: false
+                propagateComposedEvents: true
+                cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                onEntered: UtilsCpp.setGlobalCursor(Qt.IBeamCursor)
+                onExited: UtilsCpp.restoreGlobalCursor()
+                // Selection and links belong to the text.
+                onPressed: mouse => mouse.accepted = false
+            }
+        }
+    }
     Component {
         id: linkDispatchComponent
 
         PeerLinkDispatch {
             dialDispatch: root.Window.window && root.Window.window.dialDispatch ? root.Window.window.dialDispatch : null
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        hoverEnabled: true
-        scrollGestureEnabled: false
-        propagateComposedEvents: true
-        cursorShape: root.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
-        onEntered: UtilsCpp.setGlobalCursor(Qt.IBeamCursor)
-        onExited: UtilsCpp.restoreGlobalCursor()
-        // Selection and links belong to the text.
-        onPressed: mouse => mouse.accepted = false
     }
 }

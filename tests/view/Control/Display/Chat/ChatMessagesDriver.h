@@ -99,6 +99,12 @@ protected:
         collect(from, name, found);
         return found.isEmpty() ? nullptr : found.first();
     }
+    // Whether a part of that name is made and shown: a bubble makes the parts of a message
+    // that has them only.
+    static bool shownIn(QQuickItem *from, const QString &name) {
+        QQuickItem *part = find(from, name);
+        return part && part->isVisible();
+    }
     QQuickItem *list() { return m_window->property("list").value<QQuickItem *>(); }
     static int count(QQuickItem *view) { return view->property("count").toInt(); }
     static QQuickItem *row(QQuickItem *view, int index) {
@@ -235,7 +241,13 @@ protected:
             return n;
         });
     }
-    QQuickItem *textOf(QQuickItem *bubble) { return find(bubble, u"chatTextContent"_s); }
+    // The first text a bubble shows.
+    QQuickItem *textOf(QQuickItem *bubble) {
+        QList<QQuickItem *> texts;
+        collect(bubble, u"chatTextContent"_s, texts);
+        const auto shown = std::find_if(texts.cbegin(), texts.cend(), [](QQuickItem *text) { return text->isVisible(); });
+        return shown == texts.cend() ? nullptr : *shown;
+    }
     // A received message of files (local, downloaded), a voice recording when voiceMs > 0.
     std::shared_ptr<tavrel::ChatMessage> appendFiles(const QStringList &paths, int voiceMs = 0, const QString &text = {}) {
         return inSdk([&] {

@@ -5,6 +5,8 @@
 // at, in a one-to-one conversation and a group with its event rows.
 #include "tests/view/Control/Display/Chat/ChatMessagesDriver.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
 #include <functional>
 
@@ -113,9 +115,15 @@ private slots:
         QQuickItem *bubble = nullptr;
         QTRY_VERIFY((bubble = bubbleOf(text)));
         QQuickItem *shown = textOf(bubble);
-        QString plain;
-        QMetaObject::invokeMethod(shown, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
-                                  Q_ARG(int, shown->property("length").toInt()));
+        // What the text shows, read as the user reads it: the words of its rich form, or its
+        // plain text as it is.
+        QTextDocument document;
+        const QString source = shown->property("text").toString();
+        if (shown->property("textFormat").toInt() == 1 /* Text.RichText */)
+            document.setHtml(source);
+        else
+            document.setPlainText(source);
+        QString plain = document.toPlainText();
         // The encoder keeps an invisible separator before each angle bracket, and a space after
         // an address it made a link.
         plain.remove(QChar(0x2063));
@@ -495,7 +503,7 @@ private slots:
         render(u"bubbles-one-to-one-oldest"_s);
         // A one-to-one conversation: no name line, no avatar.
         QQuickItem *first = bubbleOf(u"Lunch at noon?"_s);
-        QVERIFY(!find(first, u"chatMessageSenderName"_s)->isVisible());
+        QVERIFY(!shownIn(first, u"chatMessageSenderName"_s));
         QVERIFY(!find(first, u"chatMessageAvatar"_s)->isVisible());
         QVERIFY(find(first, u"chatMessageReactions"_s)->isVisible());
         hideChat();
@@ -529,8 +537,8 @@ private slots:
         QQuickItem *agenda = bubbleOf(u"Agenda follows"_s);
         QQuickItem *welcome = bubbleOf(u"Welcome everyone"_s);
         QVERIFY(welcome && agenda);
-        QVERIFY(find(welcome, u"chatMessageSenderName"_s)->isVisible());
-        QVERIFY(!find(agenda, u"chatMessageSenderName"_s)->isVisible());
+        QVERIFY(shownIn(welcome, u"chatMessageSenderName"_s));
+        QVERIFY(!shownIn(agenda, u"chatMessageSenderName"_s));
         QVERIFY(find(agenda, u"chatMessageAvatar"_s)->isVisible());
         m_app->getSettings()->setPrivacyMode(true);
         render(u"group-conversation-events-privacy"_s);

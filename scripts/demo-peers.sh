@@ -29,7 +29,7 @@ spy_users() {
 # WHO the peer in the message when it does not register (USER by default).
 register_peer() {
     local log="register${1:+-$1}" user=$2 password=$3 port=$4 who=${5:-$2}
-    sipp "${SIPP_PATIENCE[@]}" -sf "$SIP_FILES/register.xml" -i 127.0.0.1 -p "$port" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
+    sipp "${SIPP_PATIENCE[@]}" -sf "$DIR/sipp/register.xml" -i 127.0.0.1 -p "$port" -mp "$REGISTER_MEDIA_PORT" -m 1 -timeout 30 -nostdin \
         -s "$user" -au "$user" -ap "$password" \
         -trace_err -error_file "$DIR/sipp/$log-errors.log" "127.0.0.1:$SIP_PORT" >"$DIR/sipp/$log.log" 2>&1 &
     record "sipp-$log" $!

@@ -7,7 +7,8 @@
 # window, agent mode sets the agent's availability on it (the strip says so after the call), the
 # call ends at the caller when the agent hangs up, and two calls in a row both ring; on
 # SIGTERM it says so, leaves none of the processes it printed alive and no folder behind, and
-# with --keep-logs the logs stay where it says, without the demo's secrets. With --chat, a message
+# with --keep-logs the logs stay where it says, without the demo's secrets; the peers stay
+# registered past their registration's expiry (a minute here). With --chat, a message
 # sent from the call's conversation to the demo number reaches its chat peer, comes back
 # delivered and then read (the peer's own notifications), and the peer's reply shows.
 # The screens are read and driven over the demo program's inspection channel (app/DemoInspector.h).
@@ -99,9 +100,12 @@ grep -q "no display" "$OUT/nodisplay.out" || fail "no display not reported: $(ca
 # 2. Started on the X server of the test run, agent1 signed in by the launcher.
 [ -n "${DISPLAY:-}" ] || fail "the test needs the X server of scripts/test (DISPLAY)"
 export QT_QPA_PLATFORM=xcb
-"$ROOT/scripts/demo" --sign-in agent1 --keep-logs --chat >"$OUT/launcher.out" 2>&1 &
+# The peers register for a minute, kamailio's shortest (an hour by default): step 4b calls the
+# demo number after its first registration has expired.
+RURU_DEMO_PEER_EXPIRES=60 "$ROOT/scripts/demo" --sign-in agent1 --keep-logs --chat >"$OUT/launcher.out" 2>&1 &
 LAUNCHER=$!
 until_true 600 grep -qx ready "$OUT/launcher.out" || fail "the launcher did not get ready"
+PEERS_REGISTERED_BY=$SECONDS
 FOLDER="$(awk '$1 == "folder" { print $2 }' "$OUT/launcher.out")"
 [ -d "$FOLDER" ] || fail "no folder printed"
 INSPECT="$(awk '$1 == "inspect" { print $2 }' "$OUT/launcher.out")"
@@ -185,6 +189,24 @@ until_true 10 shown afterCallClose main || true
 until_true 60 shown manageVoicemailButton main || fail "no voicemail messages control shown"
 [ "$(text_of manageVoicemailButton main)" = "Messages…" ] || fail "the messages control reads: $(text_of manageVoicemailButton main)"
 ! shown dropVoicemailButton main || fail "a voicemail drop is offered with no call"
+
+# 4b. A world runs longer than its peers' registrations last: once the demo number's first
+# registration has expired, a call to it still reaches it (kamailio answered such a call 404 when
+# the peers registered only once), is answered and ends at the peer.
+wait_left=$((PEERS_REGISTERED_BY + 75 - SECONDS))
+[ "$wait_left" -le 0 ] || sleep "$wait_left"
+count_in() { grep -c "$1" "$2" || true; }
+more_in() { [ "$(count_in "$1" "$2")" -gt "$3" ]; }
+invites="$(count_in '^INVITE sip:' "$FOLDER/sipp/number-messages.log")"
+acks="$(count_in '^ACK sip:' "$FOLDER/sipp/number-messages.log")"
+byes="$(count_in '^BYE sip:' "$FOLDER/sipp/number-messages.log")"
+echo "call $NUMBER" >"$FOLDER/control"
+until_true 60 more_in '^INVITE sip:' "$FOLDER/sipp/number-messages.log" "$invites" ||
+    fail "the demo number was not reached after its first registration expired (kamailio: $(grep "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" | tail -1))"
+until_true 60 more_in '^ACK sip:' "$FOLDER/sipp/number-messages.log" "$acks" || fail "the second call's answer was not acknowledged"
+until_true 30 click endCallButton callsWindow || fail "cannot click End on the second call"
+until_true 60 more_in '^BYE sip:' "$FOLDER/sipp/number-messages.log" "$byes" || fail "the demo number got no BYE for the second call"
+until_true 10 shown afterCallClose main || true
 
 # 5. At the dialer each card gives the time where the number is (as the system's zone database
 # has it): the demo number's, in New York; then the calling-hours number's, whose card also says

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
@@ -302,6 +303,29 @@ void JobWorld::noteFailure() const {
     m_failed = m_failed || QTest::currentTestFailed();
 }
 
+QString JobWorld::rendersFolder() const {
+    return m_logsHome && m_logsHome->isValid() ? m_logsHome->path() + u"/renders"_s : QString();
+}
+
+void JobWorld::keepFailure(const QString &label) {
+    m_failed = true;
+    const QString folder = rendersFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const QJsonArray windows = ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray();
+    for (const QJsonValue &value : windows) {
+        const QJsonObject entry = value.toObject();
+        const QString name = entry.value(u"name"_s).toString();
+        if (!entry.value(u"visible"_s).toBool() || name.isEmpty())
+            continue;
+        QString fileName = label + u'-' + name;
+        fileName.replace(QRegularExpression(u"[^A-Za-z0-9_.-]+"_s), u"-"_s);
+        const QString file = u"%1/%2.png"_s.arg(folder, fileName);
+        if (!ask({{u"op"_s, u"grab"_s}, {u"window"_s, name}, {u"file"_s, file}}).value(u"ok"_s).toBool())
+            qWarning().noquote() << "The window" << name << "could not be rendered to" << file;
+    }
+}
+
 void JobWorld::keepLogsOfFailure() {
     if (!m_logsHome)
         return;
@@ -319,6 +343,8 @@ void JobWorld::keepLogsOfFailure() {
         // A temporary folder on another file system cannot be renamed into the tree.
         if (QDir().rename(from, to) || QProcess::execute(u"cp"_s, {u"-a"_s, from, to}) == 0) {
             m_keptLogsFolder = to;
+            if (QDir(rendersFolder()).exists())
+                QProcess::execute(u"cp"_s, {u"-a"_s, rendersFolder(), to + u"/renders"_s});
             qWarning().noquote() << "The world's logs are kept in" << m_keptLogsFolder;
         }
     }

@@ -90,6 +90,10 @@ public:
     // Where the logs of a world whose test failed are kept when it stops:
     // RURU_BUILD_DIR/job-logs/PROGRAM-TIME-PID.
     QString keptLogsFolder() const { return m_keptLogsFolder; }
+    // A step failed without failing a check (the shift counts its failed steps and goes on to
+    // its table): the world's logs are kept when it stops, as for a failed check, and each
+    // window shown now is rendered to renders/LABEL-WINDOW.png beside them.
+    void keepFailure(const QString &label);
 
     // The inspection channel (app/DemoInspector.h): a request and its answer; an answer with
     // "ok" false carries "error".
@@ -126,6 +130,7 @@ private:
     // Notes whether the test function asking now has failed a check.
     void noteFailure() const;
     void keepLogsOfFailure();
+    QString rendersFolder() const;
     QProcess m_display;
     QString m_displayName;
     // Read on: what the launcher says after "ready" (each ring, each command) is in diagnostics.

@@ -12,7 +12,10 @@
 // fails on a failed or lost call, a lost or doubled outcome, a lost message, or growth past the
 // bounds below.
 // RURU_SOAK_SECONDS sets the shift's length (180 by default: the short form of the suite;
-// scripts/soak runs the long form), RURU_SOAK_REPORT the file the table goes to.
+// scripts/soak runs the long form), RURU_SOAK_REPORT the file the table goes to, RURU_SOAK_KINDS
+// the kinds of call of a focused shift (names of the table, comma-separated). A failed step
+// keeps the world's logs (the program's, the peers', kamailio's) and a render of each window
+// shown at the failure (JobWorld::keepFailure).
 #include "JobSteps.h"
 #include "PeerTones.h"
 
@@ -792,9 +795,18 @@ private slots:
             // The supervisor's call is in the supervisor's history, not the agent's.
             {u"supervised"_s, 1, 0, true, [this] { return supervision(); }},
         };
+        // RURU_SOAK_KINDS names the kinds of a focused shift (comma-separated, as the table names
+        // them): a step that failed once in an hour is repeated alone until it fails again.
+        const QStringList chosen = qEnvironmentVariable("RURU_SOAK_KINDS").split(u',', Qt::SkipEmptyParts);
+        for (const QString &name : chosen)
+            QVERIFY2(std::any_of(allKinds.cbegin(), allKinds.cend(), [&](const Kind &kind) { return kind.name == name.trimmed(); }),
+                     qPrintable(u"no kind of call is named \"%1\""_s.arg(name)));
         QList<Kind> kinds;
-        std::copy_if(allKinds.cbegin(), allKinds.cend(), std::back_inserter(kinds),
-                     [&](const Kind &kind) { return kind.inShortForm || !shortForm; });
+        std::copy_if(allKinds.cbegin(), allKinds.cend(), std::back_inserter(kinds), [&](const Kind &kind) {
+            if (!chosen.isEmpty())
+                return std::any_of(chosen.cbegin(), chosen.cend(), [&](const QString &name) { return kind.name == name.trimmed(); });
+            return kind.inShortForm || !shortForm;
+        });
         m_samples.append({0, sample()});
         Usage warm;
         QElapsedTimer shift;
@@ -810,7 +822,9 @@ private slots:
             else
                 ++m_failuresByCause[kind.name + u": "_s + (cause.isEmpty() ? u"step failed"_s : cause)];
             if (QTest::currentTestFailed() || !cause.isEmpty()) {
-                // What the screens showed, then the next call from a clean state.
+                // What the screens showed, kept with the world's logs and rendered, then the
+                // next call from a clean state.
+                m_world.keepFailure(u"call-%1"_s.arg(before + 1));
                 qWarning().noquote() << kind.name << cause << m_world.screenText(u"callsWindow"_s).right(1500)
                                      << u"\n--- main\n"_s + m_world.screenText(u"main"_s).right(1500) << m_world.diagnostics().right(4000)
                                      << u"\n--- kamailio.log (tail)\n"_s + m_world.log(u"kamailio.log"_s).right(4000);

@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTimer>
+
+#include <memory>
 
 namespace RoleForTests {
 
@@ -54,19 +57,35 @@ inline bool proveSession(quillet::platform::PhoneRoleClient *client, const QList
     tls.addCaCertificates(authority);
     client->setSslConfiguration(tls);
     const QString key = QStringLiteral("line-secret/%1@%2").arg(user, domain);
-    bool written = false;
+    // The store always answers, with the secret service's result or with its own time-out's
+    // error: the wait is for that answer. What the answer writes is shared with it, so an
+    // answer that came after the wait was given up (a test ended by its watchdog) writes into
+    // memory that still lives, never into this function's frame.
+    struct Answer {
+        bool given = false;
+        bool written = false;
+        QString error;
+    };
+    const auto answer = std::make_shared<Answer>();
     {
         QEventLoop loop;
+        const QPointer<QEventLoop> waiting = &loop;
         quillet::platform::KeychainSecretStore(QStringLiteral("RururarEzov.desktop.storage"))
-            .write(key, "pw:" + password, [&](const quillet::platform::SecretResult &result) {
-                written = result.ok;
-                loop.quit();
+            .write(key, "pw:" + password, [answer, waiting](const quillet::platform::SecretResult &result) {
+                answer->given = true;
+                answer->written = result.ok;
+                answer->error = result.errorText;
+                if (waiting)
+                    waiting->quit();
             });
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
+        QTimer::singleShot(quillet::platform::KeychainSecretStore::DefaultTimeoutMs + 10000, &loop, &QEventLoop::quit);
+        if (!answer->given)
+            loop.exec();
     }
-    if (!written)
+    if (!answer->written) {
+        qWarning().noquote() << "The line secret was not stored:" << (answer->given ? answer->error : QStringLiteral("no answer from the store"));
         return false;
+    }
     client->detectRole(user, key);
     QEventLoop loop;
     QObject::connect(client, &quillet::platform::PhoneRoleClient::detectingChanged, &loop, [&] {

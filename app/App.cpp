@@ -172,7 +172,7 @@ bool App::selfUpdateDisabled() {
 App::App(int &argc, char *argv[])
     : SingleApplication(argc, argv, AllowSecondary, SingleApplication::Modes::fromInt(SingleModes), SingleTimeout),
       m_locale(QLocale::system()) {
-    StartupTrace::mark("Qt application and single instance");
+    StartupTrace::mark("single instance");
     // Relative package paths resolve next to the executable.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QThread::currentThread()->setPriority(QThread::HighPriority);

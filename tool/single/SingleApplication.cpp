@@ -1,6 +1,7 @@
 #include "SingleApplication.h"
 
 #include "SingleApplicationPrivate.h"
+#include "tool/logger/StartupTrace.h"
 
 #include <QDBusInterface>
 #include <QDebug>
@@ -20,6 +21,7 @@ const QString ObjectPath = u"/"_qs;
 SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary, Modes modes, int timeout,
                                      const QString &userData)
     : QApplication(argc, argv) {
+    StartupTrace::mark("Qt application");
     Q_UNUSED(timeout)
     Q_UNUSED(userData)
     d = new SingleApplicationPrivate(this);

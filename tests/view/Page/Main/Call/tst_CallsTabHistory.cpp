@@ -93,10 +93,13 @@ private slots:
         QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
 
         // Far down the history: the page finds it after clearing nothing, by waiting for rows
-        // that a reload brings, retried on its timer.
+        // that a reload brings, retried on its timer. The party has two calls, both deleted
+        // below; they come in one reload (each rebuild of the large history is seconds of work
+        // under the sanitizers).
         // Long enough for a rebuild of the whole large history, however slow the machine.
         page()->setProperty("selectRetryInterval", 1000);
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 5);
+        seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Success, 4);
         bool found = true;
         QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, found),
                                           Q_ARG(QString, u"sip:5559990001@example.org"_s)));
@@ -110,8 +113,6 @@ private slots:
         QVERIFY(!page()->property("pendingSelect").toBool());
 
         // Delete this party while a log of another party is written.
-        seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Success, 4);
-        reloadHistory();
         const int total = matches(model);
         click(u"callHistoryOptionsButton"_s);
         click(u"deletePartyHistoryButton"_s);

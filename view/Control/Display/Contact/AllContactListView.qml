@@ -199,9 +199,6 @@ Item {
             list.contentY = wanted
     }
     function scrollTo(y: real): void {
-        // Already there: no animation, whose frames would redraw the list for half a second.
-        if (!scrollAnimation.running && flick.contentY === y)
-            return
         scrollAnimation.stop()
         scrollAnimation.to = y
         scrollAnimation.start()

@@ -86,10 +86,10 @@ FocusScope {
     readonly property bool hoveredRow: contactArea.containsMouse || isLastHovered
     readonly property alias contactArea: contactArea
     readonly property alias callButton: callButton
-    // Made only while video calls are on (off by default): a hidden button was a tenth of what a
-    // row made. Null while not made.
+    // Made only while video calls, and chat, are on (both off by default): a hidden button was a
+    // tenth of what a row made. Null while not made.
     readonly property Item videoCallButton: videoCallLoader.item
-    readonly property alias chatButton: chatButton
+    readonly property Item chatButton: chatLoader.item
     // The star and the menu are made while they show (a starred contact's star, the row hovered
     // or focused, the menu open): most rows of a long list show neither, and the menu with its
     // popup and entries is most of a row's objects. Null while not made.
@@ -379,8 +379,8 @@ FocusScope {
                     keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                     Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.callNameFormat.arg(String(root.displayName ?? "")), true)
                                                       : root.callNameFormat.arg(String(root.displayName ?? ""))
-                    KeyNavigation.right: root.videoCallButton ? root.videoCallButton : chatButton.visible ? chatButton : null
-                    KeyNavigation.left: chatButton.visible ? chatButton : root.videoCallButton
+                    KeyNavigation.right: root.videoCallButton ? root.videoCallButton : root.chatButton
+                    KeyNavigation.left: root.chatButton ? root.chatButton : root.videoCallButton
                     onClicked: {
                         if (!root.callLatched)
                             root.dial({})
@@ -398,29 +398,34 @@ FocusScope {
                             keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
                             Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.videoCallNameFormat.arg(String(root.displayName ?? "")), true)
                                                               : root.videoCallNameFormat.arg(String(root.displayName ?? ""))
-                            KeyNavigation.right: chatButton.visible ? chatButton : callButton
+                            KeyNavigation.right: root.chatButton ? root.chatButton : callButton
                             KeyNavigation.left: callButton
                             // The same guarded dial as the call button: gate, shared latch, question.
                             onClicked: root.dial({ "localVideoEnabled": true })
                         }
                     }
                 }
-                ContactActionButton {
-                    id: chatButton
+                Loader {
+                    id: chatLoader
 
-                    objectName: "contactChatButton"
-                    visible: !SettingsCpp.disableChatFeature
-                    icon.source: AppIcons.chatTeardropText
-                    keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
-                    Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.chatNameFormat.arg(String(root.displayName ?? "")), true)
-                                                      : root.chatNameFormat.arg(String(root.displayName ?? ""))
-                    KeyNavigation.right: callButton
-                    KeyNavigation.left: root.videoCallButton ? root.videoCallButton : callButton
-                    onClicked: {
-                        console.debug("[ContactListItem] Open conversation")
-                        const w = root.Window.window
-                        if (w && typeof w.displayChatPage === "function")
-                            w.displayChatPage(root.addressFromFilter)
+                    active: !SettingsCpp.disableChatFeature
+                    visible: active
+                    sourceComponent: Component {
+                        ContactActionButton {
+                            objectName: "contactChatButton"
+                            icon.source: AppIcons.chatTeardropText
+                            keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                            Accessible.name: root.privacyMode ? UtilsCpp.maskPhone(root.chatNameFormat.arg(String(root.displayName ?? "")), true)
+                                                              : root.chatNameFormat.arg(String(root.displayName ?? ""))
+                            KeyNavigation.right: callButton
+                            KeyNavigation.left: root.videoCallButton ? root.videoCallButton : callButton
+                            onClicked: {
+                                console.debug("[ContactListItem] Open conversation")
+                                const w = root.Window.window
+                                if (w && typeof w.displayChatPage === "function")
+                                    w.displayChatPage(root.addressFromFilter)
+                            }
+                        }
                     }
                 }
             }

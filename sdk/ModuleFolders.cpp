@@ -28,4 +28,21 @@ std::vector<std::string> moduleFolders() {
     return folders;
 }
 
+void addModuleReason(std::string &failure, const std::string &path, const std::string &why) {
+    failure += (failure.empty() ? "" : "; ") + path + ": " + why;
+}
+
+void *openModuleFile(const std::string &path, std::string &failure) {
+    if (::access(path.c_str(), F_OK) != 0) {
+        addModuleReason(failure, path, "missing");
+        return nullptr;
+    }
+    void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char *why = ::dlerror();
+        addModuleReason(failure, path, why ? why : "not loaded");
+    }
+    return handle;
+}
+
 } // namespace tavrel

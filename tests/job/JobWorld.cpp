@@ -413,7 +413,11 @@ bool JobWorld::click(const QString &name, const QString &window) {
     QJsonObject request{{u"op"_s, u"click"_s}, {u"name"_s, name}};
     if (!window.isEmpty())
         request.insert(u"window"_s, window);
-    return ask(request).value(u"ok"_s).toBool();
+    const QJsonObject answer = ask(request);
+    // Why a press was refused (not shown, disabled, no answer) is in the output of a test that fails.
+    if (!answer.value(u"ok"_s).toBool())
+        qInfo().noquote() << u"click %1: %2"_s.arg(name, answer.value(u"error"_s).toString());
+    return answer.value(u"ok"_s).toBool();
 }
 
 bool JobWorld::typeInto(const QString &name, const QString &text) {

@@ -56,7 +56,8 @@ private slots:
         // Updates are on in the demo: "Check now" can be pressed, and it finds the release.
         QVERIFY2(eventually([&] { return m_world.enabled(u"updateAboutCard/updateCheckNow"_s); }, 60000),
                  qPrintable(m_world.text(u"updateAboutCard/updateStatusText"_s)));
-        QVERIFY(m_world.click(u"updateAboutCard/updateCheckNow"_s));
+        // The program's own check at start may still hold the button: pressed once it takes it.
+        QVERIFY(eventually([&] { return m_world.click(u"updateAboutCard/updateCheckNow"_s); }, 60000));
         QVERIFY2(eventually([&] {
                      return m_world.text(u"updateAboutCard/updateStatusText"_s) == u"Version %1 is ready."_s.arg(Offered);
                  }, 120000),

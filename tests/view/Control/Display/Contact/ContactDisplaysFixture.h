@@ -261,9 +261,13 @@ protected:
     }
     // The Contacts row of the address, loaded into the section if need be.
     QQuickItem *contactRowFor(const QString &address) {
+        // The list takes a search's answer a moment after the text changes (rows of the text before
+        // stay while it answers): the contact is looked for until the answer has it.
         int index = -1;
-        QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index), Q_ARG(QString, address));
-        if (index < 0)
+        if (!QTest::qWaitFor([&] {
+                QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index), Q_ARG(QString, address));
+                return index >= 0;
+            }, 20000))
             return nullptr;
         // A row not made yet is scrolled to, and selected a pass after it is made (its section
         // tries again 100 ms later): until then a scroll the test sets is undone by the
@@ -272,7 +276,7 @@ protected:
         if (!QTest::qWaitFor([&] {
                 found = row(section(u"contactsList"_s), index);
                 return found && found->property("isSelected").toBool();
-            }, 5000))
+            }, 20000))
             return nullptr;
         waitForScrollToRest();
         return found;

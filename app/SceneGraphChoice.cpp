@@ -35,6 +35,10 @@ bool opensX11(const QProcessEnvironment &environment, const QStringList &argumen
     return environment.value(u"WAYLAND_DISPLAY"_s).isEmpty() &&
            environment.value(u"XDG_SESSION_TYPE"_s).toLower() != u"wayland"_s;
 }
+
+// The connection of the last question to an X server, kept until the application object has its
+// own (main thread, as every caller).
+xcb_connection_t *heldProbe = nullptr;
 } // namespace
 
 bool SceneGraphChoice::isSoftwareRasteriser(const QString &renderer) {
@@ -118,11 +122,20 @@ std::optional<bool> SceneGraphChoice::xServerRendersDirectly(const QByteArray &d
         direct = direct || (reply && reply->present);
         std::free(reply);
     }
-    xcb_disconnect(connection);
+    releaseXServerProbe();
+    heldProbe = connection;
     return direct;
 }
 
+void SceneGraphChoice::releaseXServerProbe() {
+    if (heldProbe)
+        xcb_disconnect(heldProbe);
+    heldProbe = nullptr;
+}
+
 SceneGraphChoice::Choice SceneGraphChoice::apply(const std::optional<Choice> &madeBeforeApplication) {
+    // The application's own connection to the X server is made by now.
+    releaseXServerProbe();
     const Choice choice = madeBeforeApplication ? *madeBeforeApplication
                                                 : choose(QProcessEnvironment::systemEnvironment(),
                                                          QGuiApplication::platformName(), openGLRenderer);

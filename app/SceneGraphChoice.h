@@ -46,11 +46,17 @@ public:
         const QProcessEnvironment &environment, const QStringList &arguments,
         const std::function<std::optional<bool>(const QByteArray &display)> &directRendering);
     // Whether the X server of the display offers direct rendering; empty when it cannot be opened.
+    // The connection that asked stays open until releaseXServerProbe() (apply() calls it): an X
+    // server resets itself when its last client leaves, and where the program is its only client
+    // (Xvfb, a kiosk's bare server) the application's own connection waited 30 to 35 ms for that
+    // reset, which also drops what was set on the server (properties, keyboard settings).
     static std::optional<bool> xServerRendersDirectly(const QByteArray &display);
+    // Closes the connection xServerRendersDirectly() left open; nothing when none is.
+    static void releaseXServerProbe();
 
     // The choice for this process, made and logged (one line); needs the application object, and
     // must run before the first Qt Quick window. A choice made before the application object
-    // stands (no renderer is asked). With the software scene graph a frame asked for starts
+    // stands (no renderer is asked), and the connection that asked the X server is closed. With the software scene graph a frame asked for starts
     // without Qt's idle wait, unless the environment sets one (updateIdleTimeVariable).
     static Choice apply(const std::optional<Choice> &madeBeforeApplication = std::nullopt);
     static constexpr const char *updateIdleTimeVariable = "QT_QPA_UPDATE_IDLE_TIME";

@@ -44,7 +44,10 @@ struct Environment {
         for (int n = 140; n < 180 && display.isEmpty(); ++n) {
             if (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) || QFile::exists(u"/tmp/.X%1-lock"_s.arg(n)))
                 continue;
-            xvfb.start(u"Xvfb"_s, {u":%1"_s.arg(n), u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
+            // As a desktop's server, which its other clients keep from resetting: left by its
+            // last client, the server reset itself (30 to 170 ms), while the next start connected.
+            xvfb.start(u"Xvfb"_s, {u":%1"_s.arg(n), u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s,
+                                   u"-noreset"_s});
             if (!xvfb.waitForStarted(10000))
                 return;
             display = u":%1"_s.arg(n);
@@ -188,25 +191,38 @@ void reportRatios() {
     }
     // Each step's median over all starts (its time since main and since the step before): one
     // start's trace moves with the load from step to step.
+    struct Step {
+        std::vector<double> sinceMain, sinceBefore, processor;
+    };
     std::vector<QByteArray> order;
-    std::map<QByteArray, std::pair<std::vector<double>, std::vector<double>>> steps;
+    std::map<QByteArray, Step> steps;
     for (const QByteArray &trace : app.traces) {
         for (const QByteArray &line : trace.split('\n')) {
-            // "startup: 417.3 ms (+241.3) start-up job"
+            // "startup: 417.3 ms (+241.3) start-up job", a step of the main thread
+            // "startup: 48.0 ms (+45.6, main thread 11.2 ms processor, 60 waits) Qt application"
             const int ms = line.indexOf(" ms (+"), close = line.indexOf(") ", ms);
             if (!line.startsWith("startup: ") || ms < 0 || close < 0)
                 continue;
             const QByteArray name = line.mid(close + 2);
+            const QList<QByteArray> figures = line.mid(ms + 6, close - ms - 6).split(',');
             if (!steps.count(name))
                 order.push_back(name);
-            steps[name].first.push_back(line.mid(9, ms - 9).toDouble());
-            steps[name].second.push_back(line.mid(ms + 6, close - ms - 6).toDouble());
+            Step &step = steps[name];
+            step.sinceMain.push_back(line.mid(9, ms - 9).toDouble());
+            step.sinceBefore.push_back(figures.value(0).toDouble());
+            if (figures.size() > 1)
+                step.processor.push_back(figures.value(1).trimmed().split(' ').value(2).toDouble());
         }
     }
-    std::printf("\nEach step's median over the program's starts (since main, since the step before):\n");
-    for (const QByteArray &name : order)
-        std::printf("  %8.1f ms  %+7.1f ms  %s\n", median(steps[name].first), median(steps[name].second),
-                    name.constData());
+    std::printf("\nEach step's median over the program's starts (since main, since the step before, and for\n"
+                "a step of the main thread the processor time it used since its step before):\n");
+    for (const QByteArray &name : order) {
+        const Step &step = steps[name];
+        const QByteArray processor =
+            step.processor.empty() ? QByteArray(13, ' ') : QByteArray::number(median(step.processor), 'f', 1).rightJustified(8) + " ms";
+        std::printf("  %8.1f ms  %+7.1f ms  %s  %s\n", median(step.sinceMain), median(step.sinceBefore),
+                    processor.constData(), name.constData());
+    }
     // The steps of the program's start closest to its median, as its trace wrote them.
     std::size_t closest = 0;
     for (std::size_t i = 1; i < app.seconds.size(); ++i)

@@ -1,5 +1,6 @@
 #include "app/SceneGraphChoice.h"
 #include "tests/support/MissingPart.h"
+#include "tests/support/ProcessStop.h"
 #include "tests/support/TestSupport.h"
 
 #include <QOpenGLContext>
@@ -7,11 +8,53 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// A property on the root window of an X server: what its reset drops.
+constexpr char MarkName[] = "RURU_SCENE_GRAPH_TEST_MARK";
+
+xcb_atom_t markAtom(xcb_connection_t *connection, bool onlyIfExists) {
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, onlyIfExists, uint16_t(std::strlen(MarkName)), MarkName), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+xcb_window_t rootOf(xcb_connection_t *connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// Sets the mark and waits for the server to have it.
+void setMark(xcb_connection_t *connection) {
+    const char value[] = "kept";
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, rootOf(connection), markAtom(connection, false),
+                        XCB_ATOM_STRING, 8, uint32_t(std::strlen(value)), value);
+    markAtom(connection, true);
+}
+
+bool hasMark(xcb_connection_t *connection) {
+    const xcb_atom_t atom = markAtom(connection, true);
+    if (atom == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, rootOf(connection), atom, XCB_ATOM_STRING, 0, 16), nullptr);
+    const bool kept = reply && xcb_get_property_value_length(reply) == 4 &&
+                      std::memcmp(xcb_get_property_value(reply), "kept", 4) == 0;
+    std::free(reply);
+    return kept;
+}
+} // namespace
 
 // How the windows are drawn: the software scene graph where OpenGL is itself drawn by the
 // processor, OpenGL on a graphics card, what the user names kept; and the choice made for real on
@@ -162,6 +205,45 @@ private slots:
         QCOMPARE(SceneGraphChoice::apply(early).api, QSGRendererInterface::Software);
         QCOMPARE(logs.count(QtInfoMsg, u"scene graph: software (made before)"_s), 1);
         qunsetenv(SceneGraphChoice::updateIdleTimeVariable);
+    }
+
+    // The connection that asked the X server stays one of its clients until released: a server
+    // left by its last client resets itself, dropping what was set on it, and the application's
+    // connection made next would wait for the reset. On a server of the test's own that resets
+    // (no -noreset), a mark set by a client that leaves after the question is still there for the
+    // next connection; once the question's connection is released, the server left alone resets.
+    void questionKeepsTheServerUntilReleased() {
+        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
+            RURU_SKIP_MISSING_PART(u"Xvfb"_s);
+        QProcess xvfb;
+        endWithStartingThread(xvfb);
+        xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s, u"-nolisten"_s, u"tcp"_s});
+        QVERIFY(xvfb.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 30000);
+        const QByteArray display = ':' + xvfb.readLine().trimmed();
+        // What the server handles once a client has left: its reset, when no client is left.
+        const auto settle = [] { QTest::qWait(300); };
+
+        xcb_connection_t *marker = xcb_connect(display.constData(), nullptr);
+        QVERIFY(!xcb_connection_has_error(marker));
+        setMark(marker);
+        QCOMPARE(SceneGraphChoice::xServerRendersDirectly(display), std::optional<bool>(false));
+        xcb_disconnect(marker);
+        settle();
+        xcb_connection_t *application = xcb_connect(display.constData(), nullptr);
+        QVERIFY(!xcb_connection_has_error(application));
+        const bool keptWhileAsked = hasMark(application);
+
+        SceneGraphChoice::releaseXServerProbe();
+        xcb_disconnect(application);
+        settle();
+        xcb_connection_t *after = xcb_connect(display.constData(), nullptr);
+        QVERIFY(!xcb_connection_has_error(after));
+        const bool keptAfterRelease = hasMark(after);
+        xcb_disconnect(after);
+        stopProcess(xvfb);
+        QVERIFY(keptWhileAsked);
+        QVERIFY(!keptAfterRelease);
     }
 
     // On the test's X server (Xvfb, Mesa), with the windows' shared context the program asks

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Control
+import Qt5Compat.GraphicalEffects
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
@@ -201,17 +202,16 @@ Button {
             border.color: root.keyboardFocus ? root.keyboardFocusedBorderColor : root.borderColor
             border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
         }
-        // Made only while shown, as the buttons' shadows are.
-        ShadowLoader {
+        DropShadow {
             objectName: "shadow"
             anchors.fill: buttonBackground
-            active: root.shadowEnabled
-            visible: root.shadowEnabled
+            source: buttonBackground
+            color: DefaultStyle.grey_1000
+            radius: 4
+            samples: 9
             opacity: root.shadowEnabled ? 0.5 : 0
-            shadowSource: buttonBackground
-            shadowColor: DefaultStyle.grey_1000
-            shadowRadius: 4
-            shadowSamples: 9
+            visible: root.shadowEnabled
+            enabled: root.shadowEnabled
         }
     }
     contentItem: EffectImage {
@@ -296,15 +296,14 @@ Button {
         background: Item {
             // The shadow draws only the blurred shape, not its source: laid over the card it
             // would grey it, so it goes first and the card covers it.
-            ShadowLoader {
+            DropShadow {
                 objectName: "popupShadow"
                 anchors.fill: popupBackground
-                active: popupItem.visible
+                source: popupBackground
+                color: DefaultStyle.grey_1000
+                radius: 4
+                samples: 9
                 opacity: 0.4
-                shadowSource: popupBackground
-                shadowColor: DefaultStyle.grey_1000
-                shadowRadius: 4
-                shadowSamples: 9
             }
             Rectangle {
                 id: popupBackground

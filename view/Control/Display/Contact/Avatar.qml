@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import SettingsCpp
 import UtilsCpp
 import Tavrel
@@ -91,9 +92,6 @@ Loader {
     // The software scene graph draws no shader effect: there the shadows are left out and the
     // picture shows square, rather than the face not showing at all.
     readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
-    // The layers' shadow, read only where one is drawn (see LayerShadow.qml).
-    readonly property Component layerShadow: shadowEnabled && effectsDrawn
-        ? Qt.createComponent("qrc:/qt/qml/Tavrel/view/Control/Display/Effect/LayerShadow.qml") : null
 
     asynchronous: true
     sourceComponent: Component {
@@ -108,7 +106,13 @@ Loader {
 
                 anchors.fill: parent
                 layer.enabled: root.shadowEnabled && root.effectsDrawn
-                layer.effect: root.layerShadow
+                layer.effect: DropShadow {
+                    radius: Math.max(1, stack.width * 0.1)
+                    samples: 9
+                    color: DefaultStyle.grey_1000
+                    opacity: 0.1
+                    transparentBorder: true
+                }
 
                 Loader {
                     id: pictureLoader
@@ -166,7 +170,13 @@ Loader {
                         // A layer of its own per avatar: only for the hosts that want the shadow
                         // (a list's rows ask none, and each layer is a drawing pass in every frame).
                         layer.enabled: root.shadowEnabled && root.effectsDrawn
-                        layer.effect: root.layerShadow
+                        layer.effect: DropShadow {
+                            radius: Math.max(1, disc.width * 0.1)
+                            samples: 9
+                            color: DefaultStyle.grey_1000
+                            opacity: 0.1
+                            transparentBorder: true
+                        }
 
                         Text {
                             objectName: "avatarInitials"

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Tavrel
 
 // The card of every desktop notification window: sizes the window, draws a rounded card with a
@@ -59,13 +60,13 @@ DesktopPopup {
                 border.color: DefaultStyle.borderDefault
                 border.width: 1
             }
-            ShadowLoader {
+            DropShadow {
                 anchors.fill: card
+                source: card
+                color: DefaultStyle.grey_1000
                 opacity: 0.45
-                shadowSource: card
-                shadowColor: DefaultStyle.grey_1000
-                shadowRadius: 12
-                shadowSamples: 25
+                radius: 12
+                samples: 25
             }
         }
     }

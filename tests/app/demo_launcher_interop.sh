@@ -145,13 +145,21 @@ grep -q 'IN REGISTER tls ' "$FOLDER/kamailio.log" || fail "the registration did 
 
 # 3. The program dials the demo number; the call is answered and acknowledged. The platform
 # session follows the registration by a moment, and a number cannot be checked against the
-# do-not-call list before it: a call asked for meanwhile is refused, as it would be for a person,
-# who asks again.
+# do-not-call list before it: a call asked for meanwhile is refused ("Call not placed", and a
+# line in the program's log), as it would be for a person, who asks again. Only a refused ask is
+# made again: one still on its way (the launcher hands a line on between its other work, which
+# a peer's invitation holds up for seconds, and the program holds the check while the session
+# opens) would become a second call.
+refusals() { { grep -rhs 'CliModel]: Call to .* not placed: ' "$FOLDER/data" || true; } | wc -l; }
+dialled() { grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log"; }
+placed_or_refused() { dialled || [ "$(refusals)" -gt "$1" ]; }
 for _ in $(seq 8); do
+    refused="$(refusals)"
     echo "call $NUMBER" >"$FOLDER/control"
-    until_true 15 grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" && break
+    until_true 120 placed_or_refused "$refused" || break
+    dialled && break
 done
-grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" || fail "no INVITE for the demo number"
+dialled || fail "no INVITE for the demo number"
 until_true 120 grep -q '^ACK ' "$FOLDER/sipp/number-messages.log" || fail "the demo number's answer was not acknowledged"
 # 3b. Chat during the call: the call's conversation, a text typed and sent with Return. The chat
 # peer gets it (as CPIM asking for notifications) and answers its notifications, which the

@@ -1,9 +1,11 @@
 #include "sdk/CallLogStore.h"
 
-
+#include "sdk/SqliteResultText.h"
+#include "sdk/vfs/EncryptedSqliteVfs.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrel {
@@ -148,7 +150,22 @@ bool CallLogStore::finish(bool done) {
 }
 
 bool CallLogStore::save() {
-    return m_lastSaveOk = m_file.save();
+    m_lastSaveOk = m_file.save();
+    if (!m_lastSaveOk)
+        m_lastError = "save: the whole-file write failed";
+    return m_lastSaveOk;
+}
+
+bool CallLogStore::refuse(const char *step) {
+    m_lastError = std::string(step) + ": " + sqliteFailureText(db());
+    return false;
+}
+
+bool CallLogStore::run(const char *step, sqlite3_stmt *statement) {
+    vexkit::EncryptedSqliteVfs::clearLastError();
+    if (!statement)
+        return refuse(step);
+    return sqlite3_step(statement) == SQLITE_DONE || refuse(step);
 }
 
 bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
@@ -158,10 +175,9 @@ bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
                       " start_date, error_reason, error_code, error_phrase, quality, video, conference, ref_key,"
                       " finished, chat_room_address)"
                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
-    if (!s)
-        return false;
-    bindLog(s.handle, *log);
-    if (sqlite3_step(s.handle) != SQLITE_DONE)
+    if (s)
+        bindLog(s.handle, *log);
+    if (!run(log->m_finished ? "insert" : "begin", s.handle))
         return false;
     log->m_storageId = sqlite3_last_insert_rowid(db());
     log->m_store = weak_from_this();
@@ -169,10 +185,12 @@ bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
 }
 
 bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {
+    retryUnsaved();
     return finish(insert(log));
 }
 
 bool CallLogStore::add(const std::list<std::shared_ptr<CallLog>> &logs) {
+    retryUnsaved();
     // One transaction for the batch: each insert on its own would commit, and every commit
     // seals the database's pages again (minutes for ten thousand logs).
     const bool batched = exec("BEGIN");
@@ -180,6 +198,7 @@ bool CallLogStore::add(const std::list<std::shared_ptr<CallLog>> &logs) {
     for (const auto &log : logs)
         inserted = insert(log) && inserted;
     if (batched && !exec("COMMIT")) {
+        refuse("commit");
         exec("ROLLBACK");
         inserted = false;
     }
@@ -192,11 +211,11 @@ bool CallLogStore::update(const CallLog &log) {
                       " status = ?5, duration = ?6, start_date = ?7, error_reason = ?8, error_code = ?9,"
                       " error_phrase = ?10, quality = ?11, video = ?12, conference = ?13, ref_key = ?14,"
                       " finished = ?15, chat_room_address = ?16 WHERE id = ?17");
-    if (!s)
-        return false;
-    bindLog(s.handle, log);
-    sqlite3_bind_int64(s.handle, 17, log.storageId());
-    const bool done = sqlite3_step(s.handle) == SQLITE_DONE;
+    if (s) {
+        bindLog(s.handle, log);
+        sqlite3_bind_int64(s.handle, 17, log.storageId());
+    }
+    const bool done = run("update", s.handle);
     m_lastUpdateFoundRow = done && sqlite3_changes(db()) > 0;
     return finish(done);
 }
@@ -208,43 +227,89 @@ bool CallLogStore::begin(const std::shared_ptr<CallLog> &log) {
     return add(log);
 }
 
+CallLogStore::~CallLogStore() {
+    // The last chance before the file closes; what stays unwritten is the next start's
+    // cut-short row.
+    retryUnsaved();
+}
+
+bool CallLogStore::retryUnsaved() {
+    if (m_retrying)
+        return m_unsaved.empty();
+    m_retrying = true;
+    // Oldest first; while the database refuses one, the later ones wait behind it.
+    while (!m_unsaved.empty() && store(m_unsaved.front()))
+        m_unsaved.pop_front();
+    m_retrying = false;
+    return m_unsaved.empty();
+}
+
 bool CallLogStore::complete(const std::shared_ptr<CallLog> &log) {
     if (!log)
         return false;
     log->m_finished = true;
-    if (log->m_storageId > 0 && log->m_store.lock().get() == this) {
+    retryUnsaved();
+    if (store(log)) {
+        m_unsaved.remove(log);
+        return true;
+    }
+    if (std::find(m_unsaved.begin(), m_unsaved.end(), log) == m_unsaved.end())
+        m_unsaved.push_back(log);
+    return false;
+}
+
+bool CallLogStore::owns(const CallLog &log) const {
+    // By the owner rather than by a lock: the last retry runs in the destructor, when no
+    // reference is left to lock.
+    const std::weak_ptr<const CallLogStore> self = weak_from_this();
+    return !log.m_store.owner_before(self) && !self.owner_before(log.m_store);
+}
+
+bool CallLogStore::store(const std::shared_ptr<CallLog> &log) {
+    if (log->m_storageId > 0 && owns(*log)) {
         if (!update(*log))
             return false;
         if (m_lastUpdateFoundRow)
             return true;
     }
-    return add(log);
+    // Not add(): a retry from within would write a kept log before this one.
+    return finish(insert(log));
+}
+
+bool CallLogStore::remove(const std::shared_ptr<CallLog> &log) {
+    if (!log)
+        return false;
+    m_unsaved.remove(log);
+    return log->m_storageId <= 0 || remove(log->m_storageId);
 }
 
 bool CallLogStore::remove(int64_t id) {
+    m_unsaved.remove_if([id](const std::shared_ptr<CallLog> &log) { return id > 0 && log->m_storageId == id; });
+    retryUnsaved();
     Statement s(db(), "DELETE FROM call_log WHERE id = ?1");
-    if (!s)
-        return false;
-    sqlite3_bind_int64(s.handle, 1, id);
-    return finish(sqlite3_step(s.handle) == SQLITE_DONE);
+    if (s)
+        sqlite3_bind_int64(s.handle, 1, id);
+    return finish(run("remove", s.handle));
 }
 
 bool CallLogStore::prune(int keep) {
+    retryUnsaved();
     if (keep < 0)
         return true;
     // Calls going on are not counted, nor pruned.
     Statement s(db(), "DELETE FROM call_log WHERE finished = 1 AND id NOT IN"
                       " (SELECT id FROM call_log WHERE finished = 1 ORDER BY start_date DESC, id DESC LIMIT ?1)");
-    if (!s)
-        return false;
-    sqlite3_bind_int(s.handle, 1, keep);
-    if (sqlite3_step(s.handle) != SQLITE_DONE)
+    if (s)
+        sqlite3_bind_int(s.handle, 1, keep);
+    if (!run("prune", s.handle))
         return false;
     return sqlite3_changes(db()) == 0 || save();
 }
 
 bool CallLogStore::clear() {
-    return finish(exec("DELETE FROM call_log"));
+    m_unsaved.clear();
+    vexkit::EncryptedSqliteVfs::clearLastError();
+    return finish(exec("DELETE FROM call_log") || refuse("clear"));
 }
 
 std::shared_ptr<CallLog> CallLogStore::fromRow(sqlite3_stmt *s) const {
@@ -278,7 +343,35 @@ std::list<std::shared_ptr<CallLog>> CallLogStore::list(int limit) const {
     sqlite3_bind_int(s.handle, 1, limit < 0 ? -1 : limit);
     while (sqlite3_step(s.handle) == SQLITE_ROW)
         out.push_back(fromRow(s.handle));
+    mergeUnsaved(out, limit);
     return out;
+}
+
+void CallLogStore::mergeUnsaved(std::list<std::shared_ptr<CallLog>> &logs, int limit) const {
+    if (m_unsaved.empty())
+        return;
+    // A kept log whose row is finished already (its whole-file write failed after the change)
+    // is among the rows or was left out by the limit: it is not added a second time.
+    Statement finished(db(), "SELECT 1 FROM call_log WHERE id = ?1 AND finished = 1");
+    for (const auto &log : m_unsaved) {
+        bool stored = false;
+        if (finished && log->m_storageId > 0) {
+            sqlite3_reset(finished.handle);
+            sqlite3_bind_int64(finished.handle, 1, log->m_storageId);
+            stored = sqlite3_step(finished.handle) == SQLITE_ROW;
+        }
+        if (!stored)
+            logs.push_back(log);
+    }
+    logs.sort([](const std::shared_ptr<CallLog> &a, const std::shared_ptr<CallLog> &b) {
+        if (a->getStartDate() != b->getStartDate())
+            return a->getStartDate() > b->getStartDate();
+        // A log never stored is the newest of its second.
+        const auto order = [](const CallLog &log) { return log.m_storageId > 0 ? log.m_storageId : INT64_MAX; };
+        return order(*a) > order(*b);
+    });
+    if (limit >= 0 && logs.size() > size_t(limit))
+        logs.resize(size_t(limit));
 }
 
 std::shared_ptr<CallLog> CallLogStore::findByCallId(const std::string &callId) const {
@@ -287,7 +380,12 @@ std::shared_ptr<CallLog> CallLogStore::findByCallId(const std::string &callId) c
     if (!s)
         return nullptr;
     sqlite3_bind_text(s.handle, 1, callId.c_str(), int(callId.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(s.handle) == SQLITE_ROW ? fromRow(s.handle) : nullptr;
+    if (sqlite3_step(s.handle) == SQLITE_ROW)
+        return fromRow(s.handle);
+    for (auto it = m_unsaved.rbegin(); it != m_unsaved.rend(); ++it)
+        if ((*it)->getCallId() == callId)
+            return *it;
+    return nullptr;
 }
 
 } // namespace tavrel

@@ -25,9 +25,14 @@ namespace tavrel {
 // look-ups see finished logs only. One program has the file at a time, so an unfinished row
 // found when it opens belongs to a call the last run did not live to end: it is finished then,
 // cut short (its error "Cut short"), with the status it had reached (connected or not).
+// A finished log the database refused is kept in memory: lists and look-ups show it, and it is
+// written again (its row finished, or stored once when it has none) before every later change
+// and at retryUnsaved(), until it reaches the file; one that never does is the next start's
+// cut-short row.
 class CallLogStore : public std::enable_shared_from_this<CallLogStore> {
 public:
     static std::shared_ptr<CallLogStore> open(const std::string &path);
+    ~CallLogStore();
 
     // Stores a new log and gives it its id; false when the database refuses it.
     bool add(const std::shared_ptr<CallLog> &log);
@@ -37,11 +42,17 @@ public:
     // The call's log at its start, stored unfinished; false when the database refuses it.
     bool begin(const std::shared_ptr<CallLog> &log);
     // The call's log at its end, finished: its row updated, or stored anew when the row is
-    // gone (the history was cleared during the call) or was never stored.
+    // gone (the history was cleared during the call) or was never stored. False when the
+    // database refused it: the log is then kept and written again later (see above).
     bool complete(const std::shared_ptr<CallLog> &log);
+    // Writes the finished logs the database refused before; true when none is left.
+    bool retryUnsaved();
+    bool hasUnsaved() const { return !m_unsaved.empty(); }
     // The phrase of the error a cut-short call's log is given.
     static constexpr const char *kCutShortPhrase = "Cut short";
     bool remove(int64_t id);
+    // The log, kept or stored, taken out of the history.
+    bool remove(const std::shared_ptr<CallLog> &log);
     bool clear();
     // Keeps the newest logs only; keep < 0 keeps all.
     bool prune(int keep);
@@ -56,6 +67,10 @@ public:
     std::shared_ptr<CallLog> findByCallId(const std::string &callId) const;
     // Whether the last write reached the file.
     bool lastSaveOk() const { return m_lastSaveOk; }
+    // Why the last refused change failed: its step ("begin", "update", "insert", "prune",
+    // "save" ...), SQLite's extended result code by name and its message, and the file
+    // system's own text when it gave one. Names no number, address or key.
+    const std::string &lastError() const { return m_lastError; }
 
 private:
     explicit CallLogStore(SqliteProfileFile file) : m_file(std::move(file)) {}
@@ -67,14 +82,28 @@ private:
     bool exec(const char *sql) const;
     // Inserts the row, without writing the file.
     bool insert(const std::shared_ptr<CallLog> &log);
+    // Whether the log's row is in this store's database.
+    bool owns(const CallLog &log) const;
+    // complete() without the kept logs: the row finished or stored.
+    bool store(const std::shared_ptr<CallLog> &log);
+    // The kept logs not found among the rows read, into a newest-first list of at most limit.
+    void mergeUnsaved(std::list<std::shared_ptr<CallLog>> &logs, int limit) const;
     // After a statement: whether it ran, and then the whole-file save when there is one.
     bool finish(bool done);
     bool save();
+    // Records why the step failed (the connection's last result) and gives false.
+    bool refuse(const char *step);
+    // Runs a prepared write statement to its end; false, with the reason kept, when it did not.
+    bool run(const char *step, sqlite3_stmt *statement);
     std::shared_ptr<CallLog> fromRow(sqlite3_stmt *statement) const;
 
     SqliteProfileFile m_file;
     bool m_lastSaveOk = true;
     bool m_lastUpdateFoundRow = false;
+    std::string m_lastError;
+    // Finished logs the database refused, oldest first; each written once it is accepted.
+    std::list<std::shared_ptr<CallLog>> m_unsaved;
+    bool m_retrying = false;
 };
 
 } // namespace tavrel

@@ -182,6 +182,7 @@ void Core::iterate() {
     for (const auto &account : std::list(m_accounts))
         account->tick(now);
     tickCalls(now);
+    retryCallLogs(now);
     if (m_chatRooms)
         m_chatRooms->expireDue(std::time(nullptr));
     // A tick may end a dialog, and its owner with it: each is looked up again before its turn.

@@ -563,6 +563,8 @@ private:
     void callLogged(const std::shared_ptr<CallLog> &log);
     // A going call's log changed (it connected): its unfinished row follows.
     void callLogChanged(const std::shared_ptr<CallLog> &log);
+    // Writes again the finished calls' logs the history refused (see CallLogStore).
+    void retryCallLogs(int64_t nowMs);
     void setCurrentCall(const std::shared_ptr<Call> &call);
     void registerPlayer(const std::shared_ptr<Player> &player);
     void conferenceTerminated(const std::shared_ptr<Conference> &conference);
@@ -611,6 +613,7 @@ private:
     std::list<std::shared_ptr<Call>> m_calls;
     std::weak_ptr<Call> m_currentCall;
     mutable std::shared_ptr<CallLogStore> m_callLogStore;
+    int64_t m_callLogRetryMs = 0; // when a refused call log is next written again
     mutable std::shared_ptr<MeetingStore> m_meetingStore;
     std::unique_ptr<ChatRooms> m_chatRooms;
     // After the rooms: its transfers end before the rooms and their messages go.

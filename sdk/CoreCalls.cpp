@@ -145,7 +145,9 @@ void Core::callCreated(const std::shared_ptr<Call> &call) {
     call->m_output = getOutputAudioDevice();
     // In the history from now on, unfinished: a crash during the call does not lose it.
     if (!callLogStore().begin(call->m_log))
-        LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + call->m_callId);
+        LoggingService::get()->write("tavrel", LogLevel::Error,
+                                     "Unable to store the call log " + call->m_callId + " at its start (" +
+                                         callLogStore().lastError() + ")");
     // Told at once, before the call's first state is applied: a listener that attaches to the
     // call from here finds it Idle and hears every state from the first one on.
     const auto self = selfAs<Core>();
@@ -175,8 +177,20 @@ void Core::callLogged(const std::shared_ptr<CallLog> &log) {
     if (!log)
         return;
     if (!callLogStore().complete(log) || !callLogStore().prune(getMaxCallLogs()))
-        LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + log->getCallId());
+        LoggingService::get()->write("tavrel", LogLevel::Error,
+                                     "Unable to store the call log " + log->getCallId() + " at its end (" +
+                                         callLogStore().lastError() + ")");
     report([log](const std::shared_ptr<Core> &self, CoreListener &l) { l.onCallLogUpdated(self, log); });
+}
+
+void Core::retryCallLogs(int64_t nowMs) {
+    // Every few seconds while the history holds a finished call's log its database refused.
+    constexpr int64_t kRetryMs = 2000;
+    if (!m_callLogStore || !m_callLogStore->hasUnsaved() || nowMs < m_callLogRetryMs)
+        return;
+    m_callLogRetryMs = nowMs + kRetryMs;
+    if (m_callLogStore->retryUnsaved())
+        LoggingService::get()->write("tavrel", LogLevel::Message, "Call logs refused before are stored now");
 }
 
 void Core::callLogChanged(const std::shared_ptr<CallLog> &log) {
@@ -288,8 +302,8 @@ bool Core::keepsRemovedCallLog() const {
 }
 
 void Core::removeCallLog(const std::shared_ptr<CallLog> &log) {
-    if (log && log->storageId() > 0 && !keepsRemovedCallLog())
-        callLogStore().remove(log->storageId());
+    if (log && !keepsRemovedCallLog())
+        callLogStore().remove(log);
 }
 
 void Core::clearCallLogs() {

@@ -210,14 +210,16 @@ int fileSize(sqlite3_file *file, sqlite3_int64 *size) {
     SharedFile *shared = vfsHandleOf(file)->shared;
     std::lock_guard lock(shared->mutex);
     const int64_t n = vxkt_file_size(shared->file);
-    if (n < 0)
+    if (n < 0) {
+        remember(vxkt_file_last_error(), "Size unknown");
         return SQLITE_IOERR_FSTAT;
+    }
     *size = n;
     return SQLITE_OK;
 }
 
 // SQLite's lock levels among the connections of this process.
-int fileLock(sqlite3_file *file, int level) {
+int takeLock(sqlite3_file *file, int level) {
     Handle *handle = vfsHandleOf(file);
     SharedFile *shared = handle->shared;
     std::lock_guard lock(shared->mutex);
@@ -255,6 +257,13 @@ int fileLock(sqlite3_file *file, int level) {
     default:
         return SQLITE_MISUSE;
     }
+}
+
+int fileLock(sqlite3_file *file, int level) {
+    const int result = takeLock(file, level);
+    if (result == SQLITE_BUSY)
+        t_vfsLastError = "Locked by another connection of this process";
+    return result;
 }
 
 int fileUnlock(sqlite3_file *file, int level) {
@@ -409,15 +418,20 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags,
 }
 
 int vfsDelete(sqlite3_vfs *, const char *name, int syncDirectory) {
-    if (::unlink(name) != 0)
-        return errno == ENOENT ? SQLITE_IOERR_DELETE_NOENT : SQLITE_IOERR_DELETE;
+    if (::unlink(name) != 0) {
+        if (errno == ENOENT)
+            return SQLITE_IOERR_DELETE_NOENT; // SQLite takes a missing file as deleted
+        t_vfsLastError = std::string("Delete failed: ") + std::strerror(errno);
+        return SQLITE_IOERR_DELETE;
+    }
     if (syncDirectory) {
         const std::string directory = std::filesystem::path(name).parent_path().string();
         const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return SQLITE_IOERR_DIR_FSYNC;
-        const bool synced = ::fsync(fd) == 0;
-        ::close(fd);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (!synced)
+            t_vfsLastError = std::string("Folder sync failed: ") + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
         if (!synced)
             return SQLITE_IOERR_DIR_FSYNC;
     }
@@ -502,6 +516,10 @@ const char *EncryptedSqliteVfs::name() {
 
 std::string EncryptedSqliteVfs::lastError() {
     return t_vfsLastError;
+}
+
+void EncryptedSqliteVfs::clearLastError() {
+    t_vfsLastError.clear();
 }
 
 } // namespace vexkit

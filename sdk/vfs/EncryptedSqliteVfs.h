@@ -28,6 +28,8 @@ public:
     // toolbox's or the open callback's text); empty when nothing failed. SQLite itself only
     // reports "unable to open database file" or "disk I/O error".
     static std::string lastError();
+    // Forgets this thread's last reason, before a step whose own failure is to be told.
+    static void clearLastError();
 };
 
 } // namespace vexkit

@@ -105,6 +105,7 @@ private slots:
     void callCutShortIsInTheNextHistory_data();
     void callCutShortIsInTheNextHistory();
     void historyClearedDuringACallKeepsIt();
+    void callEndRefusedByTheHistoryIsStoredLater();
     void unreadableHistoryStartsEmpty();
     void inviteChallenge_data();
     void inviteChallenge();

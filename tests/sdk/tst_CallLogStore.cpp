@@ -6,6 +6,7 @@
 #include "sdk/LoggingService.h"
 #include "sdk/LoggingServiceListener.h"
 #include "sdk/TestControl.h"
+#include "sdk/vfs/EncryptedSqliteVfs.h"
 #include "sdk/vfs/VfsEncryption.h"
 #include "sdk/vfs/VxktFile.h"
 
@@ -127,6 +128,30 @@ public:
     }
     QStringList lines;
 };
+
+// A second connection of this process to the history file holding its write lock: every
+// change the store makes meanwhile is refused (SQLITE_BUSY) until it lets go.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const std::string &path) {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, vexkit::EncryptedSqliteVfs::name()) == SQLITE_OK)
+            m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLockHolder() {
+        release();
+        sqlite3_close(m_db);
+    }
+    bool held() const { return m_held; }
+    void release() {
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_held = false;
+};
 } // namespace
 
 class TestCallLogStore : public QObject {
@@ -146,6 +171,9 @@ private slots:
     void conferenceRoomIsKept();
     void olderHistoryGainsConferenceRooms_data();
     void olderHistoryGainsConferenceRooms();
+    void refusedFinishIsKept_data();
+    void refusedFinishIsKept();
+    void refusalTellsItsStepAndCause();
 
 private:
     std::string path() const { return m_dir->filePath(u"call-history.db"_s).toStdString(); }
@@ -412,3 +440,90 @@ void TestCallLogStore::olderHistoryGainsConferenceRooms() {
 
 QTEST_GUILESS_MAIN(TestCallLogStore)
 #include "tst_CallLogStore.moc"
+
+
+void TestCallLogStore::refusedFinishIsKept_data() {
+    QTest::addColumn<bool>("begun");        // the call's unfinished row was stored at its start
+    QTest::addColumn<QString>("afterwards"); // what writes it once the file takes changes again
+    QTest::newRow("row begun, written again") << true << u"retry"_s;
+    QTest::newRow("never begun, written again") << false << u"retry"_s;
+    QTest::newRow("row begun, the next call's change writes it") << true << u"next call"_s;
+    QTest::newRow("never begun, the next call's change writes it") << false << u"next call"_s;
+    QTest::newRow("row begun, the store closes") << true << u"close"_s;
+    QTest::newRow("row begun, removed by the user while refused") << true << u"removed"_s;
+    QTest::newRow("never begun, removed by the user while refused") << false << u"removed"_s;
+}
+
+// A call whose end the database refused is still in the history: listed and found at once,
+// written once the file takes changes again, and there exactly once after a restart, finished
+// (not cut short).
+void TestCallLogStore::refusedFinishIsKept() {
+    QFETCH(bool, begun);
+    QFETCH(QString, afterwards);
+    auto store = tavrel::CallLogStore::open(path());
+    QVERIFY(store);
+    QVERIFY(store->add(newLog(0))); // an earlier call
+    const auto log = newLog(1);
+    const QString key = QString::fromStdString(log->getRefKey());
+    auto lock = std::make_unique<WriteLockHolder>(path());
+    if (begun) {
+        lock.reset();
+        QVERIFY(store->begin(log));
+        lock = std::make_unique<WriteLockHolder>(path());
+    } else {
+        QVERIFY(!store->begin(log));
+    }
+    QVERIFY(lock->held());
+    QVERIFY(!store->complete(log));
+    QVERIFY(store->hasUnsaved());
+    const QStringList both{QString::fromStdString(kRefKey + "-0"), key};
+    QCOMPARE(refKeys(store), both);
+    QCOMPARE(store->list(1).size(), size_t(1));
+    QVERIFY(store->list(1).front() == log); // the newest
+    QVERIFY(!store->retryUnsaved());         // still refused
+
+    lock->release();
+    QStringList expected = both;
+    if (afterwards == u"retry"_s) {
+        QVERIFY(store->retryUnsaved());
+    } else if (afterwards == u"next call"_s) {
+        const auto next = newLog(2);
+        QVERIFY(store->begin(next));
+        QVERIFY(store->complete(next));
+        expected << QString::fromStdString(next->getRefKey());
+    } else if (afterwards == u"removed"_s) {
+        QVERIFY(store->remove(log));
+        expected.removeOne(key);
+    }
+    if (afterwards != u"close"_s)
+        QVERIFY(!store->hasUnsaved());
+    if (afterwards != u"close"_s)
+        QCOMPARE(refKeys(store), expected);
+    store.reset();
+
+    const auto restarted = tavrel::CallLogStore::open(path());
+    QVERIFY(restarted);
+    QCOMPARE(refKeys(restarted), expected);
+    for (const auto &stored : restarted->list(-1)) {
+        const auto error = stored->getErrorInfo();
+        QVERIFY2(!error || error->getPhrase() != tavrel::CallLogStore::kCutShortPhrase, stored->getRefKey().c_str());
+    }
+}
+
+// A refused change says which step failed and SQLite's reason by name, and nothing of the
+// call (its address, its reference).
+void TestCallLogStore::refusalTellsItsStepAndCause() {
+    const auto store = tavrel::CallLogStore::open(path());
+    QVERIFY(store);
+    const auto log = newLog(1);
+    QVERIFY(store->begin(log));
+    WriteLockHolder lock(path());
+    QVERIFY(lock.held());
+    QVERIFY(!store->complete(log));
+    const QString why = QString::fromStdString(store->lastError());
+    QVERIFY2(why.startsWith(u"update: SQLITE_BUSY: database is locked"_s), qPrintable(why));
+    QVERIFY2(why.contains(u"file system: Locked by another connection"_s), qPrintable(why));
+    QVERIFY2(!why.contains(u"marker-"_s), qPrintable(why));
+    QVERIFY(!store->add(newLog(2)));
+    QVERIFY2(store->lastError().rfind("insert: SQLITE_BUSY", 0) == 0, store->lastError().c_str());
+}

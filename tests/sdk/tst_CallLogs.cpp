@@ -3,6 +3,13 @@
 
 #include "sdk/CallLogStore.h"
 #include "sdk/CoreListener.h"
+#include "sdk/LoggingService.h"
+#include "sdk/LoggingServiceListener.h"
+#include "sdk/vfs/EncryptedSqliteVfs.h"
+#include "sdk/vfs/VfsEncryption.h"
+#include "sdk/vfs/VxktFile.h"
+
+#include <sqlite3.h>
 
 namespace {
 // The moves of a history aside the core tells of.
@@ -13,6 +20,34 @@ public:
         told << QString::fromStdString(label + " " + aside);
     }
     QStringList told;
+};
+
+// The SDK's error lines written while it is listening.
+class ErrorLines : public tavrel::LoggingServiceListener {
+public:
+    void onLogMessageWritten(const std::shared_ptr<tavrel::LoggingService> &, const std::string &, tavrel::LogLevel level,
+                             const std::string &message) override {
+        if (level == tavrel::LogLevel::Error)
+            lines << QString::fromStdString(message);
+    }
+    QStringList lines;
+};
+
+// The toolbox's encrypted file system in force with a test key while it lives, as in a profile
+// whose files are encrypted: the history then works on its file.
+struct EncryptedProfile {
+    EncryptedProfile() {
+        vexkit::VfsEncryption::openCallbackSet([](vexkit::VfsEncryption &file) {
+            static const std::vector<uint8_t> key(32, 0x5a);
+            file.encryptionSuiteSet(vexkit::SuiteChunkedAead);
+            file.secretMaterialSet(key.data(), key.size());
+        });
+        vxkt_vfs_set_default(vexkit::vxEncryptedVfs);
+    }
+    ~EncryptedProfile() {
+        vxkt_vfs_set_default(nullptr);
+        vexkit::VfsEncryption::openCallbackSet({});
+    }
 };
 } // namespace
 
@@ -202,4 +237,48 @@ void TestCall::unreadableHistoryStartsEmpty() {
     QVERIFY(garbage.readAll().startsWith("SQLite format 3"));
     // The user is told once where the old history went.
     QCOMPARE(told->told, QStringList{QStringLiteral("Call history ") + m_dir.path() + "/" + aside.first()});
+}
+
+// A call that ends while its history's file refuses changes (another connection holds its
+// write lock) is in the history at once, and reaches the file once the lock is gone: after a
+// restart it is there once, finished. The refusal is logged with its step and cause.
+void TestCall::callEndRefusedByTheHistoryIsStoredLater() {
+    const EncryptedProfile profile;
+    const std::string file = (m_dir.path() + "/refused.db").toStdString();
+    const auto errors = std::make_shared<ErrorLines>();
+    std::string callId;
+    {
+        Bench bench(file);
+        bench.answeringParty("bob");
+        auto call = bench.callTo("bob");
+        bench.advance(2000);
+        callId = call->callId();
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, vexkit::EncryptedSqliteVfs::name()), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        tavrel::LoggingService::get()->addListener(errors);
+        call->terminate();
+        bench.core->iterate();
+        tavrel::LoggingService::get()->removeListener(errors);
+        QCOMPARE(bench.core->getCallLogs().size(), size_t(1));
+        QVERIFY(bench.core->findCallLogFromCallId(callId));
+        QCOMPARE(bench.events->logs.size(), size_t(1));
+        QCOMPARE(errors->lines.size(), 1);
+        QVERIFY2(errors->lines.front().contains(QStringLiteral("at its end (update: SQLITE_BUSY")), qPrintable(errors->lines.front()));
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        bench.advance(3000); // the core writes it again within a few seconds
+        QCOMPARE(bench.core->getCallLogs().size(), size_t(1));
+        {
+            const auto reader = CallLogStore::open(file); // a second reader sees the file's rows only
+            QVERIFY(reader);
+            QCOMPARE(reader->list(-1).size(), size_t(1));
+        }
+    }
+    Bench reopened(file);
+    const auto logs = reopened.core->getCallLogs();
+    QCOMPARE(logs.size(), size_t(1));
+    QCOMPARE(logs.front()->getCallId(), callId);
+    QCOMPARE(logs.front()->getStatus(), Call::Status::Success);
+    QVERIFY(!logs.front()->getErrorInfo() || logs.front()->getErrorInfo()->getPhrase() != CallLogStore::kCutShortPhrase);
 }

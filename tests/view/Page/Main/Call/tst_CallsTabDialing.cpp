@@ -516,6 +516,9 @@ private slots:
         auto restore = qScopeGuard([&] {
             delay->setProperty("interval", 300);
             item(u"magicSearchBarInput"_s)->setProperty("text", QString());
+            // The empty text settles before the next row types, else that row's first digit
+            // settles on the same text as this one's and the list does not open again.
+            (void)QTest::qWaitFor([&] { return bar->property("text").toString().isEmpty(); }, 5000);
             m_window->resize(before);
             settings()->setDisableChatFeature(chatWas);
             settings()->setIsSaved(true);

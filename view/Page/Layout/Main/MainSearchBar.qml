@@ -24,10 +24,12 @@ SearchBar {
     readonly property alias dialLatch: dialLatch
     readonly property alias listPopup: listPopup
     readonly property alias contactList: contactList
-    // The number the settled text dials, offered while no contact of the list answers that text.
-    readonly property string typedDial: dialableNumber(text.trim())
+    // The number the field holds now, not the settled query, which follows 300 ms later: the
+    // number shown, its card, Call and Message take every key at once, so a click right after
+    // typing acts on the whole number. Offered while no contact row answers that very text.
+    readonly property string typedDial: dialableNumber(rawText.trim())
     readonly property bool offersTypedNumber: typedDial !== ""
-                                              && !(contactList.haveContacts && contactList.searchedText.trim() === text.trim())
+                                              && !(contactList.haveContacts && contactList.searchedText.trim() === rawText.trim())
     readonly property var preDial: mainLayout.preDial ?? null
     // The typed number as the dialer and the history present a number, masked in privacy mode.
     readonly property string typedDialShown: {

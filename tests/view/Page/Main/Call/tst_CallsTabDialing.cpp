@@ -490,6 +490,76 @@ private slots:
         item(u"magicSearchBarInput"_s)->setProperty("text", QString());
     }
 
+    // A number typed in one burst and acted on at once is the whole number, never the part the
+    // search had settled on: the first digit settles alone, the search holds back its next
+    // query, the rest arrives, and Enter, Call or Message goes right after the last key. The
+    // strip and its card show the whole number meanwhile; no call goes to the first digit.
+    void topSearchActsOnTheWholeNumber_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("presented");
+        QTest::newRow("Enter") << u"enter"_s << u"+12125550181"_s << u"(212) 555-0181"_s;
+        QTest::newRow("Call") << u"call"_s << u"+12125550182"_s << u"(212) 555-0182"_s;
+        QTest::newRow("Message") << u"message"_s << u"+12125550183"_s << u"(212) 555-0183"_s;
+    }
+    void topSearchActsOnTheWholeNumber() {
+        QFETCH(QString, action);
+        QFETCH(QString, number);
+        QFETCH(QString, presented);
+        const QSize before = m_window->size();
+        m_window->resize(1600, 1000);
+        const bool chatWas = settings()->getDisableChatFeature();
+        settings()->setDisableChatFeature(false);
+        QObject *bar = item(u"magicSearchBar"_s);
+        QObject *delay = bar->findChild<QObject *>(u"delayTimer"_s);
+        QVERIFY(delay);
+        auto restore = qScopeGuard([&] {
+            delay->setProperty("interval", 300);
+            item(u"magicSearchBarInput"_s)->setProperty("text", QString());
+            // The empty text settles before the next row types, else that row's first digit
+            // settles on the same text as this one's and the list does not open again.
+            (void)QTest::qWaitFor([&] { return bar->property("text").toString().isEmpty(); }, 5000);
+            m_window->resize(before);
+            settings()->setDisableChatFeature(chatWas);
+            settings()->setIsSaved(true);
+        });
+        const QString first = number.left(2); // "+1"
+        const int invitesBefore = invites(number), firstBefore = invites(first);
+        QVERIFY(activate());
+        typeInto(u"magicSearchBarInput"_s, first);
+        QTRY_COMPARE(bar->property("text").toString(), first);
+        QTRY_VERIFY(shown(u"searchTypedNumber"_s));
+        QTRY_VERIFY(item(u"searchCallNumberButton"_s)->isEnabled());
+        // The next query settles long after the action: what acts is what the field holds.
+        delay->setProperty("interval", 600000);
+        for (const QChar c : number.mid(first.size()))
+            QTest::keyClick(m_window, c.toLatin1());
+        QCOMPARE(item(u"magicSearchBarInput"_s)->property("text").toString(), number);
+        QCOMPARE(bar->property("text").toString(), first);
+        const QString stripText = item(u"searchTypedNumberText"_s)->property("text").toString();
+        bool cardPresents = false;
+        QVERIFY(QMetaObject::invokeMethod(bar->property("preDial").value<QObject *>(), "presents",
+                                          Q_RETURN_ARG(bool, cardPresents), Q_ARG(QString, number)));
+        QSignalSpy asked(m_layout, SIGNAL(displayChatRequested(QString)));
+        QVERIFY(asked.isValid());
+        if (action == u"enter"_s)
+            key(Qt::Key_Return);
+        else
+            click(action == u"call"_s ? u"searchCallNumberButton"_s : u"searchMessageNumberButton"_s);
+        if (action == u"message"_s) {
+            QTRY_COMPARE(asked.count(), 1);
+            QCOMPARE(asked.first().at(0).toString(), number);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(invites(number) - invitesBefore, 1, 20000);
+            QCOMPARE(asked.count(), 0);
+        }
+        settle();
+        QCOMPARE(invites(first) - firstBefore, 0);
+        QCOMPARE(stripText, presented);
+        QVERIFY2(cardPresents, "the card shows another number than the field's");
+        endCalls();
+    }
+
     // The new-call form asked to show the ongoing calls lists the calls other than the current
     // one, each past its setup with a transfer button whose click names that call; the section
     // goes when the calls do, and never shows while the form is not asked for it.

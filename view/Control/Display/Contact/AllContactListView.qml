@@ -301,13 +301,22 @@ Item {
         // and stays where the user scrolled meanwhile once the rest is in.
         property bool firstRowsShown: false
 
-        onFirstRowsInstalled: {
+        // The sections take the answer in before loading falls: a list view applies the rows'
+        // changes only at its next layout (the next frame), and until then its count and rows
+        // are the text before's, which a host reads as this text's answer once loading is false.
+        function answered(): void {
+            for (const list of [favoritesList, contactsList, suggestionsList])
+                list.forceLayout()
             root.loading = false
+        }
+
+        onFirstRowsInstalled: {
+            answered()
             firstRowsShown = true
             root.scrollTo(0)
         }
         onResultsProcessed: {
-            root.loading = false
+            answered()
             root.restoreSelection()
             // An empty text asks the sources as "*" does.
             root.searchedText = searchText === "" ? "*" : searchText

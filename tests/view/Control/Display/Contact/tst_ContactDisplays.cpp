@@ -12,6 +12,9 @@ using namespace Qt::StringLiterals;
 class TestContactDisplays : public ContactDisplaysFixture {
     Q_OBJECT
 
+    // Run at each change of a staged list's loading while a test watches it.
+    std::function<void()> m_onLoadingChanged;
+
     // One step of 80 pixels down the picker's scrolling area, drawn before it returns: the list
     // lays its rows out (and takes them from its pool) when the window polishes, and a loaded
     // machine that drew less often than the steps came jumped the rows past each other unseen.
@@ -28,6 +31,12 @@ class TestContactDisplays : public ContactDisplaysFixture {
             return true;
         QTest::qFail("no frame after a scroll step", __FILE__, __LINE__);
         return false;
+    }
+
+public slots:
+    void noteLoadingChanged() {
+        if (m_onLoadingChanged)
+            m_onLoadingChanged();
     }
 
 private slots:
@@ -504,6 +513,45 @@ private slots:
         QVERIFY(!list->property("rowsHidden").toBool());
         QVERIFY(!busy->isVisible());
         QVERIFY(rows->isEnabled() && rows->opacity() == 1);
+    }
+
+    // When loading falls, the count and the first row are the answer's, not the text before's:
+    // a host that dials "the only contact shown" on Return reads them at that moment (the new-call
+    // page once called the one contact of the empty field for a word nobody matched).
+    void answerShownWhenLoadingFalls_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("one contact") << u"Zoe"_s << 1;
+        QTest::newRow("nobody") << u"qqxqq"_s << 0;
+    }
+    void answerShownWhenLoadingFalls() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QQuickItem *list = stage("AllContactListView { width: 560; height: 600; showActions: true }");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("searchedText").toString(), u"*"_s);
+        QTRY_VERIFY(!list->property("loading").toBool());
+        QTRY_VERIFY(list->property("count").toInt() > 1);
+        int countWhenDone = -1;
+        bool firstRowWhenDone = false;
+        QMetaObject::Connection watch = connect(list, SIGNAL(loadingChanged()), this, SLOT(noteLoadingChanged()));
+        const auto detach = qScopeGuard([&] {
+            disconnect(watch);
+            m_onLoadingChanged = nullptr;
+        });
+        QVERIFY(watch);
+        m_onLoadingChanged = [&] {
+            if (list->property("loading").toBool())
+                return;
+            countWhenDone = list->property("count").toInt();
+            QVariant first;
+            QMetaObject::invokeMethod(list, "getFirstContact", Q_RETURN_ARG(QVariant, first));
+            firstRowWhenDone = first.value<QObject *>() != nullptr;
+        };
+        list->setProperty("searchBarText", text);
+        QTRY_COMPARE(list->property("searchedText").toString(), text);
+        QCOMPARE(countWhenDone, count);
+        QCOMPARE(firstRowWhenDone, count > 0);
     }
 
     // Up and Down move through a section and across to the next with rows, round the cycle;

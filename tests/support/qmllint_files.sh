@@ -2,8 +2,10 @@
 # Lints QML documents one by one with qmllint, as the all_qmllint target does for them all at once
 # (this build's QML module and resources, the settings of .qmllint.ini): the run fails on any
 # file with a finding at warning level or above. Qt 6.4's qmllint crashed on some documents when
-# handed all of them in one process; a file it crashes on is counted apart, as not linted, and
-# fails the run as well: a crash is no pass. QMLLINT names another linter (the self-test's).
+# handed all of them in one process, and now and then crashes on a loaded machine on a document
+# it lints clean the next time: a file it crashes on is linted once more, and one it crashes on
+# twice is counted apart, as not linted, and fails the run as well: a crash is no pass. QMLLINT
+# names another linter (the self-test's).
 # Usage: qmllint_files.sh BUILD_DIR FOLDER_OR_FILE...
 build=${1:?build folder}
 shift
@@ -22,6 +24,11 @@ while IFS= read -r file; do
     while IFS= read -r argument; do set -- "$@" "$argument"; done <"$work/resources"
     "$linter" --bare -I "$build/qml" -I "$qtqml" "$@" "$file" >"$work/out" 2>&1
     status=$?
+    if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
+        echo "linter crashed (signal $((status - 128))), linting once more: $file"
+        "$linter" --bare -I "$build/qml" -I "$qtqml" "$@" "$file" >"$work/out" 2>&1
+        status=$?
+    fi
     if [ "$status" -eq 0 ]; then
         clean=$((clean + 1))
     elif [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The QML lint check against small folders: a clean document passes, a document with a finding
-# fails, and a linter that crashes is counted apart and fails too.
+# fails, a linter that crashes once lints the file again, and one that crashes every time is
+# counted apart and fails too.
 # Usage: qmllint_files_selftest.sh CHECK_SCRIPT BUILD_DIR
 check=${1:?check script}
 build=${2:?build folder}
@@ -23,6 +24,9 @@ case_() {
 }
 printf '#!/bin/sh\nkill -SEGV $$\n' >"$work/crashing-linter"
 chmod +x "$work/crashing-linter"
+printf '#!/bin/sh\n[ -e "%s/crashed" ] || { : >"%s/crashed"; kill -SEGV $$; }\nexec /usr/lib/qt6/bin/qmllint "$@"\n' \
+    "$work" "$work" >"$work/once-crashing-linter"
+chmod +x "$work/once-crashing-linter"
 case_ clean pass '1 linted clean, 0 with findings, 0 crashed' 'import QtQuick
 Item { width: 10 }'
 case_ with_statement fail '0 linted clean, 1 with findings' 'import QtQuick
@@ -31,4 +35,6 @@ case_ unresolved_alias fail 'Cannot resolve alias' 'import QtQuick
 Item { id: root; property alias gone: root.nothingHere }'
 case_ linter_crash fail '0 linted clean, 0 with findings, 1 crashed' 'import QtQuick
 Item {}' "$work/crashing-linter"
+case_ linter_crash_once pass '1 linted clean, 0 with findings, 0 crashed' 'import QtQuick
+Item { width: 10 }' "$work/once-crashing-linter"
 [ "$failures" -eq 0 ]

@@ -151,6 +151,8 @@ private slots:
             QVERIFY(page()->property("pendingSelect").toBool());
         };
         select(u"sip:5559990009@example.org"_s);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(!page()->property("pendingSelect").toBool());
         QCOMPARE(rightPane(), u"alwaysReadyDialer"_s);
 
@@ -177,6 +179,8 @@ private slots:
         QVERIFY(timer);
         QSignalSpy ticks(timer, SIGNAL(triggered()));
         select(address);
+        if (QTest::currentTestFailed())
+            return;
         // Three times the page's patience in a settled history; a request dropped stops the timer.
         QTRY_VERIFY_WITH_TIMEOUT(ticks.count() > 3 * 101 || !page()->property("pendingSelect").toBool(), kRebuildWaitMs);
         QVERIFY(page()->property("pendingSelect").toBool());

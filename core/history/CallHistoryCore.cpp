@@ -191,8 +191,9 @@ void CallHistoryCore::setSelf(QSharedPointer<CallHistoryCore> me) {
     if (const auto contact = friendModel())
         connectNameRefresh(contact);
     const auto matcher = [this](const std::shared_ptr<tavrel::Friend> &contact) { matchContact(contact); };
-    // Without a known contact a new one may be the party's.
-    if (!ToolModel::findFriendByAddress(m_remoteAddress))
+    // Without a known contact a new one may be the party's. The contact was looked for when the
+    // entry was made: a second look-up, by the address's text, parsed it again for every row.
+    if (!friendModel())
         connect(coreModel.get(), &CoreModel::friendCreated, this, matcher, Qt::DirectConnection);
     connect(coreModel.get(), &CoreModel::friendUpdated, this, matcher, Qt::DirectConnection);
     connect(coreModel.get(), &CoreModel::friendRemoved, this, &CallHistoryCore::onRemoved, Qt::DirectConnection);

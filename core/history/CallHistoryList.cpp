@@ -106,11 +106,19 @@ void CallHistoryList::setSelf(QSharedPointer<CallHistoryList> me) {
                     entries.prepend(entry);
                 }
             }
-            connection->invokeToCore([this, entries]() { setEntries(entries); });
+            connection->invokeToCore([this, entries]() {
+                setEntries(entries);
+                // After the rows: a view that waits for a row looks for it in these first.
+                if (--m_rebuildsAwaited == 0)
+                    emit rebuildingChanged();
+            });
         });
         // Dropped (the SDK thread is gone): a later request may try again.
-        if (!queued)
+        if (!queued) {
             m_rebuildQueued = false;
+        } else if (++m_rebuildsAwaited == 1) {
+            emit rebuildingChanged();
+        }
     });
     connection->connectFromModel(&CoreModel::defaultAccountChanged,
                                  [this, connection](const std::shared_ptr<tavrel::Core> &,

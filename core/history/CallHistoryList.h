@@ -23,6 +23,7 @@ class CallHistoryList : public ListProxy, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(int notConnectedTodayCount READ notConnectedTodayCount NOTIFY notConnectedTodayCountChanged)
+    Q_PROPERTY(bool rebuilding READ isRebuilding NOTIFY rebuildingChanged)
 
     // Taking a row out by itself would leave its call log stored: outside, remove is the row's
     // removal below, which asks its entry to remove the log.
@@ -60,6 +61,8 @@ public:
     const SearchKey *searchKeyAt(int row) const;
 
     int notConnectedTodayCount() const { return m_notConnectedToday; }
+    // A rebuild was asked and its rows have not come yet, announced or not: rows may still come.
+    bool isRebuilding() const { return m_rebuildsAwaited > 0; }
     // Recounts the attempts of every entry and today's not-connected attempts.
     void updateOutcomeCounts();
 
@@ -78,6 +81,7 @@ public:
 
 signals:
     void notConnectedTodayCountChanged();
+    void rebuildingChanged();
     void lUpdate(bool signalReset = true);
     void lRemoveEntriesForAddress(const QString &address);
     void lRemoveAllEntries();
@@ -96,6 +100,8 @@ private:
     int m_notConnectedToday = 0;
     // A rebuild was asked of the SDK thread and has not started yet.
     std::atomic<bool> m_rebuildQueued = false;
+    // The rebuilds asked of the SDK thread whose rows have not been set yet; GUI thread.
+    int m_rebuildsAwaited = 0;
     QSharedPointer<SafeConnection<CallHistoryList, CoreModel>> m_modelConnection;
     // The handles made by data() that QML has not collected; deleted with the list.
     mutable QList<QPointer<CallHistoryGui>> m_handles;

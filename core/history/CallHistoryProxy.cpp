@@ -57,6 +57,7 @@ CallHistoryProxy::CallHistoryProxy(QObject *parent) : LimitProxy(parent) {
     connect(m_historyList.data(), &CallHistoryList::listAboutToBeReset, this, &CallHistoryProxy::listAboutToBeReset);
     connect(m_historyList.data(), &CallHistoryList::notConnectedTodayCountChanged, this,
             &CallHistoryProxy::notConnectedTodayCountChanged);
+    connect(m_historyList.data(), &CallHistoryList::rebuildingChanged, this, &CallHistoryProxy::rebuildingChanged);
     connect(m_historyList.data(), &CallHistoryList::removeFailed, this, &CallHistoryProxy::removeFailed);
     m_filterList = new SortFilterList(m_historyList.data(), Qt::DescendingOrder);
     setSourceModels(m_filterList);
@@ -78,6 +79,10 @@ CallHistoryProxy::~CallHistoryProxy() {
 
 int CallHistoryProxy::notConnectedTodayCount() const {
     return m_historyList ? m_historyList->notConnectedTodayCount() : 0;
+}
+
+bool CallHistoryProxy::isRebuilding() const {
+    return m_historyList && m_historyList->isRebuilding();
 }
 
 void CallHistoryProxy::removeAllEntries() {

@@ -16,6 +16,8 @@ class CallHistoryProxy : public LimitProxy, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(int notConnectedTodayCount READ notConnectedTodayCount NOTIFY notConnectedTodayCountChanged)
+    // The shared list is being read again (see CallHistoryList::isRebuilding).
+    Q_PROPERTY(bool rebuilding READ isRebuilding NOTIFY rebuildingChanged)
 
 public:
     enum CallHistoryFiltering { All = 0, Missed = 1, NotConnected = 2 };
@@ -43,6 +45,7 @@ public:
     ~CallHistoryProxy() override;
 
     int notConnectedTodayCount() const;
+    bool isRebuilding() const;
     QSharedPointer<CallHistoryList> historyList() const { return m_historyList; }
 
     Q_INVOKABLE void removeAllEntries();
@@ -54,6 +57,7 @@ public:
 signals:
     void listAboutToBeReset();
     void notConnectedTodayCountChanged();
+    void rebuildingChanged();
     void removeFailed(const QString &callId);
 
 private:

@@ -22,6 +22,8 @@ ListView {
     property bool autoSelectFirst: true
     property bool escapeReturnsToDialer: false
     property bool loading: false
+    // The history is being read again, with the busy indicator or without: rows may still come.
+    readonly property bool rebuilding: historyProxy.rebuilding
     property string searchText: searchBar ? searchBar.text : ""
     property real busyIndicatorSize: Utils.getSizeWithScreenRatio(60)
     property bool keyboardFocus: FocusHelper.keyboardFocus

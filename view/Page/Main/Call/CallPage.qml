@@ -252,10 +252,17 @@ AbstractMainPage {
     Timer {
         id: selectRetryTimer
 
+        objectName: "selectRetryTimer"
         interval: 50
         repeat: true
         running: root.pendingSelect
         onTriggered: {
+            // The ticks count only while the history is settled: the rebuild of a long history
+            // can outlast them, and the rows it brings retry the request themselves. A request
+            // that finds nothing in a settled history still ends.
+            const list = root.historyListView()
+            if (list && (list.loading || list.rebuilding))
+                return
             root.pendingSelectTicks += 1
             if (root.pendingSelectTicks > 100)
                 root.pendingSelect = false

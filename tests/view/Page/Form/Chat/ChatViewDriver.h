@@ -145,16 +145,16 @@ protected:
                 return true;
         return false;
     }
-    // Presses the item the finder gives once the same one has stood still, shown and enabled, in
+    // Follows a target look by look until the same one has stood still, shown and enabled, in
     // the same place for three looks: a layout that settles or a list that makes its rows again
     // may move or replace the first one found.
-    void clickWhenStill(const std::function<QQuickItem *()> &find, const QString &name) {
+    struct StillTarget {
         QPointer<QQuickItem> last;
         QRectF lastRect;
         int still = 0;
         QString state = u"not found"_s;
-        const auto standsStill = [&] {
-            QQuickItem *found = find();
+
+        bool look(QQuickItem *found) {
             if (!found || !found->isVisible() || !found->isEnabled() || inTransition(found)) {
                 state = !found ? u"not found"_s
                         : !found->isVisible() ? u"hidden"_s
@@ -168,9 +168,18 @@ protected:
             last = found;
             lastRect = rect;
             return still >= 2;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(standsStill(), qPrintable(name + u" to stand still, shown and enabled: "_s + state), kWait);
-        QTest::mouseClick(last->window(), Qt::LeftButton, {}, lastRect.center().toPoint());
+        }
+        void click() {
+            QTest::mouseClick(last->window(), Qt::LeftButton, {}, lastRect.center().toPoint());
+            still = 0;
+        }
+    };
+    // Presses the item the finder gives once it stands still (StillTarget).
+    void clickWhenStill(const std::function<QQuickItem *()> &find, const QString &name) {
+        StillTarget target;
+        QTRY_VERIFY2_WITH_TIMEOUT(target.look(find()), qPrintable(name + u" to stand still, shown and enabled: "_s + target.state),
+                                  kWait);
+        target.click();
     }
     void click(QQuickItem *target) {
         QVERIFY(target);
@@ -453,11 +462,21 @@ protected:
         QTRY_VERIFY(evalIn(page, u"detailsShown()"_s).toBool());
         QTest::qWait(300);
     }
+    // Closes the calls tab's conversation with its back button. The page may close it first by
+    // itself: a call's end reads the history again, and the details of the entry it selects
+    // then replace the whole right panel, the conversation with its button. Closed either way;
+    // a conversation that stays shown without its back button fails.
     void closeHistoryChat() {
-        if (QQuickItem *back = in(u"chatBackButton"_s)) {
-            click(back);
-            QTRY_VERIFY(!view());
-        }
+        StillTarget back;
+        const auto closed = [&] {
+            QQuickItem *shownView = view();
+            if (!shownView)
+                return true;
+            if (back.look(shownIn(shownView, u"chatBackButton"_s)))
+                back.click();
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(closed(), qPrintable(u"the conversation to close, its back button: "_s + back.state), kWait);
     }
     QSharedPointer<CallCore> callOut(const QString &user) {
         auto p = party(user);

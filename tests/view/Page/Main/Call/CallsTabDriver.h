@@ -43,6 +43,8 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                             "[ui]\nrc_version=10\n";
 using Decision = PreDialGate::Decision;
+// A rebuild of a large history under the sanitizers takes seconds, minutes on loaded cores.
+constexpr int kRebuildWaitMs = 300000;
 
 // A gate whose own failure is an exception: the dispatch must not take it for a yes.
 class ThrowingGate : public PreDialGate {

@@ -2,6 +2,8 @@
 // calls, privacy mode over every list, and renders of the tab's main states.
 #include "CallsTabDriver.h"
 
+#include <QSemaphore>
+
 class TestCallsTabHistory : public QObject, private CallsTabDriver {
     Q_OBJECT
 
@@ -95,9 +97,7 @@ private slots:
         // Far down the history: the page finds it after clearing nothing, by waiting for rows
         // that a reload brings, retried on its timer. The party has two calls, both deleted
         // below; they come in one reload (each rebuild of the large history is seconds of work
-        // under the sanitizers).
-        // Long enough for a rebuild of the whole large history, however slow the machine.
-        page()->setProperty("selectRetryInterval", 1000);
+        // under the sanitizers, more on loaded cores, and the page waits for as long as it takes).
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 5);
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Success, 4);
         bool found = true;
@@ -106,10 +106,7 @@ private slots:
         QVERIFY(!found);
         QVERIFY(page()->property("pendingSelect").toBool());
         reloadHistory();
-        // As long as the page keeps trying (a hundred retries): on two loaded cores the
-        // reload of the whole large history took longer than the 30 s once waited here.
-        const int patienceMs = page()->property("selectRetryInterval").toInt() * 101;
-        QTRY_COMPARE_WITH_TIMEOUT(rightPane(), u"callHistoryDetail"_s, patienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rightPane(), u"callHistoryDetail"_s, kRebuildWaitMs);
         QVERIFY(!page()->property("pendingSelect").toBool());
 
         // Delete this party while a log of another party is written.
@@ -133,6 +130,70 @@ private slots:
         });
         QCOMPARE(remaining, 0);
         QCOMPARE(inSdk([&] { return int(m_core->getCallLogs().size()); }), total + 1 - 2);
+        clearHistory();
+        reloadHistory();
+    }
+
+    // A selection by address waits while the history is being read again, however long that
+    // takes (the SDK thread held here past the page's hundred ticks, a rebuild that has not
+    // started), and selects the call once its rows come; one that finds nothing in a settled
+    // history still ends, the dialer kept.
+    void selectionWaitsForTheHistory() {
+        clearHistory();
+        reloadHistory();
+        page()->setProperty("selectRetryInterval", 10);
+        auto restore = qScopeGuard([&] { page()->setProperty("selectRetryInterval", 50); });
+        const auto select = [&](const QString &address) {
+            bool found = true;
+            QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, found),
+                                              Q_ARG(QString, address)));
+            QVERIFY(!found);
+            QVERIFY(page()->property("pendingSelect").toBool());
+        };
+        select(u"sip:5559990009@example.org"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(!page()->property("pendingSelect").toBool());
+        QCOMPARE(rightPane(), u"alwaysReadyDialer"_s);
+
+        // The call is written in the SDK thread, which then stays held: the history's rebuild,
+        // asked for next, waits behind it.
+        const QString address = u"sip:5559990003@example.org"_s;
+        auto entered = std::make_shared<QSemaphore>();
+        auto open = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            App::getTavrelThread()->getThreadId(),
+            [core = m_core, address, entered, open] {
+                tavrel::TestControl::addCallLog(core, tavrel::Call::Dir::Incoming, address.toStdString(),
+                                                tavrel::Call::Status::Missed, time(nullptr) - 5, 0);
+                entered->release();
+                open->acquire();
+            },
+            Qt::QueuedConnection);
+        entered->acquire();
+        auto release = qScopeGuard([&] { open->release(); });
+        QObject *list = historyList();
+        QVERIFY(QMetaObject::invokeMethod(list->property("model").value<QObject *>(), "reload"));
+        QTRY_VERIFY(list->property("rebuilding").toBool());
+        auto *timer = page()->findChild<QObject *>(u"selectRetryTimer"_s);
+        QVERIFY(timer);
+        QSignalSpy ticks(timer, SIGNAL(triggered()));
+        select(address);
+        if (QTest::currentTestFailed())
+            return;
+        // Three times the page's patience in a settled history; a request dropped stops the timer.
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() > 3 * 101 || !page()->property("pendingSelect").toBool(), kRebuildWaitMs);
+        QVERIFY(page()->property("pendingSelect").toBool());
+        QCOMPARE(rightPane(), u"alwaysReadyDialer"_s);
+        release.dismiss();
+        open->release();
+        QTRY_COMPARE_WITH_TIMEOUT(rightPane(), u"callHistoryDetail"_s, kRebuildWaitMs);
+        QVERIFY(!page()->property("pendingSelect").toBool());
+        QVERIFY(!list->property("rebuilding").toBool());
+        QObject *entry = page()->property("selectedRowHistoryGui").value<QObject *>();
+        QObject *core = entry ? entry->property("core").value<QObject *>() : nullptr;
+        QVERIFY(core);
+        QCOMPARE(core->property("remoteAddress").toString(), address);
         clearHistory();
         reloadHistory();
     }

@@ -119,6 +119,44 @@ TestCase {
         compare(cover.verticalAlignment, control.verticalAlignment)
     }
 
+    // Whether the field's first columns, where the cursor of an empty field stands, show the
+    // drawn text's colour (the field holds nothing else in it).
+    function cursorDrawn(control): bool {
+        const image = grabImage(control)
+        for (let x = 0; x < Math.min(40, image.width); ++x) {
+            for (let y = 0; y < image.height; ++y) {
+                if (Finder.hex(image.pixel(x, y)) === "#123456")
+                    return true
+            }
+        }
+        return false
+    }
+
+    // The cursor of a focused field shows in the drawn text's colour, masked or not (the text's
+    // own colour is transparent while masked); it blinks, shows at once after a key and goes
+    // with the focus.
+    function test_cursor_data() {
+        return [
+            { tag: "plain", mode: false },
+            { tag: "masked", mode: true }
+        ]
+    }
+    function test_cursor(data) {
+        var control = createTemporaryObject(field, root, { "privacySensitive": true, "privacyMode": data.mode })
+        control.forceActiveFocus()
+        tryVerify(() => cursorDrawn(control), 5000, "the cursor is drawn")
+        const cursor = Finder.findObject(control, "cursor")
+        verify(cursor)
+        tryVerify(() => !cursor.visible, 5000, "it blinks")
+        keyClick(Qt.Key_5)
+        verify(cursor.visible, "shown at once after a key")
+        control.focus = false
+        verify(!control.activeFocus)
+        tryVerify(() => !cursor.visible, 5000, "gone with the focus")
+        wait(Qt.styleHints.cursorFlashTime)
+        verify(!cursor.visible, "not blinking without the focus")
+    }
+
     // A value wider than the field keeps its end readable.
     function test_longValueElidesAtTheLeft() {
         var control = createTemporaryObject(field, root, { "privacySensitive": true, "privacyMode": true, "width": 80,

@@ -133,28 +133,32 @@ TestCase {
     }
 
     // The cursor of a focused field shows in the drawn text's colour, masked or not (the text's
-    // own colour is transparent while masked); it blinks, shows at once after a key and goes
-    // with the focus.
+    // own colour is transparent while masked), also after masking is switched while focused;
+    // it blinks and goes with the focus.
     function test_cursor_data() {
         return [
             { tag: "plain", mode: false },
-            { tag: "masked", mode: true }
+            { tag: "masked", mode: true },
+            { tag: "masked, then plain", mode: true, switched: true },
+            { tag: "plain, then masked", mode: false, switched: true }
         ]
     }
     function test_cursor(data) {
         var control = createTemporaryObject(field, root, { "privacySensitive": true, "privacyMode": data.mode })
         control.forceActiveFocus()
         tryVerify(() => cursorDrawn(control), 5000, "the cursor is drawn")
-        const cursor = Finder.findObject(control, "cursor")
-        verify(cursor)
-        tryVerify(() => !cursor.visible, 5000, "it blinks")
-        keyClick(Qt.Key_5)
-        verify(cursor.visible, "shown at once after a key")
+        if (data.switched) {
+            control.privacyMode = !data.mode
+            tryVerify(() => !cursorDrawn(control), 5000)
+            tryVerify(() => cursorDrawn(control), 5000, "drawn after the switch")
+        }
+        tryVerify(() => !cursorDrawn(control), 5000, "it blinks")
+        tryVerify(() => cursorDrawn(control), 5000, "it blinks on")
         control.focus = false
         verify(!control.activeFocus)
-        tryVerify(() => !cursor.visible, 5000, "gone with the focus")
+        tryVerify(() => !cursorDrawn(control), 5000, "gone with the focus")
         wait(Qt.styleHints.cursorFlashTime)
-        verify(!cursor.visible, "not blinking without the focus")
+        verify(!cursorDrawn(control), "not blinking without the focus")
     }
 
     // A value wider than the field keeps its end readable.

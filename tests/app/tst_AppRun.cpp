@@ -159,8 +159,10 @@ private slots:
         // and a graphics card has no such threads.
         const QStringList rasterisers = threadNames(program.processId()).filter(u"llvmpipe"_s);
         QVERIFY2(rasterisers.isEmpty(), qPrintable(rasterisers.join(u", "_s)));
-        // Nor is the LDAP client loaded: the directory search's module comes at the first search.
-        static const QRegularExpression later(u"libldap|rururarezov-ldap"_s);
+        // Nor are the graphical effects loaded, or the LDAP client: no document the start
+        // compiles names an effect, so neither the effects' plugins nor Qt's shader tools come
+        // before an effect shows, and the directory search's module comes at the first search.
+        static const QRegularExpression later(u"GraphicalEffects|ShaderTools|libldap|rururarezov-ldap"_s);
         const QStringList loaded = mappedFiles(program.processId()).filter(later);
         QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(u", "_s)));
         QCOMPARE(::kill(pid_t(program.processId()), SIGINT), 0);

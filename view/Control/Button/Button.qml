@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick as Quick
 import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import CustomControls
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
@@ -88,18 +87,16 @@ Control.Button {
                 border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
             }
             // Made only while shown: each blur bakes its shaders when it is created.
-            Loader {
+            ShadowLoader {
                 objectName: "shadow"
                 anchors.fill: fill
                 active: root.shadowEnabled
                 visible: root.shadowEnabled
                 opacity: root.shadowEnabled ? 0.5 : 0
-                sourceComponent: DropShadow {
-                    source: fill
-                    color: DefaultStyle.grey_1000
-                    radius: 4
-                    samples: 9
-                }
+                shadowSource: fill
+                shadowColor: DefaultStyle.grey_1000
+                shadowRadius: 4
+                shadowSamples: 9
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Control
-import Qt5Compat.GraphicalEffects
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
@@ -202,16 +201,17 @@ Button {
             border.color: root.keyboardFocus ? root.keyboardFocusedBorderColor : root.borderColor
             border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
         }
-        DropShadow {
+        // Made only while shown, as the buttons' shadows are.
+        ShadowLoader {
             objectName: "shadow"
             anchors.fill: buttonBackground
-            source: buttonBackground
-            color: DefaultStyle.grey_1000
-            radius: 4
-            samples: 9
-            opacity: root.shadowEnabled ? 0.5 : 0
+            active: root.shadowEnabled
             visible: root.shadowEnabled
-            enabled: root.shadowEnabled
+            opacity: root.shadowEnabled ? 0.5 : 0
+            shadowSource: buttonBackground
+            shadowColor: DefaultStyle.grey_1000
+            shadowRadius: 4
+            shadowSamples: 9
         }
     }
     contentItem: EffectImage {
@@ -296,14 +296,15 @@ Button {
         background: Item {
             // The shadow draws only the blurred shape, not its source: laid over the card it
             // would grey it, so it goes first and the card covers it.
-            DropShadow {
+            ShadowLoader {
                 objectName: "popupShadow"
                 anchors.fill: popupBackground
-                source: popupBackground
-                color: DefaultStyle.grey_1000
-                radius: 4
-                samples: 9
+                active: popupItem.visible
                 opacity: 0.4
+                shadowSource: popupBackground
+                shadowColor: DefaultStyle.grey_1000
+                shadowRadius: 4
+                shadowSamples: 9
             }
             Rectangle {
                 id: popupBackground

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick as Quick
 import QtQuick.Controls.Basic as Control
-import Qt5Compat.GraphicalEffects
 import CustomControls
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
@@ -54,18 +53,16 @@ Control.Switch {
             }
         }
         // Made only while shown: each blur bakes its shaders when it is created.
-        Loader {
+        ShadowLoader {
             objectName: "shadow"
             anchors.fill: track
             active: root.shadowEnabled
             visible: root.shadowEnabled
             opacity: root.shadowEnabled ? 0.5 : 0
-            sourceComponent: DropShadow {
-                source: track
-                color: DefaultStyle.grey_1000
-                radius: 4
-                samples: 9
-            }
+            shadowSource: track
+            shadowColor: DefaultStyle.grey_1000
+            shadowRadius: 4
+            shadowSamples: 9
         }
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tavrel
 
 // The module's icon: draws imageSource centred at imageWidth by imageHeight, as it is or, given
@@ -67,29 +66,25 @@ Item {
         anchors.fill: image
         visible: root.useColor && root.effectsDrawn && !root.tintedByProvider
 
-        Loader {
+        ColorOverlayLoader {
             anchors.fill: parent
             active: effect2.visible
-            sourceComponent: ColorOverlay {
-                source: image
-                color: effect2.color
-            }
+            overlaySource: image
+            overlayColor: effect2.color
         }
     }
     // Made only while shown: each blur bakes its shaders when it is created.
-    Loader {
+    ShadowLoader {
         objectName: "shadow"
         anchors.fill: image
         z: -1
         active: root.shadowEnabled
         visible: root.shadowEnabled
         opacity: root.shadowEnabled ? 0.7 : 0.0
-        sourceComponent: DropShadow {
-            source: image
-            color: DefaultStyle.grey_1000
-            radius: 0
-            horizontalOffset: 0
-            verticalOffset: 0
-        }
+        shadowSource: image
+        shadowColor: DefaultStyle.grey_1000
+        shadowRadius: 0
+        shadowHorizontalOffset: 0
+        shadowVerticalOffset: 0
     }
 }

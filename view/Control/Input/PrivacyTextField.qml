@@ -24,6 +24,53 @@ Control.TextField {
     selectionColor: privacyActive ? "transparent" : palette.highlight
     Accessible.name: privacyActive ? privacyDisplayText : ""
 
+    // While masking applies, the cursor is an item of its own in the drawn text's colour: the
+    // field's own cursor takes the text's colour, transparent then. Out of it the field's own
+    // cursor stays, whose blink costs the idle window less than an item's.
+    cursorDelegate: privacyActive ? maskedCursor : null
+    // The field's own blink stops while a cursor item exists and starts again only when the
+    // cursor shows anew: shown anew at each switch, it blinks either way.
+    onPrivacyActiveChanged: {
+        if (cursorVisible) {
+            cursorVisible = false
+            cursorVisible = true
+        }
+    }
+
+    Component {
+        id: maskedCursor
+
+        Rectangle {
+            id: cursor
+
+            property bool blinkShown: true
+
+            objectName: "cursor"
+            width: 1
+            color: root.privacyTextColor
+            visible: root.cursorVisible && blinkShown
+
+            Timer {
+                id: blink
+
+                interval: Math.max(1, Qt.styleHints.cursorFlashTime / 2)
+                repeat: true
+                // A flash time under 2 ms asks for a cursor that does not blink.
+                running: root.cursorVisible && Qt.styleHints.cursorFlashTime >= 2
+                onRunningChanged: cursor.blinkShown = true
+                onTriggered: cursor.blinkShown = !cursor.blinkShown
+            }
+            Connections {
+                target: root
+                function onCursorPositionChanged(): void {
+                    cursor.blinkShown = true
+                    if (blink.running)
+                        blink.restart()
+                }
+            }
+        }
+    }
+
     Quick.Text {
         objectName: "privacyOverlay"
         visible: root.privacyActive

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Control
-import Qt5Compat.GraphicalEffects
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
@@ -39,16 +38,14 @@ Control.Popup {
             border.width: DefaultStyle.hairlineWidth ?? 1
         }
         // Made only while shown: each blur bakes its shaders when it is created.
-        Loader {
+        ShadowLoader {
             anchors.fill: card
             active: root.visible
             opacity: 0.1
-            sourceComponent: DropShadow {
-                source: card
-                color: DefaultStyle.grey_1000
-                radius: 4
-                samples: 9
-            }
+            shadowSource: card
+            shadowColor: DefaultStyle.grey_1000
+            shadowRadius: 4
+            shadowSamples: 9
         }
         MouseArea {
             id: hoverArea

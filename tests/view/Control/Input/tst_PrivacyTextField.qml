@@ -119,6 +119,48 @@ TestCase {
         compare(cover.verticalAlignment, control.verticalAlignment)
     }
 
+    // Whether the field's first columns, where the cursor of an empty field stands, show the
+    // drawn text's colour (the field holds nothing else in it).
+    function cursorDrawn(control): bool {
+        const image = grabImage(control)
+        for (let x = 0; x < Math.min(40, image.width); ++x) {
+            for (let y = 0; y < image.height; ++y) {
+                if (Finder.hex(image.pixel(x, y)) === "#123456")
+                    return true
+            }
+        }
+        return false
+    }
+
+    // The cursor of a focused field shows in the drawn text's colour, masked or not (the text's
+    // own colour is transparent while masked), also after masking is switched while focused;
+    // it blinks and goes with the focus.
+    function test_cursor_data() {
+        return [
+            { tag: "plain", mode: false },
+            { tag: "masked", mode: true },
+            { tag: "masked, then plain", mode: true, switched: true },
+            { tag: "plain, then masked", mode: false, switched: true }
+        ]
+    }
+    function test_cursor(data) {
+        var control = createTemporaryObject(field, root, { "privacySensitive": true, "privacyMode": data.mode })
+        control.forceActiveFocus()
+        tryVerify(() => cursorDrawn(control), 5000, "the cursor is drawn")
+        if (data.switched) {
+            control.privacyMode = !data.mode
+            tryVerify(() => !cursorDrawn(control), 5000)
+            tryVerify(() => cursorDrawn(control), 5000, "drawn after the switch")
+        }
+        tryVerify(() => !cursorDrawn(control), 5000, "it blinks")
+        tryVerify(() => cursorDrawn(control), 5000, "it blinks on")
+        control.focus = false
+        verify(!control.activeFocus)
+        tryVerify(() => !cursorDrawn(control), 5000, "gone with the focus")
+        wait(Qt.styleHints.cursorFlashTime)
+        verify(!cursorDrawn(control), "not blinking without the focus")
+    }
+
     // A value wider than the field keeps its end readable.
     function test_longValueElidesAtTheLeft() {
         var control = createTemporaryObject(field, root, { "privacySensitive": true, "privacyMode": true, "width": 80,

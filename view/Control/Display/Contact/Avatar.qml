@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import SettingsCpp
 import UtilsCpp
 import Tavrel
@@ -92,6 +91,14 @@ Loader {
     // The software scene graph draws no shader effect: there the shadows are left out and the
     // picture shows square, rather than the face not showing at all.
     readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
+    // The layers' shadow, read only where one is drawn (see LayerShadow.qml). The avatar owns
+    // the document and it goes with the avatar: made without a parent, it was the script
+    // engine's, destroyed at the engine's end while the avatars of a window not yet deleted lived
+    // (a notification closed just before), and its going woke their layers' bindings in the
+    // dying engine.
+    readonly property Component layerShadow: shadowEnabled && effectsDrawn
+        ? Qt.createComponent("qrc:/qt/qml/Tavrel/view/Control/Display/Effect/LayerShadow.qml",
+                             Component.PreferSynchronous, root) : null
 
     asynchronous: true
     sourceComponent: Component {
@@ -106,13 +113,7 @@ Loader {
 
                 anchors.fill: parent
                 layer.enabled: root.shadowEnabled && root.effectsDrawn
-                layer.effect: DropShadow {
-                    radius: Math.max(1, stack.width * 0.1)
-                    samples: 9
-                    color: DefaultStyle.grey_1000
-                    opacity: 0.1
-                    transparentBorder: true
-                }
+                layer.effect: root.layerShadow
 
                 Loader {
                     id: pictureLoader
@@ -170,13 +171,7 @@ Loader {
                         // A layer of its own per avatar: only for the hosts that want the shadow
                         // (a list's rows ask none, and each layer is a drawing pass in every frame).
                         layer.enabled: root.shadowEnabled && root.effectsDrawn
-                        layer.effect: DropShadow {
-                            radius: Math.max(1, disc.width * 0.1)
-                            samples: 9
-                            color: DefaultStyle.grey_1000
-                            opacity: 0.1
-                            transparentBorder: true
-                        }
+                        layer.effect: root.layerShadow
 
                         Text {
                             objectName: "avatarInitials"

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tavrel
 
 // The card of every desktop notification window: sizes the window, draws a rounded card with a
@@ -60,13 +59,13 @@ DesktopPopup {
                 border.color: DefaultStyle.borderDefault
                 border.width: 1
             }
-            DropShadow {
+            ShadowLoader {
                 anchors.fill: card
-                source: card
-                color: DefaultStyle.grey_1000
                 opacity: 0.45
-                radius: 12
-                samples: 25
+                shadowSource: card
+                shadowColor: DefaultStyle.grey_1000
+                shadowRadius: 12
+                shadowSamples: 25
             }
         }
     }

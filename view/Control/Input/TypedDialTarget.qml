@@ -75,9 +75,7 @@ QtObject {
         if (trimmed === "" || trimmed === "*")
             return ""
         if (!contactList.loading && contactList.searchText === settledText && contactList.count === 1) {
-            const first = contactList.getFirstContact()
-            if (first && first.searchResultItem)
-                return contactDialTarget(first.searchResultItem)
+            return contactDialTarget(contactList.getFirstContact())
         }
         return ""
     }

@@ -49,7 +49,15 @@ Item {
     // The host's guarded dial for the rows' call buttons ({dial(address, options), latch});
     // null: the hosting window's dispatch.
     property var dialer: null
-    readonly property int count: favoritesList.count + contactsList.count + suggestionsList.count
+    // The rows shown, counted by the sections' proxies: a list view takes its model's changes in
+    // only at its next layout (the next frame), and until then its count and rows are the text
+    // before's, which a host reads as this text's answer once loading is false. The proxies hold
+    // the answer as soon as it is in, and laying the views out then would add the rows' making to
+    // the pass that installs the answer.
+    readonly property int count: (favoritesShown ? favoritesProxy.count : 0) + contactsProxy.count
+                                 + (hideSuggestions ? 0 : suggestionsProxy.count)
+    // The Favorites section shows for the whole list only, not for a search.
+    readonly property bool favoritesShown: showFavorites && (searchBarText === "" || searchBarText === "*")
     readonly property bool haveContacts: count > 0
     readonly property alias mainModel: allContactsProxy
     readonly property real contentHeight: content.height
@@ -90,17 +98,18 @@ Item {
         if (index !== -1)
             removeContactFromSelection(index)
     }
+    // The first contact shown (a contact handle, as a row's searchResultItem), or null; read
+    // from the sections' proxies, as count is.
     function getFirstContact(): var {
-        const lists = []
-        if (showFavorites)
-            lists.push(favoritesList)
-        lists.push(contactsList)
+        const proxies = []
+        if (favoritesShown)
+            proxies.push(favoritesProxy)
+        proxies.push(contactsProxy)
         if (!hideSuggestions)
-            lists.push(suggestionsList)
-        for (const list of lists) {
-            const row = list.itemAtIndex(0)
-            if (row)
-                return row
+            proxies.push(suggestionsProxy)
+        for (const proxy of proxies) {
+            if (proxy.count > 0)
+                return proxy.getAt(0) ?? null
         }
         return null
     }
@@ -301,22 +310,13 @@ Item {
         // and stays where the user scrolled meanwhile once the rest is in.
         property bool firstRowsShown: false
 
-        // The sections take the answer in before loading falls: a list view applies the rows'
-        // changes only at its next layout (the next frame), and until then its count and rows
-        // are the text before's, which a host reads as this text's answer once loading is false.
-        function answered(): void {
-            for (const list of [favoritesList, contactsList, suggestionsList])
-                list.forceLayout()
-            root.loading = false
-        }
-
         onFirstRowsInstalled: {
-            answered()
+            root.loading = false
             firstRowsShown = true
             root.scrollTo(0)
         }
         onResultsProcessed: {
-            answered()
+            root.loading = false
             root.restoreSelection()
             // An empty text asks the sources as "*" does.
             root.searchedText = searchText === "" ? "*" : searchText
@@ -451,7 +451,7 @@ Item {
                     objectName: "favoritesContactList"
                     title: Utils.textOr(qsTr("car_favorites_contacts_title"), "car_favorites_contacts_title", "Favorites")
                     showDefaultAddress: false
-                    model: root.showFavorites && (root.searchBarText === "" || root.searchBarText === "*") ? favoritesProxy : []
+                    model: root.favoritesShown ? favoritesProxy : []
                     // A window onto the section as tall as the scrolling area, kept in view:
                     // only the rows shown (and its cache) are made, however many it holds.
                     width: favoritesSlot.width

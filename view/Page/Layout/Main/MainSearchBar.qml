@@ -56,8 +56,7 @@ SearchBar {
     function currentFirstContact(query: string): var {
         if (!contactList.haveContacts || contactList.searchedText.trim() !== query)
             return null
-        const first = contactList.getFirstContact()
-        return first && first.searchResultItem ? first.searchResultItem : null
+        return contactList.getFirstContact()
     }
     function callContact(contact: var): void {
         listPopup.close()

@@ -75,7 +75,9 @@ QtObject {
         if (trimmed === "" || trimmed === "*")
             return ""
         if (!contactList.loading && contactList.searchText === settledText && contactList.count === 1) {
-            return contactDialTarget(contactList.getFirstContact())
+            const first = contactList.getFirstContact()
+            if (first && first.searchResultItem)
+                return contactDialTarget(first.searchResultItem)
         }
         return ""
     }

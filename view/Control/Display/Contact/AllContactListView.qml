@@ -49,15 +49,7 @@ Item {
     // The host's guarded dial for the rows' call buttons ({dial(address, options), latch});
     // null: the hosting window's dispatch.
     property var dialer: null
-    // The rows shown, counted by the sections' proxies: a list view takes its model's changes in
-    // only at its next layout (the next frame), and until then its count and rows are the text
-    // before's, which a host reads as this text's answer once loading is false. The proxies hold
-    // the answer as soon as it is in, and laying the views out then would add the rows' making to
-    // the pass that installs the answer.
-    readonly property int count: (favoritesShown ? favoritesProxy.count : 0) + contactsProxy.count
-                                 + (hideSuggestions ? 0 : suggestionsProxy.count)
-    // The Favorites section shows for the whole list only, not for a search.
-    readonly property bool favoritesShown: showFavorites && (searchBarText === "" || searchBarText === "*")
+    readonly property int count: favoritesList.count + contactsList.count + suggestionsList.count
     readonly property bool haveContacts: count > 0
     readonly property alias mainModel: allContactsProxy
     readonly property real contentHeight: content.height
@@ -98,18 +90,17 @@ Item {
         if (index !== -1)
             removeContactFromSelection(index)
     }
-    // The first contact shown (a contact handle, as a row's searchResultItem), or null; read
-    // from the sections' proxies, as count is.
     function getFirstContact(): var {
-        const proxies = []
-        if (favoritesShown)
-            proxies.push(favoritesProxy)
-        proxies.push(contactsProxy)
+        const lists = []
+        if (showFavorites)
+            lists.push(favoritesList)
+        lists.push(contactsList)
         if (!hideSuggestions)
-            proxies.push(suggestionsProxy)
-        for (const proxy of proxies) {
-            if (proxy.count > 0)
-                return proxy.getAt(0) ?? null
+            lists.push(suggestionsList)
+        for (const list of lists) {
+            const row = list.itemAtIndex(0)
+            if (row)
+                return row
         }
         return null
     }
@@ -310,13 +301,22 @@ Item {
         // and stays where the user scrolled meanwhile once the rest is in.
         property bool firstRowsShown: false
 
-        onFirstRowsInstalled: {
+        // The sections take the answer in before loading falls: a list view applies the rows'
+        // changes only at its next layout (the next frame), and until then its count and rows
+        // are the text before's, which a host reads as this text's answer once loading is false.
+        function answered(): void {
+            for (const list of [favoritesList, contactsList, suggestionsList])
+                list.forceLayout()
             root.loading = false
+        }
+
+        onFirstRowsInstalled: {
+            answered()
             firstRowsShown = true
             root.scrollTo(0)
         }
         onResultsProcessed: {
-            root.loading = false
+            answered()
             root.restoreSelection()
             // An empty text asks the sources as "*" does.
             root.searchedText = searchText === "" ? "*" : searchText
@@ -451,7 +451,7 @@ Item {
                     objectName: "favoritesContactList"
                     title: Utils.textOr(qsTr("car_favorites_contacts_title"), "car_favorites_contacts_title", "Favorites")
                     showDefaultAddress: false
-                    model: root.favoritesShown ? favoritesProxy : []
+                    model: root.showFavorites && (root.searchBarText === "" || root.searchBarText === "*") ? favoritesProxy : []
                     // A window onto the section as tall as the scrolling area, kept in view:
                     // only the rows shown (and its cache) are made, however many it holds.
                     width: favoritesSlot.width

@@ -56,7 +56,8 @@ SearchBar {
     function currentFirstContact(query: string): var {
         if (!contactList.haveContacts || contactList.searchedText.trim() !== query)
             return null
-        return contactList.getFirstContact()
+        const first = contactList.getFirstContact()
+        return first && first.searchResultItem ? first.searchResultItem : null
     }
     function callContact(contact: var): void {
         listPopup.close()

@@ -128,6 +128,7 @@ private:
         BusySlices slices;
         std::vector<double> answers;
         std::vector<double> longest;
+        std::vector<double> longestCpu;
         const QString typed = u"marker contact 4711"_s;
         // The waits the screens' rules set between the last key and the search: the bar's and
         // the list's.
@@ -162,10 +163,13 @@ private:
                     return stop("no frame showed a search's rows");
                 answers.push_back(double(shownAt - typedAt) / 1e6);
                 longest.push_back(slices.longestMs());
+                longestCpu.push_back(slices.longestCpuMs());
                 // Each keystroke on the standard error: a p99 names the keystroke it came from.
-                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, longest GUI slice %.1f ms (%.6f to %.6f)\n",
-                        round, qPrintable(typed.left(length)), answers.back(), longest.back(), slices.longestFrom(),
-                        slices.longestTo());
+                fprintf(stderr,
+                        "round %d \"%s\": to frame %.1f ms, longest GUI slice %.1f ms, %.1f ms of it on a core (%.6f "
+                        "to %.6f)\n",
+                        round, qPrintable(typed.left(length)), answers.back(), longest.back(), longestCpu.back(),
+                        slices.longestFrom(), slices.longestTo());
             }
             if (waitKept) {
                 for (int i = 0; i < typed.size(); ++i)
@@ -194,6 +198,9 @@ private:
             state.counters["keystroke_to_frame_p99_ms"] = percentile(answers, 0.99);
             state.counters["longest_gui_slice_median_ms"] = percentile(longest, 0.5);
             state.counters["longest_gui_slice_p99_ms"] = percentile(longest, 0.99);
+            // The thread's processor time in each keystroke's longest stretch.
+            state.counters["longest_gui_slice_cpu_median_ms"] = percentile(longestCpu, 0.5);
+            state.counters["longest_gui_slice_cpu_p99_ms"] = percentile(longestCpu, 0.99);
             state.counters["keystrokes"] = double(answers.size());
         }
         window.reset();

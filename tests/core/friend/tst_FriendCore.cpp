@@ -177,6 +177,43 @@ private slots:
         model.reset();
     }
 
+    // Row objects wired together (a page of rows made at once) each read their contact again: a
+    // star set while they were unwired shows once their handles exist, and a row let go of
+    // before the reading came back is left as it was.
+    void rowObjectsReadAgainWhenWired() {
+        const QList<QByteArray> names{"Row One", "Row Two", "Row Three"};
+        std::vector<std::shared_ptr<tavrel::Friend>> contacts;
+        std::vector<std::shared_ptr<FriendModel>> models;
+        QList<QSharedPointer<FriendCore>> rows;
+        for (const QByteArray &name : names) {
+            contacts.push_back(makeFriend(name.constData(), ("sip:" + name.toLower().replace(' ', '.') + "@example.org").constData(),
+                                          appList()));
+            models.push_back(inSdk([&] { return FriendModel::create(contacts.back()); }));
+            const auto fields = inSdk([&] { return FriendCore::readFields(models.back(), true, 0); });
+            rows << FriendCore::createForRow(fields, models.back());
+        }
+        inSdk([&] {
+            for (auto &contact : contacts)
+                contact->setStarred(true);
+        });
+        std::vector<std::unique_ptr<FriendGui>> handles;
+        for (int i = 0; i < 2; ++i)
+            handles.push_back(std::make_unique<FriendGui>(rows[i]));
+        {
+            // Wired and let go of in the same pass: unwired when the reading comes back.
+            FriendGui passing(rows[2]);
+        }
+        for (int i = 0; i < 2; ++i)
+            QTRY_VERIFY(rows[i]->getStarred());
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QVERIFY(!rows[2]->getStarred());
+        handles.clear();
+        for (auto &contact : contacts)
+            removeFromLists(contact);
+        models.clear();
+    }
+
     // An empty contact: nothing set, unsaved and unstored, presented as a private number.
     void emptyContact() {
         const auto core = FriendCore::create(nullptr, true, 0);

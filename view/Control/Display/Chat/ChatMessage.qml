@@ -176,11 +176,18 @@ Control.Control {
         }
     }
 
-    // Right clicks open the options menu; the left button belongs to the contents.
+    // Right clicks open the options menu; the left button belongs to the contents, and its
+    // press only tells the texts that the pointer is on them.
     MouseArea {
         anchors.fill: parent
         z: -1
-        acceptedButtons: Qt.RightButton
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: mouse => {
+            if (mouse.button === Qt.LeftButton) {
+                contents.engagePointer()
+                mouse.accepted = false
+            }
+        }
         onClicked: mouse => root.handleDefaultMouseEvent(mouse)
     }
 

@@ -27,8 +27,17 @@ Item {
     readonly property bool isOnlyEmojis: singleText && singleTextView.isOnlyEmojis
 
     signal requestAutoPlayVoiceRecording()
+    // A left press on the bubble: the hovered text makes its editor (see ChatTextContent).
+    signal pointerPressed()
     signal endOfVoiceRecordingReached()
     signal mouseEvent(var event)
+
+    function engagePointer(): void {
+        if (singleText)
+            singleTextView.engagePointer()
+        else
+            pointerPressed()
+    }
 
     implicitWidth: singleText ? singleTextView.width : mixedContents.implicitWidth
     implicitHeight: singleText ? (singleTextView.visible ? singleTextView.height : 0) : mixedContents.implicitHeight
@@ -126,6 +135,8 @@ Item {
                 model: root.textContents
 
                 delegate: ChatTextContent {
+                    id: mixedText
+
                     required property var modelData
 
                     objectName: "chatTextContent"
@@ -134,6 +145,13 @@ Item {
                     contentGui: modelData
                     searchedTextPart: root.searchedTextPart
                     onLastTextSelectedChanged: root.selectedText = lastTextSelected
+
+                    Connections {
+                        target: root
+                        function onPointerPressed() {
+                            mixedText.engagePointer()
+                        }
+                    }
                 }
             }
             Component {

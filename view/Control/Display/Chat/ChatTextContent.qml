@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick as Quick
+import QtQuick.Templates as T
 import UtilsCpp
 import Tavrel
 
@@ -9,10 +10,14 @@ import Tavrel
 // through the window's guarded dispatch, so a host without one dials nothing; http:, https: and
 // mailto: go to the desktop's browser through the checked opener; mention: opens the contact;
 // any other does nothing.
-// Drawn by a read-only text. While the pointer is over it, or it holds the focus or a selection,
-// a text editor over it draws the same text and takes the presses, so that the user can select
-// and follow links: an editor is a document of its own, most of what a text cost to make, and a
-// list makes a text for every row that scrolls in.
+// Drawn by a read-only text. Once the pointer has moved over it or pressed on it, and while it
+// holds the focus or a selection, a text editor over it draws the same text and takes the
+// presses, so that the user can select and follow links: an editor is a document of its own, most
+// of what a text cost to make, and a list makes a text for every row that scrolls in, also under
+// a pointer that rests on the list while the wheel scrolls it.
+// The selection outlives a move of the focus to the bubble, its buttons or a popup (its menu
+// copies it), and ends when the focus goes anywhere else or a press lands outside the bubble;
+// `lastTextSelected` follows it.
 Item {
     id: root
 
@@ -37,6 +42,33 @@ Item {
     property bool editorHeld: false
 
     signal linkActivated(string link)
+
+    // A press on the text under a pointer that has not moved since the text came under it: the
+    // editor is made for the presses that follow (a drag, a double click).
+    function engagePointer(): void {
+        if (hover.hovered)
+            hover.engaged = true
+    }
+    // The message bubble that holds the text: its buttons and its padding keep a selection.
+    function bubbleItem(): Item {
+        let bubble = root.parent
+        while (bubble && bubble.objectName !== "chatMessage")
+            bubble = bubble.parent
+        return bubble ?? root
+    }
+    // Whether a selection is given up when the focus goes to `item`: kept for the bubble that
+    // holds the text (the editor and the buttons among it) and for a popup (its menu).
+    function selectionLostTo(item: var): bool {
+        if (!item)
+            return false
+        const bubble = bubbleItem()
+        const overlay = T.Overlay.overlay
+        for (let at = item; at; at = at.parent) {
+            if (at === bubble || at === overlay)
+                return false
+        }
+        return true
+    }
 
     visible: !!contentCore && contentCore.isText
     implicitWidth: shownText.implicitWidth
@@ -79,21 +111,52 @@ Item {
         // that scrolled in under a still pointer) follows its link all the same.
         onLinkActivated: link => root.linkActivated(link)
     }
+    // The window sends a hover at the pointer's last place after each frame that moved items, so
+    // a row scrolled in under a still pointer is hovered without any move: that hover comes at
+    // the place where the text was first hovered, a move of the pointer anywhere else.
     HoverHandler {
         id: hover
+
+        property bool engaged: false
+        property bool placed: false
+        property point enteredAt
+
+        onHoveredChanged: {
+            if (!hovered) {
+                placed = false
+                engaged = false
+            }
+        }
+        onPointChanged: {
+            if (!hovered || engaged)
+                return
+            const at = point.scenePosition
+            if (!placed) {
+                enteredAt = at
+                placed = true
+            } else if (at.x !== enteredAt.x || at.y !== enteredAt.y) {
+                engaged = true
+            }
+        }
     }
     Loader {
         id: editorLoader
 
         anchors.fill: parent
-        active: hover.hovered || root.editorHeld
+        active: hover.engaged || root.editorHeld
         sourceComponent: TextEdit {
+            id: editor
+
             textFormat: shownText.textFormat
             wrapMode: TextEdit.Wrap
             readOnly: true
             selectByMouse: true
+            // Kept while the menu that copies it has the focus; see selectionLostTo.
+            persistentSelection: true
             textMargin: 0
             color: shownText.color
+            selectionColor: DefaultStyle.main1_500_main
+            selectedTextColor: DefaultStyle.grey_0
             font: shownText.font
             text: shownText.text
             activeFocusOnTab: false
@@ -103,7 +166,36 @@ Item {
                     root.lastTextSelected = ""
                 root.editorHeld = activeFocus || selectedText !== ""
             }
-            onSelectedTextChanged: root.editorHeld = activeFocus || selectedText !== ""
+            onSelectedTextChanged: {
+                root.lastTextSelected = selectedText
+                root.editorHeld = activeFocus || selectedText !== ""
+            }
+            // While a selection is held: the focus going elsewhere, or a left press anywhere in
+            // the window outside the bubble (most of the window takes no focus on a press), ends
+            // it, as a click beside a selection does in any text.
+            Connections {
+                target: editor.selectedText !== "" ? editor.Window.window : null
+                function onActiveFocusItemChanged() {
+                    if (root.selectionLostTo(editor.Window.activeFocusItem))
+                        editor.deselect()
+                }
+            }
+            Loader {
+                active: editor.selectedText !== "" && !!editor.Window.window
+                sourceComponent: MouseArea {
+                    // Over the window's items, under its popups (the menu that copies).
+                    parent: editor.Window.window.contentItem
+                    anchors.fill: parent
+                    z: 1000
+                    acceptedButtons: Qt.LeftButton
+                    onPressed: mouse => {
+                        mouse.accepted = false
+                        const bubble = root.bubbleItem()
+                        if (!bubble.contains(mapToItem(bubble, mouse.x, mouse.y)))
+                            editor.deselect()
+                    }
+                }
+            }
             // A click on a mention that leaves the page must not leave an I-beam behind.
             onVisibleChanged: {
                 if (!visible)

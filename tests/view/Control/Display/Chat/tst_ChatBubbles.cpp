@@ -1,10 +1,13 @@
 // The bubbles of the message list and their contents over the signed-in application on the
 // simulated network: links from peers (INVITEs at the simulated parties, through the pre-dial
 // gate), peer text shown as plain text, files, emoji-only texts, reactions and the full picker,
-// a bubble that hugs its contents, and the bubbles in their states rendered for a person to look
-// at, in a one-to-one conversation and a group with its event rows.
+// a bubble that hugs its contents, selecting part of a text and copying it from the menu, the
+// text's editor made only for a pointer that moves or presses, and the bubbles in their states
+// rendered for a person to look at, in a one-to-one conversation and a group with its event rows.
 #include "tests/view/Control/Display/Chat/ChatMessagesDriver.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -457,6 +460,142 @@ private slots:
         QVERIFY(qAbs(message->height() - bubble->height()) <= 3);
         if (listWidth < 400)
             render(u"bubble-narrow-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+    }
+
+    // Part of a text selected with the mouse: the message's menu, opened by a right click on the
+    // text or from the options button beside the bubble, reads "Copy selection" and puts that
+    // part on the clipboard. Without a selection, or once the focus went to another message, it
+    // reads "Copy" and copies the whole text.
+    void copySelection_data() {
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("fromOptionsButton");
+        QTest::addColumn<bool>("focusElsewhere");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("copied");
+        const QString whole = u"Select the middle words of this message"_s;
+        QTest::newRow("selection, right click") << true << false << false << u"Copy selection"_s << u"middle words"_s;
+        QTest::newRow("selection, options button") << true << true << false << u"Copy selection"_s << u"middle words"_s;
+        QTest::newRow("selection, then another message") << true << false << true << u"Copy"_s << whole;
+        QTest::newRow("no selection") << false << false << false << u"Copy"_s << whole;
+    }
+    void copySelection() {
+        QFETCH(bool, select);
+        QFETCH(bool, fromOptionsButton);
+        QFETCH(bool, focusElsewhere);
+        QFETCH(QString, entry);
+        QFETCH(QString, copied);
+        const QString whole = u"Select the middle words of this message"_s;
+        appendMessage({u"Another message"_s});
+        appendMessage({whole});
+        show(m_room);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QQuickItem *bubble = nullptr, *other = nullptr;
+        QTRY_VERIFY((bubble = bubbleOf(whole)) && (other = bubbleOf(u"Another message"_s)));
+        QQuickItem *text = textOf(bubble);
+        QVERIFY(text);
+        QTest::qWait(300); // the layout settled
+        if (select) {
+            // The pointer moves onto the text, which makes the editor that selects.
+            const QPointF middle(text->width() / 2, text->height() / 2);
+            QTest::mouseMove(m_window, text->mapToScene(middle - QPointF(6, 0)).toPoint());
+            QTest::mouseMove(m_window, text->mapToScene(middle).toPoint());
+            QQuickItem *editor = nullptr;
+            QTRY_VERIFY((editor = text->property("editor").value<QQuickItem *>()));
+            const auto edge = [&](int position) {
+                QRectF rect;
+                QMetaObject::invokeMethod(editor, "positionToRectangle", Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
+                return editor->mapToScene(QPointF(rect.x() + 0.5, rect.center().y())).toPoint();
+            };
+            const int from = int(whole.indexOf(u"middle"_s));
+            const QPoint start = edge(from), end = edge(from + 12);
+            QTest::mousePress(m_window, Qt::LeftButton, {}, start);
+            QTest::mouseMove(m_window, (start + end) / 2);
+            QTest::mouseMove(m_window, end);
+            QTest::mouseRelease(m_window, Qt::LeftButton, {}, end);
+            QTRY_COMPARE(editor->property("selectedText").toString(), u"middle words"_s);
+            if (focusElsewhere) {
+                click(textOf(other));
+                QTRY_COMPARE(text->property("lastTextSelected").toString(), QString());
+            }
+        }
+        QGuiApplication::clipboard()->clear();
+        if (fromOptionsButton) {
+            QQuickItem *options = nullptr;
+            QTRY_VERIFY((options = find(bubble, u"chatMessageOptionsButton"_s)));
+            click(options);
+        } else {
+            click(text, Qt::RightButton);
+        }
+        QObject *menu = nullptr;
+        QTRY_VERIFY((menu = bubble->property("optionsMenu").value<QObject *>()));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *copy = find(menu->property("contentItem").value<QQuickItem *>(), u"chatMessageCopy"_s);
+        QVERIFY(copy);
+        QCOMPARE(copy->property("text").toString(), entry);
+        if (select && !focusElsewhere && !fromOptionsButton)
+            render(u"bubble-menu-copy-selection"_s);
+        click(copy);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
+    }
+
+    // A text that scrolls in under a pointer resting on the list (as a wheel scrolls it) makes no
+    // editor: the first move of the pointer over it does, and so does a press on it where the
+    // pointer rests, so that the next press selects.
+    void editorForAMovingPointer() {
+        m_window->setProperty("listHeight", 300);
+        for (int i = 0; i < 40; ++i)
+            appendMessage({u"line %1 of a conversation that scrolls"_s.arg(i)});
+        show(m_room);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QQuickItem *view = list();
+        // Over the start of the received messages' texts, at the left.
+        const QPoint rest = view->mapToScene(QPointF(40, view->height() / 2)).toPoint();
+        QTest::mouseMove(m_window, rest - QPoint(0, 20));
+        QTest::mouseMove(m_window, rest);
+        // The text of a made row under the resting pointer, and its editor.
+        const auto textUnderPointer = [&]() -> QQuickItem * {
+            QList<QQuickItem *> texts;
+            collect(view, u"chatTextContent"_s, texts);
+            for (QQuickItem *text : std::as_const(texts)) {
+                // Well inside: the pointer on an edge is over neither side.
+                if (text->isVisible() && text->mapRectToScene(QRectF(2, 2, text->width() - 4, text->height() - 4)).contains(rest))
+                    return text;
+            }
+            return nullptr;
+        };
+        const auto editorOf = [](QQuickItem *text) { return text->property("editor").value<QQuickItem *>(); };
+        // Scrolled by the wheel's steps until another text rests under the pointer.
+        const auto scrollUnderPointer = [&]() -> QQuickItem * {
+            QQuickItem *before = textUnderPointer();
+            for (int step = 0; step < 40; ++step) {
+                view->setProperty("contentY", view->property("contentY").toReal() - 7);
+                QTest::qWait(50); // frames, each followed by the window's hover at the pointer
+                QQuickItem *now = textUnderPointer();
+                if (now && now != before)
+                    return now;
+            }
+            return nullptr;
+        };
+        QQuickItem *text = nullptr;
+        QVERIFY((text = scrollUnderPointer()));
+        QTest::qWait(200);
+        QVERIFY2(!editorOf(text), qPrintable(text->property("text").toString()));
+        QTest::mouseMove(m_window, rest + QPoint(4, 0));
+        QTRY_VERIFY(editorOf(text));
+        QTest::mouseMove(m_window, rest);
+
+        QVERIFY((text = scrollUnderPointer()));
+        QTest::qWait(200);
+        QVERIFY(!editorOf(text));
+        QTest::mousePress(m_window, Qt::LeftButton, {}, rest);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, rest);
+        QTRY_VERIFY(editorOf(text));
+        // A double click there now selects a word of it.
+        QTest::mouseDClick(m_window, Qt::LeftButton, {}, rest);
+        QTRY_VERIFY(!editorOf(text)->property("selectedText").toString().isEmpty());
     }
 
     // The bubbles in their states, in a one-to-one conversation and in a group, and the event rows.

@@ -132,6 +132,10 @@ std::optional<Start> startOnce(const QString &program, const QStringList &argume
     QProcess process;
     process.setProcessEnvironment(env.processEnvironment());
     process.setStandardOutputFile(QProcess::nullDevice());
+    // The line that ends the clock comes on the standard error: waiting on the default channel,
+    // the standard output sent nowhere, woke only at each 50 ms time-out, and every start was
+    // read a whole number of those.
+    process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);

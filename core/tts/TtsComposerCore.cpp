@@ -328,6 +328,11 @@ void TtsComposerCore::stopPreview() {
     stopPlayback();
 }
 
+void TtsComposerCore::stopPreviewWhenGone(QObject *view) {
+    if (view)
+        connect(view, &QObject::destroyed, this, &TtsComposerCore::stopPreview, Qt::UniqueConnection);
+}
+
 void TtsComposerCore::stopPlayback() {
     if (!m_player || !m_playbackOwned)
         return;

@@ -84,6 +84,9 @@ public:
     // Whether a request was sent; a refusal sets the error.
     Q_INVOKABLE bool preview();
     Q_INVOKABLE void stopPreview();
+    // Stops the preview when the view goes (its destroyed signal, in C++): a page showing the
+    // composer runs no script of its own while it is torn down. Once per view.
+    Q_INVOKABLE void stopPreviewWhenGone(QObject *view);
     Q_INVOKABLE bool synthesize();
     Q_INVOKABLE void clearError() { setError(QString()); }
 

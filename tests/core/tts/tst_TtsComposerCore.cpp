@@ -210,6 +210,38 @@ private slots:
         QVERIFY(!c->previewPlaying());
     }
 
+    // A view handed over stops the preview when it goes, once however often it was handed over:
+    // a pending preview is cancelled (its late answer plays nothing), a playing one is stopped.
+    void previewStopsWithItsView_data() {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("pending") << false;
+        QTest::newRow("playing") << true;
+    }
+    void previewStopsWithItsView() {
+        QFETCH(bool, playing);
+        auto c = composer();
+        c->setText(u"Hello"_s);
+        auto view = std::make_unique<QObject>();
+        c->stopPreviewWhenGone(view.get());
+        c->stopPreviewWhenGone(view.get());
+        if (!playing)
+            m_platform.script().delay("POST", u"/api/phone/v1/tts/preview"_s, 300);
+        QVERIFY(c->preview());
+        if (playing) {
+            QTRY_COMPARE(m_bridge.played.size(), 1);
+            m_bridge.started(true, QString());
+            QVERIFY(c->previewPlaying());
+        }
+        view.reset();
+        QVERIFY(!c->busy());
+        QCOMPARE(m_bridge.stops, playing ? 1 : 0);
+        if (!playing) {
+            QTRY_COMPARE(m_platform.requestsTo(u"/api/phone/v1/tts/preview"_s).size(), 1);
+            QTest::qWait(600); // past the delayed answer
+            QVERIFY(m_bridge.played.isEmpty());
+        }
+    }
+
     // Typing during a preview cancels it: notice, and the late answer is dropped.
     void editCancelsPreview() {
         auto c = composer();

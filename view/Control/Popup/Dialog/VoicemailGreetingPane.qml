@@ -53,18 +53,23 @@ Basic.Pane {
         radius: 8
     }
     onPrivacyMaskChanged: handOverPrivacyMode()
-    onCoreChanged: handOverPrivacyMode()
+    onCoreChanged: {
+        handOverPrivacyMode()
+        if (c)
+            c.stopPreviewWhenGone(root)
+    }
     onUsableChanged: {
         if (usable)
             Qt.callLater(askToLoadLater)
     }
+    // The core stops the preview when this pane goes, in C++: a call into it from
+    // Component.onDestruction, run while the pane is torn down, left a hold on the core's count
+    // block at exit under load.
     Component.onCompleted: {
         handOverPrivacyMode()
-        askToLoad()
-    }
-    Component.onDestruction: {
         if (c)
-            c.stopPreview()
+            c.stopPreviewWhenGone(root)
+        askToLoad()
     }
 
     ColumnLayout {

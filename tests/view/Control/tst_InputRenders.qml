@@ -30,7 +30,7 @@ TestCase {
         activeFocusOnTab: true
     }
 
-    Component { id: textField; TextField { x: 16; y: 16; width: 300; placeholderText: "User name"; initialText: "0612345678" } }
+    Component { id: textField; TextField { x: 16; y: 16; width: 300; placeholderText: "User name"; privacySensitive: true; initialText: "0612345678" } }
     Component { id: secretField; TextField { x: 16; y: 16; width: 300; hidden: true; initialText: "secret" } }
     Component { id: searchBar; SearchBar { x: 16; y: 16; width: 360; placeholderText: "Find contact, call …" } }
     Component { id: formItem; FormItemLayout { x: 16; y: 16; width: 360; label: "First name"; mandatory: true; tooltip: "Given name"; labelIndication: "Required"; contentItem: TextField { width: 360 } } }

@@ -229,6 +229,8 @@ private slots:
 int main(int argc, char *argv[]) {
     if (!TestCrashEndpoint::reserve())
         return 1;
+    // Nothing serves the reports here: the endpoint refuses them, as one that is down.
+    TestCrashEndpoint::release();
     App app(argc, argv);
     TestAppInitCore test;
     return QTest::qExec(&test, argc, argv);

@@ -11,6 +11,14 @@
 using namespace Qt::StringLiterals;
 
 bool CrashReportListener::start(const TestCertificates &certificates, quint16 port) {
+    return configure(certificates) && m_server.listen(QHostAddress::LocalHost, port);
+}
+
+bool CrashReportListener::adopt(const TestCertificates &certificates, qintptr listeningSocket) {
+    return listeningSocket >= 0 && configure(certificates) && m_server.setSocketDescriptor(listeningSocket);
+}
+
+bool CrashReportListener::configure(const TestCertificates &certificates) {
     QFile keyFile(certificates.serverKey());
     if (!keyFile.open(QIODevice::ReadOnly))
         return false;
@@ -23,7 +31,7 @@ bool CrashReportListener::start(const TestCertificates &certificates, quint16 po
         while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
             serve(socket);
     });
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return true;
 }
 
 void CrashReportListener::serve(QSslSocket *socket) {

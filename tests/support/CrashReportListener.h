@@ -14,6 +14,8 @@ class CrashReportListener : public QObject {
 public:
     // On the port given, or on a free one (0).
     bool start(const TestCertificates &certificates, quint16 port = 0);
+    // On a socket already listening (TestCrashEndpoint::takeSocket()), which it then owns.
+    bool adopt(const TestCertificates &certificates, qintptr listeningSocket);
     quint16 port() const { return m_server.serverPort(); }
     int connections() const { return m_connections; }
     int requests() const { return int(m_bodies.size()); }
@@ -26,6 +28,7 @@ public:
     }
 
 private:
+    bool configure(const TestCertificates &certificates);
     void serve(QSslSocket *socket);
 
     QSslServer m_server;

@@ -10,10 +10,15 @@
 #include <QString>
 
 namespace TestCrashEndpoint {
-// Takes a free loopback port for the listener; call before the application object is made.
+// Takes a free loopback port for the listener, listening from now on (the connections wait
+// until the listener adopts the socket); call before the application object is made.
 bool reserve();
 // The reserved port, 0 before reserve().
 quint16 port();
+// The listening socket, for the listener to adopt; -1 once taken or before reserve().
+qintptr takeSocket();
+// Closes the socket when no listener will take it: the port then refuses, as a service that is down.
+void release();
 // The endpoint the application reads as its built-in one; empty before reserve().
 QString dsn();
 } // namespace TestCrashEndpoint

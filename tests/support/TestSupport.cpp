@@ -92,6 +92,25 @@ quint16 freeLoopbackTcpPort() {
     return bound ? ntohs(address.sin_port) : 0;
 }
 
+int listeningLoopbackTcpSocket(quint16 *port) {
+    *port = 0;
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(socket, SOMAXCONN) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return socket;
+}
+
 bool processHoldsLoopbackPort(qint64 pid, quint16 port, LoopbackTransport transport) {
     // The sockets of the port in the kernel's table (local address 0100007F:PORT, the state in
     // the fourth column, 0A for a listening TCP socket, the inode in the tenth), among the

@@ -30,6 +30,10 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes);
 // A TCP port free on the loopback address now (0 when none is); a server started next takes it.
 // Needs no application object: a program may choose its ports before it makes one.
 quint16 freeLoopbackTcpPort();
+// A TCP socket listening on a free loopback port, closed on exec, and that port (-1 and 0 when
+// none is): held from now, so no other program can take the port before a server adopts the
+// socket (QTcpServer::setSocketDescriptor). Needs no application object.
+int listeningLoopbackTcpSocket(quint16 *port);
 // True when something takes TCP connections on the loopback port within half a second.
 bool loopbackAccepts(quint16 port);
 // Whether the process itself holds the loopback port: a UDP socket bound to it, or a TCP socket

@@ -50,7 +50,8 @@ private slots:
         QVERIFY(m_root.isValid());
         QVERIFY(QDir().mkpath(m_root.filePath(u"certificates"_s)));
         QVERIFY2(m_certificates.make(m_root.filePath(u"certificates"_s)), qPrintable(m_certificates.error()));
-        QVERIFY(m_listener.start(m_certificates, TestCrashEndpoint::port()));
+        QVERIFY(m_listener.adopt(m_certificates, TestCrashEndpoint::takeSocket()));
+        QCOMPARE(m_listener.port(), TestCrashEndpoint::port());
         // The reports' transport verifies the endpoint against the default authorities: the
         // test hands its own over.
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

@@ -40,7 +40,9 @@ QStringList outcomePosts(const QString &requests) {
 }
 
 // The bindings kamailio listed for USER's address of record after its last save of it (one
-// "BOUND <Contact URI>" line each, right after the "SAVED" line).
+// "BOUND <Contact URI>" line each, after the "SAVED" line). Both edges' registrars and their
+// workers write to one log, and at a fail-over the world's other lines register there at the same
+// moment: another save's lines can come between, so only USER's own contacts count.
 int bindingsAfterLastSave(const QString &log, const QString &user) {
     const QStringList lines = log.split(u'\n');
     int last = -1;
@@ -49,9 +51,11 @@ int bindingsAfterLastSave(const QString &log, const QString &user) {
             last = i;
     if (last < 0)
         return 0;
+    const QRegularExpression own(u"BOUND sips?:%1@"_s.arg(QRegularExpression::escape(user)));
     int bound = 0;
-    for (int i = last + 1; i < lines.size() && lines.at(i).contains(u"BOUND "_s); ++i)
-        ++bound;
+    for (int i = last + 1; i < lines.size(); ++i)
+        if (own.match(lines.at(i)).hasMatch())
+            ++bound;
     return bound;
 }
 
@@ -89,6 +93,14 @@ class TestFaults : public QObject {
 
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
         return m_steps.eventually(condition, timeoutMs);
+    }
+    // agent1's bindings as the registrar listed them at its last save: the lines follow the save
+    // within a moment, later on a loaded machine, so they are read once they have begun and again
+    // a second after, when all of them are in.
+    int agent1Bindings() {
+        eventually([&] { return bindingsAfterLastSave(m_world.log(u"kamailio.log"_s), u"agent1"_s) > 0; }, 10000);
+        QTest::qWait(1000);
+        return bindingsAfterLastSave(m_world.log(u"kamailio.log"_s), u"agent1"_s);
     }
     static int count(const QString &text, const QString &what) { return JobSteps::count(text, what); }
     int historyCount() { return m_steps.historyCount(); }
@@ -283,7 +295,7 @@ private slots:
         qInfo().noquote() << "Link down 30 s" << (inCall ? "during a call" : "while idle") << "- the line showed" << away
                           << "- registered again" << back.elapsed() / 1000 << "s after the link came back";
         // One binding of agent1's: the last save lists what the address of record holds.
-        QCOMPARE(bindingsAfterLastSave(m_world.log(u"kamailio.log"_s), u"agent1"_s), 1);
+        QCOMPARE(agent1Bindings(), 1);
         if (!inCall)
             return;
         if (m_world.windowShown(u"callsWindow"_s) && m_world.enabled(u"endCallButton"_s)) {
@@ -323,7 +335,7 @@ private slots:
         }, 300000), qPrintable(m_world.log(log).right(3000)));
         qInfo().noquote() << "Failed over from edge" << first << "to" << other << away.elapsed() / 1000
                           << "s after its registrar stopped";
-        QCOMPARE(bindingsAfterLastSave(m_world.log(log), u"agent1"_s), 1);
+        QCOMPARE(agent1Bindings(), 1);
         QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) == registered; }, 60000),
                  qPrintable(m_world.text(u"presenceStatusText"_s)));
         // The stopped edge is the line's no more: the call goes through the other one.

@@ -53,6 +53,7 @@
 #include "tool/crash/SentryScrub.h"
 #include "tool/logger/QtLogger.h"
 #include "tool/logger/StartupTrace.h"
+#include "tool/privacy/PrivacyPolicy.h"
 #include "core/update/UpdateInstallGuard.h"
 
 #include <QMenu>
@@ -230,8 +231,22 @@ App::App(int &argc, char *argv[])
     // database) is made before it.
     init();
     StartupTrace::mark("command line, translators, SDK thread");
-    initFonts();
-    StartupTrace::mark("fonts");
+    if (s_startWorkAside) {
+        // Registering the fonts reads nothing the compile needs; the log rules would otherwise
+        // be compiled by the SDK thread's first lines, while the first page waits on that
+        // thread for its account list.
+        m_fontsLoading = std::async(std::launch::async, [this] {
+            initFonts();
+            StartupTrace::mark("fonts");
+        });
+        m_logRulesPrepared = std::async(std::launch::async, [] {
+            PrivacyPolicy::prepareFileRules();
+            StartupTrace::mark("log rules compiled");
+        });
+    } else {
+        initFonts();
+        StartupTrace::mark("fonts");
+    }
     // After the command line, which may end the process: drawing the logo brings up the font
     // database, which only the teardown frees.
     // The tray badge paints on the tray icon while there is one; it blinks unless the user
@@ -264,6 +279,9 @@ App::App(int &argc, char *argv[])
 }
 
 App::~App() {
+    awaitFonts();
+    if (m_logRulesPrepared.valid())
+        m_logRulesPrepared.wait();
     // Without clean(), the windows still go while the GUI application exists: left to this
     // object's children, they would go after it, when the scene graph that drew them, the
     // input method and the platform are gone, and their nodes and images would stay.
@@ -442,6 +460,7 @@ void App::initCore() {
         return;
     prepareUi(QUrl(MainWindowUrl));
     StartupTrace::mark("documents compiled");
+    awaitFonts();
     started->acquire();
 }
 
@@ -460,7 +479,17 @@ void App::onCrashReportConsentChanged(bool consent) {
         updateSentryEdgeTag();
 }
 
+void App::setStartWorkAside(bool aside) {
+    s_startWorkAside = aside;
+}
+
+void App::awaitFonts() {
+    if (m_fontsLoading.valid())
+        m_fontsLoading.get();
+}
+
 void App::showStartFailure(const QString &title, const QString &text) {
+    awaitFonts();
     QMessageBox box(QMessageBox::Critical, tr(qPrintable(title)), text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::NoButton);
     box.exec();
@@ -469,6 +498,7 @@ void App::showStartFailure(const QString &title, const QString &text) {
 
 void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent) {
     Thread::mustBeInMainThread(log().arg(u"void App::buildUi()"_s));
+    awaitFonts();
     DesktopTools::init();
     // Plain copies of encrypted files live owner-only in the runtime folder; an earlier run's go.
     tavrel::Content::setPlainCopyDir(PlainCopyFolder::prepare().toStdString());
@@ -654,6 +684,9 @@ void App::clean() {
     if (m_cleaned)
         return;
     m_cleaned = true;
+    awaitFonts();
+    if (m_logRulesPrepared.valid())
+        m_logRulesPrepared.wait();
     m_dateTimer.stop();
     m_oidcTimer.stop();
     // 1. The UI, which holds QML's references to the GUI-side cores.

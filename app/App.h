@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <future>
 #include <QWeakPointer>
 #include <memory>
 
@@ -407,6 +408,14 @@ public:
     // focus navigator. GUI thread; once per engine (Qt Quick Test makes one per file).
     static void initQmlEngine(QQmlEngine *engine);
 
+    // The program's own start does two things on threads of their own while the first
+    // window's documents compile: it registers the resource fonts (nothing lays out text until
+    // the window is made, and every step that draws, the UI step, the start failure's box and
+    // the teardown, waits for them first) and compiles the log rules its first lines reach.
+    // Without it (an application object made by a test), the fonts are registered when the
+    // constructor returns. Before the application object is made.
+    static void setStartWorkAside(bool aside);
+
     // Whether the colour emoji family is installed. When it is not, its name falls back to the
     // one-colour emoji family of the resources (or to the system's fonts without it) and one
     // warning says so; nothing stops. GUI thread, once the resource fonts are registered.
@@ -628,6 +637,8 @@ private:
     void processCommandLine();
     void initLocale();
     void initFonts();
+    // Returns once the resource fonts are registered (at once when they were already).
+    void awaitFonts();
     // The crash-report consent changed (queued from the SDK thread): reporting starts with it,
     // tagged with the edge in use, or is withdrawn, its gathered reports discarded unsent.
     void onCrashReportConsentChanged(bool consent);
@@ -763,6 +774,9 @@ private:
     bool m_autoStart = false;
     bool m_initialized = false;
     bool m_cleaned = false;
+    std::future<void> m_fontsLoading;
+    std::future<void> m_logRulesPrepared;
+    static inline bool s_startWorkAside = false;
     // Set once the windows are being taken down: their hiding is no activity to report.
     bool m_uiGoing = false;
     bool m_edgeNetworkingEnabled = true;

@@ -55,6 +55,7 @@ int main(int argc, char *argv[]) {
     // May end the process on the spot: no session bus, a bad command line, a display that cannot
     // be opened.
     QSharedPointer<App> app;
+    App::setStartWorkAside(true);
     {
         const DisplayCheck::AbortGuard noDisplay(argc, argv);
         app = QSharedPointer<App>::create(argc, argv);

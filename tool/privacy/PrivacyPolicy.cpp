@@ -42,6 +42,16 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
     return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactFileOnce(line, probe); });
 }
 
+void PrivacyPolicy::prepareFileRules() {
+    // One line each: a rule that takes the rest of its line (an authorization value) would
+    // leave the others nothing to look at.
+    static const char *const startLines[] = {"password=a", "bearer b", "call-id: c", "replaces=d", "i: eeee",
+                                             "authorization: f", "username=g", "a=ice-pwd:h", "tel:1",
+                                             "10.0.0.1", "sip:a@b.example"};
+    for (const char *line : startLines)
+        redactLogForFile(QString::fromLatin1(line));
+}
+
 QString Redaction::redactConsoleUnprobed(const QString &text) {
     LineProbe probe(text, LineProbe::Unprobed{});
     return untilUnchanged(text, [&probe](const QString &line) { return redactConsoleOnce(line, probe); });

@@ -40,7 +40,6 @@ Item {
     readonly property alias accountProxy: accountProxy
     readonly property alias callsNavigation: callsNavigation
     readonly property alias callBackLatch: callBackLatch
-    readonly property alias currentCallNotif: currentCallNotif
 
     signal addAccountRequest()
     signal callCreated()
@@ -210,52 +209,6 @@ Item {
                 defaultAccount.core.lResetMissedCalls()
         }
     }
-    CallProxy {
-        id: callsModel
-
-        sourceModel: AppCpp.calls ?? null
-    }
-
-    Item {
-        anchors.fill: parent
-
-        Control.Popup {
-            id: currentCallNotif
-
-            readonly property var currentCall: callsModel.currentCall ?? null
-            readonly property var callCore: currentCall ? currentCall.core : null
-            readonly property string remoteName: callCore ? callCore.remoteName : ""
-            readonly property var conference: callCore ? callCore.conference : null
-            readonly property string bannerText: {
-                if (conference && conference.core)
-                    return Utils.textOr(qsTr("main_ongoing_meeting_banner"), "main_ongoing_meeting_banner", "Ongoing meeting: %1")
-                        .arg(conference.core.subject)
-                if (callCore)
-                    return Utils.textOr(qsTr("main_ongoing_call_banner"), "main_ongoing_call_banner", "Ongoing call: %1")
-                        .arg(UtilsCpp.maskPhone(remoteName, SettingsCpp.privacyMode))
-                return Utils.textOr(qsTr("main_ongoing_call_banner_no_name"), "main_ongoing_call_banner_no_name", "Ongoing call")
-            }
-
-            objectName: "currentCallNotif"
-            visible: callCore !== null && callCore.state !== TavrelEnums.CallState.Idle
-                     && callCore.state !== TavrelEnums.CallState.IncomingReceived
-                     && callCore.state !== TavrelEnums.CallState.PushIncomingReceived
-            closePolicy: Control.Popup.NoAutoClose
-            padding: 0
-            x: (root.width - width) / 2
-            y: contentItem ? contentItem.height / 2 : 0
-            background: Item {}
-            contentItem: MediumButton {
-                objectName: "currentCallButton"
-                style: ButtonStyle.toast
-                text: currentCallNotif.bannerText
-                textFormat: Text.PlainText
-                Accessible.name: text
-                onClicked: UtilsCpp.smartShowWindow(UtilsCpp.getOrCreateCallsWindow(currentCallNotif.currentCall))
-            }
-        }
-    }
-
     RowLayout {
         anchors.fill: parent
         spacing: 0

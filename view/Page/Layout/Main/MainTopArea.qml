@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import SettingsCpp
+import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The top of the main layout's right column: the update banner, then the search bar, the
-// voicemail-drop control (while a campaign allows drops: the drop beside a call it applies to,
+// banner of the call in progress, the voicemail-drop control (while a campaign allows drops: the drop beside a call it applies to,
 // "Messages…" alone between calls) and the account area in one row.
 ColumnLayout {
     id: root
@@ -35,6 +38,35 @@ ColumnLayout {
 
             mainLayout: root.mainLayout
             Layout.fillWidth: true
+        }
+        // The call in progress, past its ringing; a click brings its call window. In the row:
+        // floating over the top of the layout it covered the search field and, at the window's
+        // default width, the drop control.
+        MediumButton {
+            id: currentCallButton
+
+            readonly property var currentCall: AppCpp.calls ? AppCpp.calls.currentCall : null
+            readonly property var callCore: currentCall ? currentCall.core : null
+            readonly property var conference: callCore ? callCore.conference : null
+
+            objectName: "currentCallButton"
+            visible: callCore !== null && callCore.state !== TavrelEnums.CallState.Idle
+                     && callCore.state !== TavrelEnums.CallState.IncomingReceived
+                     && callCore.state !== TavrelEnums.CallState.PushIncomingReceived
+            Layout.maximumWidth: Utils.getSizeWithScreenRatio(320)
+            style: ButtonStyle.toast
+            text: {
+                if (conference && conference.core)
+                    return Utils.textOr(qsTr("main_ongoing_meeting_banner"), "main_ongoing_meeting_banner", "Ongoing meeting: %1")
+                        .arg(conference.core.subject)
+                if (callCore)
+                    return Utils.textOr(qsTr("main_ongoing_call_banner"), "main_ongoing_call_banner", "Ongoing call: %1")
+                        .arg(UtilsCpp.maskPhone(callCore.remoteName, SettingsCpp.privacyMode))
+                return Utils.textOr(qsTr("main_ongoing_call_banner_no_name"), "main_ongoing_call_banner_no_name", "Ongoing call")
+            }
+            textFormat: Text.PlainText
+            Accessible.name: text
+            onClicked: UtilsCpp.smartShowWindow(UtilsCpp.getOrCreateCallsWindow(currentCall))
         }
         // In the row rather than over the layout: floating at the top right it covered the
         // options menu and the account list, at the bottom right the pre-dial card's last rows,

@@ -676,6 +676,14 @@ private slots:
         const QString text = item(u"currentCallButton"_s)->property("text").toString();
         QVERIFY2(text.startsWith(u"Ongoing call: "_s), qPrintable(text));
         QCOMPARE(item(u"currentCallButton"_s)->property("textFormat").toInt(), int(Qt::PlainText));
+        // It covers nothing of the top row: neither the search field nor the line's status.
+        const auto inScene = [this](const QString &name) {
+            QQuickItem *found = item(name);
+            return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
+        };
+        const QRectF banner = inScene(u"currentCallButton"_s);
+        for (const QString &other : {u"magicSearchBar"_s, u"presenceStatus"_s})
+            QVERIFY2(!banner.intersects(inScene(other)), qPrintable(other));
         render(u"ongoing-call-banner"_s);
         settings()->setPrivacyMode(true);
         QTRY_VERIFY(!item(u"currentCallButton"_s)->property("text").toString().contains(u"5550140"_s));

@@ -24,16 +24,32 @@ Control.TextField {
     selectionColor: privacyActive ? "transparent" : palette.highlight
     Accessible.name: privacyActive ? privacyDisplayText : ""
 
-    // While masking applies, the cursor is an item of its own in the drawn text's colour: the
-    // field's own cursor takes the text's colour, transparent then. Out of it the field's own
-    // cursor stays, whose blink costs the idle window less than an item's.
-    cursorDelegate: privacyActive ? maskedCursor : null
-    // The field's own blink stops while a cursor item exists and starts again only when the
-    // cursor shows anew: shown anew at each switch, it blinks either way.
-    onPrivacyActiveChanged: {
-        if (cursorVisible) {
-            cursorVisible = false
-            cursorVisible = true
+    // While masking applies, the field's own cursor takes the text's colour, transparent then,
+    // and stands where the password echo puts it, whose dots are wider than the masked digits:
+    // the overlay draws a cursor of its own at the caret's place in the masked text. Out of
+    // masking the field's own cursor stays, whose blink costs the idle window less than an item's.
+    Quick.Text {
+        id: overlay
+
+        objectName: "privacyOverlay"
+        visible: root.privacyActive
+        x: root.leftPadding
+        y: root.topPadding
+        width: Math.max(0, root.width - root.leftPadding - root.rightPadding)
+        height: Math.max(0, root.height - root.topPadding - root.bottomPadding)
+        text: root.privacyDisplayText
+        textFormat: Quick.Text.PlainText
+        font: root.font
+        color: root.privacyTextColor
+        horizontalAlignment: root.horizontalAlignment
+        verticalAlignment: root.verticalAlignment
+        elide: Quick.Text.ElideLeft
+        clip: true
+        Accessible.ignored: true
+
+        Loader {
+            active: root.privacyActive
+            sourceComponent: maskedCursor
         }
     }
 
@@ -44,12 +60,26 @@ Control.TextField {
             id: cursor
 
             property bool blinkShown: true
+            // The masked text keeps the raw text's characters one for one; a longer value is
+            // drawn from its end (elided at the left), the cursor then kept inside the field.
+            readonly property real textLeft: overlay.horizontalAlignment === Quick.Text.AlignRight ? overlay.width - overlay.contentWidth
+                                           : overlay.horizontalAlignment === Quick.Text.AlignHCenter ? (overlay.width - overlay.contentWidth) / 2
+                                           : 0
 
             objectName: "cursor"
+            x: Math.max(0, Math.min(overlay.width - width, textLeft + before.advanceWidth))
+            y: root.cursorRectangle.y - root.topPadding
             width: 1
+            height: root.cursorRectangle.height
             color: root.privacyTextColor
             visible: root.cursorVisible && blinkShown
 
+            Quick.TextMetrics {
+                id: before
+
+                font: root.font
+                text: root.privacyDisplayText.substring(0, Math.min(root.cursorPosition, root.privacyDisplayText.length))
+            }
             Timer {
                 id: blink
 
@@ -69,23 +99,5 @@ Control.TextField {
                 }
             }
         }
-    }
-
-    Quick.Text {
-        objectName: "privacyOverlay"
-        visible: root.privacyActive
-        x: root.leftPadding
-        y: root.topPadding
-        width: Math.max(0, root.width - root.leftPadding - root.rightPadding)
-        height: Math.max(0, root.height - root.topPadding - root.bottomPadding)
-        text: root.privacyDisplayText
-        textFormat: Quick.Text.PlainText
-        font: root.font
-        color: root.privacyTextColor
-        horizontalAlignment: root.horizontalAlignment
-        verticalAlignment: root.verticalAlignment
-        elide: Quick.Text.ElideLeft
-        clip: true
-        Accessible.ignored: true
     }
 }

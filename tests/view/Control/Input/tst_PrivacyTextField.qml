@@ -23,6 +23,10 @@ TestCase {
         }
     }
 
+    TextMetrics {
+        id: metrics
+    }
+
     function overlay(control) {
         return Finder.findObject(control, "privacyOverlay")
     }
@@ -159,6 +163,29 @@ TestCase {
         tryVerify(() => !cursorDrawn(control), 5000, "gone with the focus")
         wait(Qt.styleHints.cursorFlashTime)
         verify(!cursorDrawn(control), "not blinking without the focus")
+    }
+
+    // The cursor of a masked field stands at the caret's place in the text as drawn, after the
+    // masked characters before it, not where the password echo's wider dots would put it.
+    function test_maskedCursorFollowsTheDrawnText_data() {
+        return [
+            { tag: "end", text: "0612345678", position: 10 },
+            { tag: "middle", text: "0612345678", position: 3 },
+            { tag: "start", text: "0612345678", position: 0 },
+            { tag: "grouped", text: "+12 345 678 90", position: 7 }
+        ]
+    }
+    function test_maskedCursorFollowsTheDrawnText(data) {
+        var control = createTemporaryObject(field, root, { "privacySensitive": true, "privacyMode": true, "text": data.text })
+        control.forceActiveFocus()
+        control.cursorPosition = data.position
+        var cursor = Finder.findObject(control, "cursor")
+        verify(cursor)
+        metrics.font = control.font
+        metrics.text = control.privacyDisplayText.substring(0, data.position)
+        var drawnAt = cursor.mapToItem(overlay(control), 0, 0).x
+        verify(Math.abs(drawnAt - metrics.advanceWidth) <= 1,
+               "the cursor at " + drawnAt + ", the masked text before it " + metrics.advanceWidth + " wide")
     }
 
     // A value wider than the field keeps its end readable.

@@ -330,10 +330,11 @@ namespace {
 // New objects made, rows inserted and objects released, per pass of the event loop: a few
 // milliseconds each. A release slice's objects are destroyed in the next pass (about 8 us each,
 // half of it their models' two crossings to the SDK thread), which is often the one that brings
-// the next answer or draws its frame: a slice's share of that pass stays about a millisecond.
+// the next answer or draws its frame: a slice's share of that pass stays about half a
+// millisecond.
 constexpr int kContactsPerSlice = 128;
 constexpr qsizetype kRowsPerSlice = 1000;
-constexpr int kReleasesPerSlice = 128;
+constexpr int kReleasesPerSlice = 64;
 // Objects of an answer before looked at per pass to tell which the list still reaches: a
 // fraction of a microsecond each (a set look-up and a reference dropped or handed on).
 constexpr qsizetype kScansPerSlice = 2048;
@@ -540,7 +541,12 @@ void MagicSearchList::releaseUnreached(QHash<const FriendModel *, QSharedPointer
     if (m_scanQueued)
         return;
     m_scanQueued = true;
-    QMetaObject::invokeMethod(this, [this] { scanSlice(); }, Qt::QueuedConnection);
+    // A turn of the event loop later: events posted now are served first in the next turn, before
+    // its timers and input, so a slice posted once would lengthen the stretch that changed the
+    // rows; posted from that turn, it runs after them.
+    QMetaObject::invokeMethod(
+        this, [this] { QMetaObject::invokeMethod(this, [this] { scanSlice(); }, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
 }
 
 void MagicSearchList::scanSlice() {

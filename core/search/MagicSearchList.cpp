@@ -330,10 +330,14 @@ namespace {
 // New objects made, rows inserted and objects released, per pass of the event loop: a few
 // milliseconds each. A release slice's objects are destroyed in the next pass (about 8 us each,
 // half of it their models' two crossings to the SDK thread), which is often the one that brings
-// the next answer or draws its frame: a slice's share of that pass stays about a millisecond.
+// the next answer or draws its frame: a slice's share of that pass stays about half a
+// millisecond.
 constexpr int kContactsPerSlice = 128;
 constexpr qsizetype kRowsPerSlice = 1000;
-constexpr int kReleasesPerSlice = 128;
+constexpr int kReleasesPerSlice = 64;
+// Objects of an answer before looked at per pass to tell which the list still reaches: a
+// fraction of a microsecond each (a set look-up and a reference dropped or handed on).
+constexpr qsizetype kScansPerSlice = 2048;
 } // namespace
 
 void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer, bool firstOnly) {
@@ -475,25 +479,27 @@ QSet<const QObject *> MagicSearchList::reachedObjects() const {
 void MagicSearchList::finishAnswer() {
     const std::unique_ptr<PendingAnswer> pending = std::move(m_pending);
     const bool latest = pending->answer == m_searchesAsked;
-    // What the list reached before this answer, shared rather than copied: the contacts it no
-    // longer reaches are sorted out from it in a pass of their own (releaseUnreached), not in
+    // What the list reached before this answer, moved rather than copied: the contacts it no
+    // longer reaches are sorted out from it in passes of their own (releaseUnreached), not in
     // the one that changes the rows, which the views' work on the rows lengthens.
-    const QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore = m_keptByModel;
+    QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore = std::move(m_keptByModel);
     m_keptByModel = pending->kept;
     m_lastAnswer = pending->contacts;
-    const auto install = [this, keptBefore, contacts = pending->contacts, answer = pending->answer] {
-        // The rows before, taken as the rows change: an answer's install may wait for a frame.
-        const QList<QSharedPointer<QObject>> rowsBefore = m_list;
+    const auto install = [this, keptBefore = std::move(keptBefore), contacts = pending->contacts,
+                          answer = pending->answer] {
+        // The rows that leave, taken as they are removed (an answer's install may wait for a
+        // frame): a copy of all the rows before would be copied again, every row, by the first
+        // removal.
+        QList<QSharedPointer<QObject>> rowsLeft;
         if (answer == m_searchesAsked) {
-            setResults(contacts);
+            setResults(contacts, &rowsLeft);
             // Announced once its last row is in (at once when it needed no slice).
             if (m_installing)
                 m_installing->announce = true;
             else
                 emit resultsProcessed();
         }
-        QMetaObject::invokeMethod(
-            this, [this, keptBefore, rowsBefore] { releaseUnreached(keptBefore, rowsBefore); }, Qt::QueuedConnection);
+        releaseUnreached(keptBefore, std::move(rowsLeft));
     };
     // Rows shown are replaced in a pass of their own right after a frame, not in this one, which
     // took the answer over: the frame that rebinds them follows the change at once (see
@@ -520,32 +526,70 @@ void MagicSearchList::finishAnswer() {
     });
 }
 
-void MagicSearchList::releaseUnreached(const QHash<const FriendModel *, QSharedPointer<FriendCore>> &keptBefore,
-                                       const QList<QSharedPointer<QObject>> &rowsBefore) {
+void MagicSearchList::releaseUnreached(QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore,
+                                       QList<QSharedPointer<QObject>> rowsLeft) {
+    if (keptBefore.isEmpty() && rowsLeft.isEmpty())
+        return;
     // Objects neither kept nor shown any more no longer reach this list; they go with their
-    // last handle. Their links to this list are undone as they are released, a slice at a time:
-    // an answer that narrows 10,000 rows to a thousand releases some 9,000.
-    const QSet<const QObject *> reached = reachedObjects();
-    QSet<const QObject *> seen;
-    seen.reserve(keptBefore.size() + rowsBefore.size());
-    QList<QSharedPointer<FriendCore>> released;
-    const auto consider = [&](const QSharedPointer<FriendCore> &contact) {
-        if (contact && !reached.contains(contact.data()) && !seen.contains(contact.data())) {
-            seen.insert(contact.data());
-            released << contact;
-        }
-    };
-    for (const auto &contact : keptBefore)
-        consider(contact);
-    for (const auto &item : rowsBefore)
-        consider(item.objectCast<FriendCore>());
-    releaseLater(released);
+    // last handle. An answer that narrows 10,000 rows to a thousand lets some 9,000 go: looked
+    // at all in one pass, right after the pass that changed the rows, they added 4 to 5 ms to
+    // the stretch the user waited through.
+    ReleaseScan scan;
+    scan.kept = std::move(keptBefore);
+    scan.rowsLeft = std::move(rowsLeft);
+    m_scans.push_back(std::move(scan));
+    if (m_scanQueued)
+        return;
+    m_scanQueued = true;
+    // A turn of the event loop later: events posted now are served first in the next turn, before
+    // its timers and input, so a slice posted once would lengthen the stretch that changed the
+    // rows; posted from that turn, it runs after them.
+    QMetaObject::invokeMethod(
+        this, [this] { QMetaObject::invokeMethod(this, [this] { scanSlice(); }, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
 }
 
-void MagicSearchList::releaseLater(const QList<QSharedPointer<FriendCore>> &contacts) {
-    if (contacts.isEmpty())
+void MagicSearchList::scanSlice() {
+    m_scanQueued = false;
+    if (m_scans.empty())
         return;
-    m_releasing << contacts;
+    ReleaseScan &scan = m_scans.front();
+    if (!scan.started) {
+        scan.started = true;
+        scan.reached = reachedObjects();
+        // Its own copy by now (the install that handed it over is gone): no rows copied.
+        scan.nextKept = scan.kept.begin();
+    }
+    qsizetype budget = kScansPerSlice;
+    // The rows that left first, while the kept objects are still there to tell a row that is
+    // one of them (looked at below, once) from one that is not (a contact created since).
+    for (; scan.nextRow < scan.rowsLeft.size() && budget > 0; ++scan.nextRow, --budget) {
+        QSharedPointer<QObject> &item = scan.rowsLeft[scan.nextRow];
+        auto *contact = static_cast<FriendCore *>(item.data());
+        if (contact && !scan.reached.contains(contact)) {
+            const auto model = contact->getModel();
+            if (scan.kept.value(model.get()).data() != contact)
+                releaseLater(item.staticCast<FriendCore>());
+        }
+        item.reset();
+    }
+    // Then the kept ones, each taken out of the copy as it is looked at: what is left of the copy
+    // at the end holds nothing to let go of.
+    for (; budget > 0 && scan.nextKept != scan.kept.end(); ++scan.nextKept, --budget) {
+        QSharedPointer<FriendCore> contact = std::move(scan.nextKept.value());
+        if (contact && !scan.reached.contains(contact.data()))
+            releaseLater(std::move(contact));
+    }
+    if (scan.nextRow >= scan.rowsLeft.size() && scan.nextKept == scan.kept.end())
+        m_scans.pop_front();
+    if (m_scans.empty())
+        return;
+    m_scanQueued = true;
+    QMetaObject::invokeMethod(this, [this] { scanSlice(); }, Qt::QueuedConnection);
+}
+
+void MagicSearchList::releaseLater(QSharedPointer<FriendCore> contact) {
+    m_releasing << std::move(contact);
     if (m_releaseQueued)
         return;
     m_releaseQueued = true;
@@ -606,7 +650,8 @@ void MagicSearchList::setShowMe(bool showMe) {
     emit showMeChanged(showMe);
 }
 
-void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contacts) {
+void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contacts,
+                                 QList<QSharedPointer<QObject>> *left) {
     ++m_installNumber;
     m_installing.reset();
     // The same objects in the same order: nothing for the views to do again.
@@ -629,7 +674,7 @@ void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contac
     QList<bool> leaving(m_list.size(), false);
     bool anyLeaving = false;
     for (qsizetype row = 0; row < m_list.size(); ++row) {
-        const QObject *item = m_list[row].data();
+        const QObject *item = std::as_const(m_list)[row].data();
         const auto found = wanted.constFind(item);
         if (found != wanted.cend() && *found > lastKept && !kept.contains(item)) {
             kept.insert(item);
@@ -651,6 +696,10 @@ void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contac
             while (first > 0 && m_leaving[first - 1])
                 --first;
             beginRemoveRows(QModelIndex(), int(first), int(row));
+            // Moved out, not copied: no view reads a row between its removal's two signals.
+            if (left)
+                for (qsizetype i = first; i <= row; ++i)
+                    left->append(std::move(m_list[i]));
             m_list.remove(first, row - first + 1);
             // In step with the rows: a view that asks during the removal finds its row's flag.
             m_leaving.remove(first, row - first + 1);

@@ -89,7 +89,9 @@ public:
     // Makes the rows these contacts, in this order: rows of other contacts are removed at once,
     // the missing ones inserted a slice per pass of the event loop (all of them when there are
     // few); isInstalling() until the last slice is in.
-    void setResults(const QList<QSharedPointer<FriendCore>> &contacts);
+    // The rows that leave are handed to `left`, when given, as they are removed.
+    void setResults(const QList<QSharedPointer<FriendCore>> &contacts,
+                    QList<QSharedPointer<QObject>> *left = nullptr);
     bool isInstalling() const { return m_installing != nullptr || m_insertingFirstRows; }
     // A row on its way out: the views filter it out (rowsLeaving) before it is removed, so
     // that they drop all such rows at once, in as few runs as their own order allows.
@@ -196,12 +198,14 @@ private:
     void finishAnswer();
     // The contact objects this list holds: kept for the next answers or shown.
     QSet<const QObject *> reachedObjects() const;
-    // Hands the objects of a list's previous answer that it no longer reaches to releaseLater.
-    void releaseUnreached(const QHash<const FriendModel *, QSharedPointer<FriendCore>> &keptBefore,
-                          const QList<QSharedPointer<QObject>> &rowsBefore);
+    // Hands the objects of the answer before that the list no longer reaches (kept by it, or in
+    // rows that left) to releaseLater, sorted out a slice per pass (scanSlice).
+    void releaseUnreached(QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore,
+                          QList<QSharedPointer<QObject>> rowsLeft);
+    void scanSlice();
     // Objects let go of are released a slice per pass: each release undoes the contact's links to
     // this list and frees its own.
-    void releaseLater(const QList<QSharedPointer<FriendCore>> &contacts);
+    void releaseLater(QSharedPointer<FriendCore> contact);
     void releaseSlice();
     QSharedPointer<FriendCore> makeContact(const SearchRow &row);
     // Removes every row at once (one removal, not a reset) and drops an install under way.
@@ -254,6 +258,21 @@ private:
     mutable HandedOutHandles<FriendGui> m_handles;
     QList<QSharedPointer<FriendCore>> m_releasing;
     bool m_releaseQueued = false;
+    // The objects of an answer before to sort into reached and let go of, oldest first. What a
+    // list reaches once it no longer reaches stays out of its reach (answers take objects only
+    // from the latest kept ones), so `reached`, taken at a scan's first slice, holds for the
+    // whole scan. Its own copies are emptied as they are looked at: a slice's entries are let
+    // go of in that slice, not all at the end.
+    struct ReleaseScan {
+        QHash<const FriendModel *, QSharedPointer<FriendCore>> kept;
+        QList<QSharedPointer<QObject>> rowsLeft;
+        QSet<const QObject *> reached;
+        bool started = false;
+        qsizetype nextRow = 0;
+        QHash<const FriendModel *, QSharedPointer<FriendCore>>::iterator nextKept;
+    };
+    std::list<ReleaseScan> m_scans;
+    bool m_scanQueued = false;
     // Address -> first row holding it; made again when stale.
     mutable QHash<QString, int> m_rowByAddress;
     mutable bool m_addressIndexStale = true;

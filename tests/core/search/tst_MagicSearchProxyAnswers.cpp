@@ -372,6 +372,49 @@ private slots:
         QCOMPARE(rowNames(&proxy), expected);
     }
 
+    // The contacts an answer lets go of are sorted out a slice per pass, and the next answer may
+    // come meanwhile: a contact the new answer shows still reaches the list, and those neither
+    // answer holds go all the same, the ones only the first held and the ones only the second.
+    void contactsLetGoOfOverSeveralPassesAsAnswersFollow() {
+        const int count = 3000;
+        addNumberedContacts("Many", "many", count);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"many"_s));
+        QCOMPARE(proxy.rowCount(), count);
+        const QWeakPointer<FriendCore> onlyFirst = list->findFriendByAddress(u"sip:many2999@example.org"_s).toWeakRef();
+        // Held here, as a handle would hold it: let go of, it no longer reaches the list.
+        const auto untilSecond = list->findFriendByAddress(u"sip:many1999@example.org"_s);
+        const auto inEvery = list->findFriendByAddress(u"sip:many12@example.org"_s);
+        QVERIFY(!onlyFirst.isNull() && untilSecond && inEvery);
+
+        // 1,889 rows leave, looked at with the 3,000 contacts kept before: more than a slice.
+        QVERIFY(search(proxy, u"many 1"_s));
+        QCOMPARE(proxy.rowCount(), 1111);
+        QVERIFY(search(proxy, u"many 12"_s));
+        QCOMPARE(proxy.rowCount(), 111);
+        QCOMPARE(list->findFriendByAddress(u"sip:many12@example.org"_s), inEvery);
+        QTRY_VERIFY(onlyFirst.isNull());
+        QSignalSpy starred(list.data(), &MagicSearchList::friendStarredChanged);
+        QVERIFY(starred.isValid());
+        QTRY_VERIFY([&] {
+            starred.clear();
+            untilSecond->onStarredChanged(!untilSecond->getStarred());
+            return starred.isEmpty();
+        }());
+        inEvery->onStarredChanged(!inEvery->getStarred());
+        QCOMPARE(starred.count(), 1);
+        QStringList expected;
+        for (int i = 0; i < count; ++i)
+            if (QString::number(i).startsWith(u"12"_s))
+                expected << u"Many %1"_s.arg(i);
+        expected.sort();
+        QCOMPARE(rowNames(&proxy), expected);
+    }
+
     // A list that goes while an answer, or the second reading of its new rows, is on its way
     // is not reached by either.
     void listGoneWhileAnswering_data() {

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import QtQuick.Window
 import "qrc:/qt/qml/Tavrel/view/Style/styleAccess.js" as StyleAccess
 
 // Design tokens of the module and the screen ratio every size is scaled by.

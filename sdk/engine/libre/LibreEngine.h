@@ -58,7 +58,8 @@ public:
     // only thing due by time alone).
     int64_t msUntilDue() const override;
     // Whether the host has an address to send from: the bind address while it exists, else a
-    // default source address. Looked at about once a second from poll().
+    // default source address. Looked at from poll() after the kernel told of a change of links,
+    // addresses or routes, and once a minute (once a second without the subscription).
     bool isReachable() const override { return m_reachable; }
     std::string contactHost(const std::string &transport) const override;
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;

@@ -100,7 +100,8 @@ bool LibreEngine::bindTransports(const std::string &address) {
 void LibreEngine::onAddressMessage(int, void *arg) {
     auto *engine = static_cast<LibreEngine *>(arg);
     // Read here, or the loop would be called again at once for the same messages.
-    engine->m_addressWatch.changedSinceLastAsked();
+    if (!engine->m_addressWatch.changedSinceLastAsked())
+        return;
     engine->m_addressTold = true;
     if (!engine->m_addressWatch.isSubscribed()) {
         // Broken: the SDK thread goes back to asking once a second (and so looks each time).

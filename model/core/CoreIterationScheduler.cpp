@@ -67,6 +67,8 @@ void CoreIterationScheduler::iterateNow() {
         return;
     ++m_iterations;
     core->iterate();
+    if (m_afterTurn)
+        m_afterTurn();
     plan();
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tavrel {
@@ -31,6 +32,9 @@ public:
     quint64 iterations() const { return m_iterations; }
     // The time the next turn is planned in, -1 when none is (asleep until woken).
     qint64 plannedInMs() const;
+    // Called after each turn, on this object's thread: what the turn may have changed can be
+    // looked at then instead of on a timer of its own.
+    void setAfterTurn(std::function<void()> afterTurn) { m_afterTurn = std::move(afterTurn); }
 
 private:
     // Any thread: a turn soon, queued on this object's thread, at most one queued at a time.
@@ -46,4 +50,5 @@ private:
     bool m_running = false;
     std::atomic<bool> m_turnQueued{false};
     QMetaObject::Connection m_aboutToBlock;
+    std::function<void()> m_afterTurn;
 };

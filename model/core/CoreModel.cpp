@@ -264,6 +264,7 @@ bool CoreModel::start() {
     // lets the thread sleep.
     delete m_iterations;
     m_iterations = new CoreIterationScheduler(m_core, this);
+    m_iterations->setAfterTurn([this] { emit coreTurned(); });
     m_iterations->start();
 
     // 21. Network watch; without a backend the SDK's own network handling stays in force, so

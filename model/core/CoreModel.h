@@ -199,6 +199,9 @@ public:
     static constexpr int FriendListDelayMs = 500;
 
 signals:
+    // After each turn of the core (SDK thread): state the turn may have changed, such as the
+    // sound devices' reload request, is looked at then rather than on a timer.
+    void coreTurned();
     // A damaged history file was moved aside to `aside` (SDK thread); `label` names it.
     void historyMovedAside(const QString &label, const QString &aside);
     void voicemailStateChanged(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);

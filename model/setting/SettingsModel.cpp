@@ -79,10 +79,17 @@ SettingsModel::SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject 
     gFollowCore = core;
     static FollowPort followPort;
     m_audioDeviceFollow = new AudioDeviceFollow(&followPort, this);
-    m_followTimer = new QTimer(this);
-    m_followTimer->setInterval(1000);
-    connect(m_followTimer, &QTimer::timeout, m_audioDeviceFollow, &AudioDeviceFollow::pollOsDevices);
-    m_followTimer->start();
+    // The sound devices' reload request rises only in a turn of the core (the sound server's
+    // change wakes it): with a core owner the request is looked at after each turn, and the
+    // idle thread sleeps. A bare core turns when its user says: its request is polled each second.
+    if (const auto coreModel = CoreModel::getInstance()) {
+        connect(coreModel.get(), &CoreModel::coreTurned, m_audioDeviceFollow, &AudioDeviceFollow::pollOsDevices);
+    } else {
+        m_followTimer = new QTimer(this);
+        m_followTimer->setInterval(1000);
+        connect(m_followTimer, &QTimer::timeout, m_audioDeviceFollow, &AudioDeviceFollow::pollOsDevices);
+        m_followTimer->start();
+    }
     m_config = core ? core->getConfig() : nullptr;
     fixMaxAccount();
     if (const auto coreModel = CoreModel::getInstance(); coreModel && m_config)

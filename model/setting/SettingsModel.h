@@ -453,7 +453,7 @@ private:
     std::unique_ptr<KavodelUtils::SimpleCaptureGraph> m_captureGraph; // at most one, null when none
     int m_captureGraphListenerCount = 0;
     AudioDeviceFollow *m_audioDeviceFollow = nullptr; // child
-    QTimer *m_followTimer = nullptr;                  // child, polls the system's devices
+    QTimer *m_followTimer = nullptr;                  // child without a core owner: polls the devices
     // Set while a whole save runs: the effects its setters hold back.
     std::optional<std::vector<std::function<void()>>> m_heldBack;
 };

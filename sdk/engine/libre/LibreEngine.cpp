@@ -508,6 +508,12 @@ bool LibreEngine::setUp(const Options &options) {
     // A device plugged or unplugged reaches the core at once, not at its next turn.
     if (m_sound)
         m_sound->setChangeHandler([this] { wakeOwner(); });
+    // So does a change of the host's links, addresses or routes; between changes the core
+    // sleeps instead of turning each second to read the subscription.
+    if (m_addressWatch.isSubscribed())
+        m_loop->run([this] {
+            m_addressListened = fd_listen(m_addressWatch.fd(), FD_READ, &LibreEngine::onAddressMessage, this) == 0;
+        });
     return true;
 }
 
@@ -520,6 +526,8 @@ void LibreEngine::tearDown() {
     if (!m_loop)
         return;
     m_loop->run([&] {
+        if (m_addressListened.exchange(false))
+            fd_close(m_addressWatch.fd());
         endMix();
         m_media.clear();
         m_sentAnswers.clear();
@@ -581,7 +589,10 @@ int64_t LibreEngine::msUntilDue() const {
         if (std::any_of(m_queue.begin(), m_queue.end(), [](const Item &item) { return std::holds_alternative<EngineEvent>(item); }))
             return 0;
     }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextWatch - std::chrono::steady_clock::now());
+    // Listened to, the subscription wakes the core itself: only the look of every minute is due.
+    const auto now = std::chrono::steady_clock::now();
+    const auto next = !m_addressListened ? m_nextWatch : m_addressTold ? now : m_nextFullLook;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
     return std::max<int64_t>(0, wait.count());
 }
 

@@ -9,6 +9,7 @@
 #include "sdk/engine/libre/LibreRef.h"
 #include "sdk/engine/libre/NetlinkAddressWatch.h"
 
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <map>
@@ -57,7 +58,8 @@ public:
     // only thing due by time alone).
     int64_t msUntilDue() const override;
     // Whether the host has an address to send from: the bind address while it exists, else a
-    // default source address. Looked at about once a second from poll().
+    // default source address. Looked at from poll() after the kernel told of a change of links,
+    // addresses or routes, and once a minute (once a second without the subscription).
     bool isReachable() const override { return m_reachable; }
     std::string contactHost(const std::string &transport) const override;
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
@@ -121,6 +123,8 @@ private:
     // SDK thread: follows the host's address; a new one moves the transports there
     // (rebind()) and is reported, and so is reachability when it changes.
     void watchAddress();
+    // On the loop thread: the kernel sent something to the address subscription.
+    static void onAddressMessage(int flags, void *arg);
     // Under the loop lock: the SIP transports on the address, their ports kept where free; the
     // connections and keep-alives of the old address go with it.
     bool bindTransports(const std::string &address);
@@ -150,8 +154,12 @@ private:
     bool m_reachable = true;
     std::chrono::steady_clock::time_point m_nextWatch{};
     // The host's address is looked at again only when the kernel told of a change since the
-    // last look, and once a minute whatever it told.
+    // last look, and once a minute whatever it told. The loop thread listens on the
+    // subscription, reads what comes and wakes the core (m_addressTold); without that listening
+    // the SDK thread reads the subscription itself once a second.
     NetlinkAddressWatch m_addressWatch;
+    std::atomic_bool m_addressListened{false};
+    std::atomic_bool m_addressTold{false};
     std::chrono::steady_clock::time_point m_nextFullLook{};
     // Where the RTP sockets are bound: the configured bind address, else every address, so
     // that a running call keeps its ports when the host's address changes.

@@ -97,13 +97,32 @@ bool LibreEngine::bindTransports(const std::string &address) {
     return any;
 }
 
+void LibreEngine::onAddressMessage(int, void *arg) {
+    auto *engine = static_cast<LibreEngine *>(arg);
+    // Read here, or the loop would be called again at once for the same messages.
+    if (!engine->m_addressWatch.changedSinceLastAsked())
+        return;
+    engine->m_addressTold = true;
+    if (!engine->m_addressWatch.isSubscribed()) {
+        // Broken: the SDK thread goes back to asking once a second (and so looks each time).
+        fd_close(engine->m_addressWatch.fd());
+        engine->m_addressListened = false;
+    }
+    engine->wakeOwner();
+}
+
 void LibreEngine::watchAddress() {
     const auto now = std::chrono::steady_clock::now();
-    if (now < m_nextWatch)
-        return;
-    m_nextWatch = now + std::chrono::seconds(1);
-    // The subscription is read every time, so that a change long ago is not taken for a new one.
-    const bool told = m_addressWatch.changedSinceLastAsked();
+    bool told = false;
+    if (m_addressListened) {
+        told = m_addressTold.exchange(false);
+    } else {
+        if (now < m_nextWatch)
+            return;
+        m_nextWatch = now + std::chrono::seconds(1);
+        // The subscription is read every time, so that a change long ago is not taken for a new one.
+        told = m_addressTold.exchange(false) || m_addressWatch.changedSinceLastAsked();
+    }
     if (!told && now < m_nextFullLook)
         return;
     m_nextFullLook = now + std::chrono::minutes(1);

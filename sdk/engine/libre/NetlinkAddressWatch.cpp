@@ -30,7 +30,7 @@ NetlinkAddressWatch::~NetlinkAddressWatch() {
 }
 
 bool NetlinkAddressWatch::changedSinceLastAsked() {
-    if (m_fd < 0)
+    if (!isSubscribed())
         return true;
     bool changed = false;
     char buffer[8192];
@@ -45,11 +45,10 @@ bool NetlinkAddressWatch::changedSinceLastAsked() {
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return changed;
         // ENOBUFS: the kernel dropped messages; anything else leaves the subscription unusable,
-        // and every later question is "maybe changed".
-        if (got < 0 && errno != ENOBUFS) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        // and every later question is "maybe changed". The socket closes with this object, after
+        // whoever polls it has let it go.
+        if (got < 0 && errno != ENOBUFS)
+            m_broken = true;
         return true;
     }
 }

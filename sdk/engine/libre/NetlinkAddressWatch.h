@@ -15,13 +15,17 @@ public:
     NetlinkAddressWatch(const NetlinkAddressWatch &) = delete;
     NetlinkAddressWatch &operator=(const NetlinkAddressWatch &) = delete;
 
-    bool isSubscribed() const { return m_fd >= 0; }
+    bool isSubscribed() const { return m_fd >= 0 && !m_broken; }
+    // The subscription's socket, readable when the kernel sent something; -1 without one. It
+    // stays open while this object lives, broken or not.
+    int fd() const { return m_fd; }
     // True when a change came since the last call, when changes may have been lost, or when
     // there is no subscription; reads and drops what came.
     bool changedSinceLastAsked();
 
 private:
     int m_fd = -1;
+    bool m_broken = false; // an error left the socket unusable
 };
 
 } // namespace tavrel

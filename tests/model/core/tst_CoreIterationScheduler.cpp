@@ -147,6 +147,7 @@ private slots:
     void timerGetsItsTurnWhenDue();
     void callKeepsTheSteadyPace();
     void nestedLoopInCallbackDoesNotSpin();
+    void afterTurnSeesEachTurn();
 };
 
 void TestCoreIterationScheduler::eventWakesIdleCoreForItsNextTurn_data() {
@@ -261,6 +262,33 @@ void TestCoreIterationScheduler::nestedLoopInCallbackDoesNotSpin() {
     // About ten at the pace over the 200 ms; thousands if each did nothing but ask again.
     QVERIFY2(rig.run([&] { return rig.heard->turnsInNestedLoop; }) < 100,
              qPrintable(QString::number(rig.run([&] { return rig.heard->turnsInNestedLoop; }))));
+}
+
+// What a turn changed is looked at after it instead of on a timer: the hook runs on the core's
+// thread once for every turn, and sees what the turn's listeners heard in that same turn.
+void TestCoreIterationScheduler::afterTurnSeesEachTurn() {
+    Rig rig({});
+    quint64 hooks = 0;
+    quint64 messageSeenAfter = 0;
+    bool onCoreThread = true;
+    const quint64 from = rig.run([&] {
+        rig.scheduler->setAfterTurn([&] {
+            ++hooks;
+            onCoreThread = onCoreThread && QThread::currentThread() == rig.scheduler->thread();
+            if (messageSeenAfter == 0 && rig.heard->firstTurn.count("message") == 1)
+                messageSeenAfter = rig.scheduler->iterations();
+        });
+        return rig.scheduler->iterations();
+    });
+    QTRY_VERIFY(rig.run([&] { return rig.account->getState() == RegistrationState::Ok; }));
+    QTRY_VERIFY(rig.asleep());
+
+    rig.run([&] { TestControl::party(rig.core, "carol")->sendMessage("alice", "example.org", "hello"); });
+    QTRY_VERIFY(rig.run([&] { return messageSeenAfter != 0; }));
+    QCOMPARE(messageSeenAfter, rig.run([&] { return rig.heard->firstTurn.at("message"); }));
+    QCOMPARE(rig.run([&] { return hooks; }), rig.run([&] { return rig.scheduler->iterations(); }) - from);
+    QVERIFY(rig.run([&] { return onCoreThread; }));
+    rig.run([&] { rig.scheduler->setAfterTurn(nullptr); });
 }
 
 QTEST_GUILESS_MAIN(TestCoreIterationScheduler)

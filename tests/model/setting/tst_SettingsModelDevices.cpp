@@ -297,8 +297,9 @@ void TestSettingsModel::hotPlugFollowing() {
     QSignalSpy outputs(m_singleton.get(), &SettingsModel::playbackDevicesChanged);
     QSignalSpy inputs(m_singleton.get(), &SettingsModel::captureDevicesChanged);
 
-    // A USB headset appears: the once-a-second poll sees the reload request, the core
-    // reloads, and the call on the default devices follows the new headset both ways.
+    // A USB headset appears: the once-a-second poll of a core without an owner sees the reload
+    // request, the core reloads, and the call on the default devices follows the new headset
+    // both ways.
     TestControl::plugSoundCard(m_core, "USB Headset", SoundCard::Record | SoundCard::Play);
     const std::string usb = "Sim: USB Headset";
     QTRY_VERIFY((m_core->iterate(), call->getOutputAudioDevice()->getId() == usb));

@@ -83,9 +83,12 @@ Control.Control {
             openOptionsMenu(false)
     }
     function openOptionsMenu(withKeyboard: bool): void {
+        // The menu opens at once: the buttons are made now, or their making finished now.
+        actionsLoader.asynchronous = false
         actionsWanted = true
         menuOpenedFromMessage = withKeyboard
         actionsLoader.item.openOptions(withKeyboard)
+        actionsLoader.asynchronous = true
     }
     // Later, not at once: the pointer passing from the bubble to a button leaves one before it
     // enters the other.
@@ -610,6 +613,10 @@ Control.Control {
             width: ChatBubbleStyle.actionsWidth
             height: ChatBubbleStyle.actionsHeight
             active: root.actionsWanted
+            // Made in the time between frames: a bubble shown under a pointer that rests on the
+            // list (the conversation opened, a row scrolled in) is drawn without waiting for its
+            // buttons and their popups, most of what a bubble would cost to make.
+            asynchronous: true
             sourceComponent: actionsComponent
         }
     }

@@ -634,10 +634,15 @@ Control.Control {
     Component {
         id: deliveryIconComponent
 
-        EffectImage {
+        // The application's icon comes tinted from its image provider, as an effect image draws
+        // it: one picture, where an effect image makes half a dozen items and loads the icon
+        // twice, in the bubble of every message the user sent.
+        Image {
             objectName: "chatMessageDeliveryIcon"
-            imageSource: root.deliveryIcon(root.msgState)
-            colorizationColor: DefaultStyle.main2_900
+            source: String(root.deliveryIcon(root.msgState)) + "?color=" + String(DefaultStyle.main2_900).replace("#", "%23")
+            sourceSize.width: 14
+            sourceSize.height: 14
+            fillMode: Image.PreserveAspectFit
         }
     }
     Component {

@@ -45,6 +45,8 @@ Control.Control {
     // The buttons beside the bubble and their popups exist only from the moment they are first
     // shown (or a menu is asked for) until nothing shows them any more.
     property bool actionsWanted: false
+    // Set once a menu is asked for: from then on the buttons are made at once (see actionsLoader).
+    property bool actionsAtOnce: false
     readonly property var optionsMenu: actionsLoader.item ? actionsLoader.item.optionsMenu : null
     readonly property var reactionsPopup: actionsLoader.item ? actionsLoader.item.reactionsPopup : null
     readonly property var moreEmojisPopup: actionsLoader.item ? actionsLoader.item.moreEmojisPopup : null
@@ -84,11 +86,10 @@ Control.Control {
     }
     function openOptionsMenu(withKeyboard: bool): void {
         // The menu opens at once: the buttons are made now, or their making finished now.
-        actionsLoader.asynchronous = false
+        actionsAtOnce = true
         actionsWanted = true
         menuOpenedFromMessage = withKeyboard
         actionsLoader.item.openOptions(withKeyboard)
-        actionsLoader.asynchronous = true
     }
     // Later, not at once: the pointer passing from the bubble to a button leaves one before it
     // enters the other.
@@ -613,10 +614,12 @@ Control.Control {
             width: ChatBubbleStyle.actionsWidth
             height: ChatBubbleStyle.actionsHeight
             active: root.actionsWanted
-            // Made in the time between frames: a bubble shown under a pointer that rests on the
-            // list (the conversation opened, a row scrolled in) is drawn without waiting for its
-            // buttons and their popups, most of what a bubble would cost to make.
-            asynchronous: true
+            // For the pointer, made in the time between frames: a bubble shown under a pointer
+            // that rests on the list (the conversation opened, a row scrolled in) is drawn
+            // without waiting for its buttons and their popups, most of what a bubble would cost
+            // to make. For the focus and a menu asked for, made at once, as the keys that follow
+            // act on them.
+            asynchronous: !root.activeFocus && !root.actionsAtOnce
             sourceComponent: actionsComponent
         }
     }

@@ -45,6 +45,8 @@ Control.Control {
     // The buttons beside the bubble and their popups exist only from the moment they are first
     // shown (or a menu is asked for) until nothing shows them any more.
     property bool actionsWanted: false
+    // Set once a menu is asked for: from then on the buttons are made at once (see actionsLoader).
+    property bool actionsAtOnce: false
     readonly property var optionsMenu: actionsLoader.item ? actionsLoader.item.optionsMenu : null
     readonly property var reactionsPopup: actionsLoader.item ? actionsLoader.item.reactionsPopup : null
     readonly property var moreEmojisPopup: actionsLoader.item ? actionsLoader.item.moreEmojisPopup : null
@@ -83,6 +85,8 @@ Control.Control {
             openOptionsMenu(false)
     }
     function openOptionsMenu(withKeyboard: bool): void {
+        // The menu opens at once: the buttons are made now, or their making finished now.
+        actionsAtOnce = true
         actionsWanted = true
         menuOpenedFromMessage = withKeyboard
         actionsLoader.item.openOptions(withKeyboard)
@@ -610,6 +614,12 @@ Control.Control {
             width: ChatBubbleStyle.actionsWidth
             height: ChatBubbleStyle.actionsHeight
             active: root.actionsWanted
+            // For the pointer, made in the time between frames: a bubble shown under a pointer
+            // that rests on the list (the conversation opened, a row scrolled in) is drawn
+            // without waiting for its buttons and their popups, most of what a bubble would cost
+            // to make. For the focus and a menu asked for, made at once, as the keys that follow
+            // act on them.
+            asynchronous: !root.activeFocus && !root.actionsAtOnce
             sourceComponent: actionsComponent
         }
     }
@@ -627,10 +637,15 @@ Control.Control {
     Component {
         id: deliveryIconComponent
 
-        EffectImage {
+        // The application's icon comes tinted from its image provider, as an effect image draws
+        // it: one picture, where an effect image makes half a dozen items and loads the icon
+        // twice, in the bubble of every message the user sent.
+        Image {
             objectName: "chatMessageDeliveryIcon"
-            imageSource: root.deliveryIcon(root.msgState)
-            colorizationColor: DefaultStyle.main2_900
+            source: String(root.deliveryIcon(root.msgState)) + "?color=" + String(DefaultStyle.main2_900).replace("#", "%23")
+            sourceSize.width: 14
+            sourceSize.height: 14
+            fillMode: Image.PreserveAspectFit
         }
     }
     Component {

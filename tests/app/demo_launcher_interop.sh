@@ -176,7 +176,7 @@ until_true 60 grep -qs 'Hello from agent1' "$FOLDER/sipp/chat-messages.log" || f
 grep -qs '^Content-Type: message/cpim' "$FOLDER/sipp/chat-messages.log" || fail "the message was not sent as CPIM"
 grep -qs '^imdn.Disposition-Notification: positive-delivery, display' "$FOLDER/sipp/chat-messages.log" ||
     fail "the message asks for no notifications"
-delivery_icon() { inspect '{"op":"property","name":"chatMessageDeliveryIcon","window":"callsWindow","property":"imageSource"}' value; }
+delivery_icon() { inspect '{"op":"property","name":"chatMessageDeliveryIcon","window":"callsWindow","property":"source"}' value; }
 read_shown() { [[ "$(delivery_icon)" == *checks* ]]; }
 until_true 60 read_shown || fail "the message does not show read: its mark is $(delivery_icon)"
 # The peer wrote both notifications itself (CSeq 101/102 delivered, 201/202 displayed).

@@ -35,7 +35,7 @@ class TestChatJob : public QObject {
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
         return m_steps.eventually(condition, timeoutMs);
     }
-    QString deliveryMark() { return m_world.property(u"chatMessageDeliveryIcon"_s, u"imageSource"_s).toString(); }
+    QString deliveryMark() { return m_world.property(u"chatMessageDeliveryIcon"_s, u"source"_s).toString(); }
 
 private slots:
     void initTestCase() {

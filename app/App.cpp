@@ -479,15 +479,6 @@ void App::onCrashReportConsentChanged(bool consent) {
         updateSentryEdgeTag();
 }
 
-void App::setStartWorkAside(bool aside) {
-    s_startWorkAside = aside;
-}
-
-void App::awaitFonts() {
-    if (m_fontsLoading.valid())
-        m_fontsLoading.get();
-}
-
 void App::showStartFailure(const QString &title, const QString &text) {
     awaitFonts();
     QMessageBox box(QMessageBox::Critical, tr(qPrintable(title)), text, QMessageBox::Ok);

@@ -1,5 +1,6 @@
-// The application object's fonts: the resources' families registered, and the colour emoji
-// family behind each of them.
+// The application object's fonts: the resources' families registered (in the constructor, or on
+// a thread of their own beside the first window's compile), and the colour emoji family behind
+// each of them.
 #include "app/App.h"
 #include "tool/constants/Constants.h"
 
@@ -28,6 +29,15 @@ int addResourceFont(const QString &path) {
     return QFontDatabase::addApplicationFont(path);
 }
 } // namespace
+
+void App::setStartWorkAside(bool aside) {
+    s_startWorkAside = aside;
+}
+
+void App::awaitFonts() {
+    if (m_fontsLoading.valid())
+        m_fontsLoading.get();
+}
 
 void App::initFonts() {
     qInfo().noquote() << log().arg(u"Loading Fonts"_s);

@@ -88,20 +88,31 @@ const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:beare
     + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s + notACredentialKey()
     + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
+// One key glued to what stands before it, with its separator: a credential key, a digest
+// parameter or a media key ("x-opaque = ", "replaces=inline: "). Taken at its first end and never
+// given back (an atomic group), as for glued keys below.
+const QString &gluedDigestKey() {
+    static const QString key = uR"re((?>['\"]?[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank
+        + u"*[:=]|"_s + DigestKeys + Blank + u"*=|"_s + MediaKeyWithColon + u")"_s + AfterSeparator + u")"_s;
+    return key;
+}
+
 // The value after glued keys, which may itself be a run glued to a Basic or Bearer scheme with a
 // value of its own ("nonce= username=bob1&Bearer x"): the scheme goes with that value, and with
 // any scheme repeated after it, as in gluedSchemesWithValue below; taken as a plain run, the
 // scheme's word went with the value and its credential stayed. Only a scheme starting a word
 // after something glued counts: a scheme standing first ("nonce= basic basic x") is left to the
-// scheme's own rule, which takes the last. Atomic groups as for glued keys.
+// scheme's own rule, which takes the last. The scheme's value may end in a key glued into it
+// with a value of its own ("e&Bearer replaces=inline: x", "a&Basic response=(response = x"),
+// which goes with it. Atomic groups as for glued keys.
 const QString &valueAfterGluedKeys() {
     const QString scheme = u"(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s;
     // A scheme with a ":" or "=" and a value of its own ("x password: Bearer: y") goes with it too.
     const QString keyedScheme = u"(?i:bearer|basic)"_s + Blank + u"*[:=]"_s + Blank + u"*"_s + notACredentialKey()
         + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
     static const QString value = u"(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s + scheme
-        + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + scheme + u")*)"_s + notACredentialKey()
-        + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
+        + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + scheme + u")*)"_s + notACredentialKey() + gluedDigestKey()
+        + uR"re(*(?:\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
     return value;
 }
 
@@ -119,9 +130,7 @@ const QString &gluedKeysWithValue() {
 // The same for a value of a digest parameter, which may also end in another digest keyword
 // ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
 const QString &gluedDigestKeysWithValue() {
-    static const QString value = uR"re((?>(?>['\"]?[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank
-        + u"*[:=]|"_s + DigestKeys + Blank + u"*=|"_s + MediaKeyWithColon + u")"_s + AfterSeparator + u")+)"_s
-        + valueAfterGluedKeys();
+    static const QString value = u"(?>"_s + gluedDigestKey() + u"+)"_s + valueAfterGluedKeys();
     return value;
 }
 
@@ -208,6 +217,27 @@ QString joined(std::initializer_list<QStringView> parts) {
 // it would turn into a token. Put first among a call id's value alternatives.
 const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
+// The credential after a Basic or Bearer scheme.
+void redactSchemeCredentials(QString &text, LineProbe &probe) {
+    // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
+    // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank
+    // and the value ":". Running first, it takes a digest parameter or key glued into its value
+    // together with that one's value ("Bearer response=(response = x").
+    static const LazyExpression bearerBasic =
+        compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
+                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
+                    + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
+    if (!probe.anyWord(Word::Bearer, Word::Basic))
+        return;
+    runPass(text, probe, bearerBasic, [](const QRegularExpressionMatch &m) {
+        const QString separator = m.captured(2);
+        const bool keyed = separator.contains(u':') || separator.contains(u'=');
+        return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
+    }, 0, [&text, &probe](qsizetype from) {
+        return probe.mayHoldWordFrom(text, from, u"bearer") || probe.mayHoldWordFrom(text, from, u"basic");
+    });
+}
+
 // The rules on a text whose probe is given; the probe is kept up to date.
 QString redactFileRules(QString text, LineProbe &probe) {
     // What every match of a pass holds, asked of the rest of the text after each match: a
@@ -233,13 +263,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // run finds the same shape it replaced the first time. A quoted value holds no digest
     // parameter or credential key: a quote closing on that key's own quote
     // ('Authorization:"7 cnonce = "x"') would take the key and leave its value outside; the
-    // value then runs to the "}" or the end of the line instead.
+    // value then runs to the "}" or the end of the line instead. Nor is the backslash before
+    // such a key an escape that hides it ('Authorization:"x\response="y"').
     // The rest of the line stops before a credential key with its separator at the end of the
     // line: that key's value stands on the next line ("Authorization: x password:\ny"), where
     // its own rule finds it.
     static const LazyExpression authHeader =
         compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
-                    + uR"re((\")(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
+                    + uR"re((\")(?:\\(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator + uR"re().|(?!)re"_s
+                    + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
                     + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|(?:(?!)re"_s + CredentialKeyWithSeparator
                     + uR"re([ \t]*\r?\n)[^\n\r])*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
@@ -273,14 +305,6 @@ QString redactFileRules(QString text, LineProbe &probe) {
             + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
             + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
-    // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
-    // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank
-    // and the value ":". Running first, it takes a digest parameter or key glued into its value
-    // together with that one's value ("Bearer response=(response = x").
-    static const LazyExpression bearerBasic =
-        compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
-                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
-                    + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     // A value that ends in a key glued to it with a value of its own ("inline: password=inline: x")
     // takes that value too, as a credential key's does.
     static const LazyExpression mediaKey =
@@ -315,12 +339,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
     // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the
     // credential after it.
-    if (probe.anyWord(Word::Bearer, Word::Basic))
-        runPass(text, probe, bearerBasic, [](const QRegularExpressionMatch &m) {
-            const QString separator = m.captured(2);
-            const bool keyed = separator.contains(u':') || separator.contains(u'=');
-            return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
-        }, 0, holdsWord(u"bearer", u"basic"));
+    redactSchemeCredentials(text, probe);
     if (probe.anyWord(Word::CallDashId, Word::CallId, Word::CallUnderscoreId) && mayHoldCallIdName(text, probe))
         runPassKnowingMatches(text, probe, callIdHeader, [](const auto &m) {
             // The groups make up the match: a value that is its own token keeps it.
@@ -586,13 +605,18 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
         update(withoutLoneSurrogates(r));
     if (probe.has('\\'))
         update(withWrittenCarriageReturns(r));
-    if (probe.has('%'))
+    // The schemes' credentials first here too: a key glued to an escape would take a run
+    // glued to a scheme as its value and leave the scheme's credential ("x%3bresponse
+    // username=bob1&Bearer x").
+    if (probe.has('%')) {
+        redactSchemeCredentials(r, probe);
         for (const LazyExpression *glued : {&keyAfterEscape, &schemeAfterEscape})
             runPass(r, probe, *glued, [](const QRegularExpressionMatch &m) {
                 if (m.capturedView(3) == u"[redacted]")
                     return keepMatch();
                 return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
             }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
+    }
     r = redactFileRules(std::move(r), probe);
     // Each percent run is decoded and read by the rules: a run whose decoded form they would
     // change goes whole, as its parts cannot be redacted in encoded form. Runs are read twice.

@@ -221,6 +221,14 @@ QList<RedactCase> fileCases() {
          u"%2EAuthorization Bearer: [redacted] e"_s},
         {"scheme with a colon after a key glued into a scheme's value", u"Bearer xpassword: Bearer: ZqSECRET e"_s,
          u"Bearer [redacted] e"_s},
+        {"scheme glued into the value of a key glued to an escape", u"x%3bresponse  username=bob1&Bearer ZqSECRET e"_s,
+         u"x%3bresponse  [redacted] [redacted] e"_s},
+        {"media key glued into the credential of a glued scheme", u"Bearer opaque = e&Bearer replaces=inline: ZqSECRET e"_s,
+         u"Bearer [redacted] e"_s},
+        {"repeated digest key as the credential of a glued scheme", u"Bearer calxpassword: i:a\uFFFDBasic  response=(response = ZqSECRET e"_s,
+         u"Bearer [redacted] e"_s},
+        {"written cr starting a key in a quoted authorization", u"Authorization:\" x\\response=\"ZqSECRET\" e"_s,
+         u"Authorization: [redacted]"_s},
 
         // Identities
         {"from with numeric display name",

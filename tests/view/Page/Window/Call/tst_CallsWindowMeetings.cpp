@@ -375,10 +375,23 @@ private slots:
             } else {
                 QQuickItem *area = rowAreaOf(name);
                 QVERIFY(area);
-                // The section's scroll brings the row into view: aimed at once it stands.
+                // A row takes a click once its search has answered (while one runs the rows
+                // are hidden and take none) and the section's scroll has brought it into view.
+                QQuickItem *list = item(u"participantContactList"_s);
+                QVERIFY(list);
+                QTRY_VERIFY(!list->property("loading").toBool() && !list->property("rowsHidden").toBool()
+                            && area->isEnabled() && area->isVisible());
                 QTRY_VERIFY(SceneFrames::standsStill(area));
                 const QPoint centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint();
                 QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+                // Said when the click was not taken: where the row and its list stood then.
+                QTRY_VERIFY2(eval(u"rightPanel.headerSubtitleText"_s).toString() == u"1 selected participant"_s,
+                             qPrintable(u"clicked at %1,%2; the row now at %3,%4 %5x%6, enabled %7, visible %8; list loading %9, rows hidden %10"_s
+                                            .arg(centre.x()).arg(centre.y())
+                                            .arg(area->mapToScene(QPointF(0, 0)).x()).arg(area->mapToScene(QPointF(0, 0)).y())
+                                            .arg(area->width()).arg(area->height())
+                                            .arg(area->isEnabled()).arg(area->isVisible())
+                                            .arg(list->property("loading").toBool()).arg(list->property("rowsHidden").toBool())));
             }
             QTRY_COMPARE(eval(u"rightPanel.headerSubtitleText"_s).toString(), u"1 selected participant"_s);
             QTRY_COMPARE(item(u"callAddParticipantsForm"_s)->property("selectedParticipants").toStringList(),

@@ -37,6 +37,13 @@ protected:
         });
     }
 
+    // The proxy's list made for the given contacts (the application's own by default) and
+    // ready for a first search.
+    [[nodiscard]] bool initialised(MagicSearchProxy &proxy, int filterType = MagicSearchProxy::App) {
+        proxy.setFilterType(filterType);
+        return QTest::qWaitFor([&proxy] { return proxy.getList()->isInitialized(); });
+    }
+
     bool search(MagicSearchProxy &proxy, const QString &text) {
         QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
         proxy.setSearchText(text);

@@ -182,8 +182,7 @@ private slots:
         makeFriend("Me", "sip:alice@example.org", true);
         makeFriend("Other", "sip:other@example.org", true);
         MagicSearchProxy proxy;
-        proxy.setFilterType(MagicSearchProxy::App);
-        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(initialised(proxy));
         QVERIFY(search(proxy, u"*"_s));
         QCOMPARE(rowNames(&proxy), QStringList{u"Other"_s});
         proxy.setShowMe(true);
@@ -198,8 +197,7 @@ private slots:
         auto held = makeFriend("Held", "sip:held@example.org", true);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(proxy.getList().data(), QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
-        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(initialised(proxy));
         QVERIFY(search(proxy, u"*"_s));
         QSignalSpy created(proxy.getList().data(), &MagicSearchList::friendCreated);
         QSignalSpy local(&proxy, &MagicSearchProxy::localFriendCreated);
@@ -223,8 +221,7 @@ private slots:
         makeFriend("Late", "sip:late@example.org", true);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
-        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(initialised(proxy));
         QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
         // Both searches are asked before either answer is served.
         proxy.setSearchText(u"early"_s);
@@ -285,9 +282,8 @@ private slots:
         auto mark = makeFriend("Mark Ode", "sip:mark@example.org", true);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QVERIFY(search(proxy, u"m"_s));
         const auto martaRow = list->findFriendByAddress(u"sip:marta@example.org"_s);
         const auto markRow = list->findFriendByAddress(u"sip:mark@example.org"_s);
@@ -347,9 +343,8 @@ private slots:
         makeFriend("Mary Ann", "sip:mary@example.org", true);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QVERIFY(search(proxy, u"ma"_s));
         QCOMPARE(rowNames(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s, u"Mary Ann"_s}));
         const QPersistentModelIndex marta = proxy.index(1, 0);
@@ -407,9 +402,8 @@ private slots:
         makeFriend("Mark Ode", "sip:mark@example.org", true);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QVERIFY(search(proxy, u"ma"_s));
         QCOMPARE(rowNames(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
         const QPersistentModelIndex martaIndex = proxy.index(1, 0);
@@ -511,9 +505,8 @@ private slots:
     void handleLetGoOfIsNotHandedOutAgain() {
         makeFriend("Marta Kowal", "sip:marta@example.org", true);
         MagicSearchProxy proxy;
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QVERIFY(search(proxy, u"ma"_s));
         QCOMPARE(proxy.rowCount(), 1);
         QJSEngine engine;
@@ -543,8 +536,7 @@ private slots:
         makeFriend("Mark Ode", "sip:mark@example.org", true);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
-        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(initialised(proxy));
         const QList<QPair<QString, QStringList>> keystrokes{{u"m"_s, {u"Mark Ode"_s, u"Marta Kowal"_s}},
                                                             {u"mar"_s, {u"Mark Ode"_s, u"Marta Kowal"_s}},
                                                             {u"mart"_s, {u"Marta Kowal"_s}}};

@@ -250,9 +250,8 @@ private slots:
         addNumberedContacts("Bulk", "bulk", count);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         const auto allNamed = [&](int expected) {
             if (proxy.rowCount() != expected)
                 return false;
@@ -320,9 +319,8 @@ private slots:
         addNumberedContacts("Kept", "kept", count);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QQuickWindow window;
         int swaps = 0;
         if (withWindow) {
@@ -380,9 +378,8 @@ private slots:
         addNumberedContacts("Many", "many", count);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QVERIFY(search(proxy, u"many"_s));
         QCOMPARE(proxy.rowCount(), count);
         const QWeakPointer<FriendCore> onlyFirst = list->findFriendByAddress(u"sip:many2999@example.org"_s).toWeakRef();
@@ -430,8 +427,7 @@ private slots:
         QPointer<MagicSearchList> watched;
         {
             MagicSearchProxy proxy;
-            proxy.setFilterType(MagicSearchProxy::App);
-            QTRY_VERIFY(proxy.getList()->isInitialized());
+            QVERIFY(initialised(proxy));
             watched = proxy.getList().data();
             proxy.setSearchText(u"gone"_s);
             if (afterAnswer)
@@ -456,9 +452,8 @@ private slots:
         addNumberedContacts("Marker Contact", "marker", count);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QVERIFY(search(proxy, u"m"_s));
         QCOMPARE(proxy.rowCount(), count);
         const auto first = list->findFriendByAddress(u"sip:marker0@example.org"_s);
@@ -506,9 +501,8 @@ private slots:
         addNumberedContacts("Marker Contact", "marker", count);
         MagicSearchProxy proxy;
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        proxy.setFilterType(MagicSearchProxy::App);
+        QVERIFY(initialised(proxy));
         const auto list = proxy.getList();
-        QTRY_VERIFY(list->isInitialized());
         QSignalSpy firstRows(&proxy, &MagicSearchProxy::firstRowsInstalled);
         QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
         QList<int> rowsWhenProcessed;

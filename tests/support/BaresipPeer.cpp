@@ -1,6 +1,7 @@
 #include "tests/support/BaresipPeer.h"
 
 #include "tests/support/ProcessStop.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTest>
 
@@ -21,7 +22,7 @@ namespace {
 quint16 freeSipPort() {
     for (int attempt = 0; attempt < 50; ++attempt) {
         QUdpSocket udp;
-        udp.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+        udp.bind(QHostAddress::LocalHost, serverPortCandidate(), QAbstractSocket::DontShareAddress);
         if (udp.localPort() == 0 || udp.localPort() == 65535)
             continue;
         QTcpServer tcp;

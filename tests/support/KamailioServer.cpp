@@ -41,7 +41,7 @@ bool writeFile(const QString &path, const QString &text) {
 quint16 freePorts() {
     for (int attempt = 0; attempt < 50; ++attempt) {
         QUdpSocket udp;
-        if (!udp.bind(QHostAddress::LocalHost, 0))
+        if (!udp.bind(QHostAddress::LocalHost, serverPortCandidate()))
             continue;
         const quint16 port = udp.localPort();
         if (port >= 65535)
@@ -123,7 +123,13 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
             return true;
         QThread::msleep(50);
     }
-    m_error = u"kamailio is not listening: "_s + output();
+    // Qt Test cuts a failure's message at about a thousand characters, and kamailio's start
+    // writes more than that before anything goes wrong: its last words come here.
+    const bool running = m_process.state() == QProcess::Running;
+    const QString said = output();
+    m_error = (running ? u"kamailio took no connection on ports %1 and %2 within %3 s"_s.arg(m_port).arg(tlsPort()).arg(started.elapsed() / 1000)
+                       : u"kamailio ended after %1 s, exit code %2"_s.arg(started.elapsed() / 1000).arg(m_process.exitCode()))
+        + u"; the end of what it wrote: "_s + said.right(600);
     stop();
     return false;
 }

@@ -24,13 +24,10 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
     // A port found free may be taken again before sipp binds it: then sipp ends, and another
     // port is tried.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        {
-            QUdpSocket probe;
-            if (!probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress)) {
-                m_error = u"no free port"_s;
-                return false;
-            }
-            m_port = probe.localPort();
+        m_port = freeLoopbackUdpPort();
+        if (m_port == 0) {
+            m_error = u"no free port"_s;
+            return false;
         }
         // A busy machine that keeps sipp from running for a while must not end its call: its
         // watchdog ends a run by default once its timer came 3 s late ten times or 0.5 s late

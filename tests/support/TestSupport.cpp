@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QPair>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QVector>
 
@@ -77,19 +78,68 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-quint16 freeLoopbackTcpPort() {
-    // A bare socket rather than a Qt server: usable before the application object exists.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// The lowest port the kernel hands out on its own (net.ipv4.ip_local_port_range); 32768 as
+// Linux's default when the setting cannot be read.
+quint16 ephemeralPortsStart() {
+    static const quint16 start = [] {
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        if (!range.open(QIODevice::ReadOnly))
+            return quint16(32768);
+        bool ok = false;
+        const uint low = QString::fromLatin1(range.readAll()).simplified().section(QLatin1Char(' '), 0, 0).toUInt(&ok);
+        return ok && low > 0 && low <= 65535 ? quint16(low) : quint16(32768);
+    }();
+    return start;
+}
+
+// Binds a bare socket of the type to the loopback port (0: any) and gives the port bound, 0 when
+// it is taken. A bare socket rather than a Qt one: usable before the application object exists.
+quint16 bindLoopback(int type, quint16 port) {
+    const int probe = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (probe < 0)
         return 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
     socklen_t length = sizeof(address);
     const bool bound = ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
                        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0;
     ::close(probe);
     return bound ? ntohs(address.sin_port) : 0;
+}
+
+quint16 freeLoopbackPort(int type) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint16 candidate = serverPortCandidate();
+        if (candidate == 0)
+            break;
+        if (bindLoopback(type, candidate) == candidate)
+            return candidate;
+    }
+    return bindLoopback(type, 0);
+}
+
+} // namespace
+
+quint16 serverPortCandidate() {
+    // Far enough above the well-known and registered ports a machine's own services listen on.
+    constexpr quint16 lowest = 20000;
+    const quint16 end = ephemeralPortsStart();
+    // Two below the end: some servers take the port after the one drawn too.
+    if (end < lowest + 2000)
+        return 0;
+    return quint16(QRandomGenerator::global()->bounded(uint(lowest), uint(end - 2)));
+}
+
+quint16 freeLoopbackTcpPort() {
+    return freeLoopbackPort(SOCK_STREAM);
+}
+
+quint16 freeLoopbackUdpPort() {
+    return freeLoopbackPort(SOCK_DGRAM);
 }
 
 int listeningLoopbackTcpSocket(quint16 *port) {

@@ -27,9 +27,18 @@ QByteArray readFileBytes(const QString &path);
 QStringList filesContaining(const QString &folder, const QByteArray &text);
 // Replaces a file's bytes as they are, making its folder first; false on any failure.
 bool writeFileBytes(const QString &path, const QByteArray &bytes);
-// A TCP port free on the loopback address now (0 when none is); a server started next takes it.
-// Needs no application object: a program may choose its ports before it makes one.
+// A loopback port to try for a test's server: drawn at random below the kernel's range of
+// ephemeral ports, from which every outgoing connection and every bind to port 0 takes its
+// port. A port found free there is taken again before the server binds it only by another test
+// drawing the same one, not by the next connection anything on the machine makes. 0 when the
+// ports below that range are too few (then bind to port 0).
+quint16 serverPortCandidate();
+// A TCP port free on the loopback address now, drawn as above (0 when none is); a server
+// started next takes it. Needs no application object: a program may choose its ports before
+// it makes one.
 quint16 freeLoopbackTcpPort();
+// The same for UDP.
+quint16 freeLoopbackUdpPort();
 // A TCP socket listening on a free loopback port, closed on exec, and that port (-1 and 0 when
 // none is): held from now, so no other program can take the port before a server adopts the
 // socket (QTcpServer::setSocketDescriptor). Needs no application object.

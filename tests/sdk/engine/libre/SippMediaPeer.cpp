@@ -1,4 +1,5 @@
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -112,9 +113,7 @@ uchar linearToUlaw(int sample) {
 }
 
 quint16 freeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
-    return probe.localPort();
+    return freeLoopbackUdpPort();
 }
 
 quint16 freeSippMediaPorts() {

@@ -11,35 +11,49 @@ namespace {
 // A marker one rule writes can set apart a word another rule looks for ("501response=x" is no
 // key until "[endpoint]response=x"), so a pass may leave work for the next. The rules run again
 // on their own output until it stays the same, so that redacting twice gives what redacting
-// once did; the bound keeps a line's cost fixed, and a line every pass changes is rare enough
-// never to reach it.
+// once did; the bound keeps a line's cost fixed. A line still changed by the bound's last pass
+// (each pass freeing the next repetition of a shape, "SIP/2. /01SIP/2. /01...") would change
+// again when redacted a second time: it is written as the marker given, which no pass changes.
 constexpr int MaxRedactionPasses = 4;
 
 template <typename Pass>
-QString untilUnchanged(const QString &text, Pass &&pass) {
+QString untilUnchanged(const QString &text, Pass &&pass, const QString &unsettled) {
     QString out = pass(text);
     // A pass that changed nothing hands its input back, sharing it: no need to compare.
-    if (out.constData() == text.constData() && out.size() == text.size())
+    if ((out.constData() == text.constData() && out.size() == text.size()) || out == text)
         return out;
-    for (int n = 1; n < MaxRedactionPasses && out != text; ++n) {
+    for (int n = 1; n < MaxRedactionPasses; ++n) {
         QString again = pass(out);
         if (again == out)
-            break;
+            return out;
         out = std::move(again);
     }
-    return out;
+    return pass(out) == out ? out : unsettled;
+}
+
+// What a line whose redaction does not settle within the bound becomes, in each rule set.
+const QString &unsettledConsoleLine() {
+    static const QString line = QStringLiteral("[log line omitted]");
+    return line;
+}
+
+const QString &unsettledFileLine() {
+    static const QString line = QStringLiteral("[redacted]");
+    return line;
 }
 
 } // namespace
 
 QString PrivacyPolicy::redactLog(const QString &text) {
     Redaction::LineProbe probe(text);
-    return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactConsoleOnce(line, probe); });
+    return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactConsoleOnce(line, probe); },
+                          unsettledConsoleLine());
 }
 
 QString PrivacyPolicy::redactLogForFile(const QString &text) {
     Redaction::LineProbe probe(text);
-    return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactFileOnce(line, probe); });
+    return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactFileOnce(line, probe); },
+                          unsettledFileLine());
 }
 
 void PrivacyPolicy::prepareFileRules() {
@@ -54,12 +68,14 @@ void PrivacyPolicy::prepareFileRules() {
 
 QString Redaction::redactConsoleUnprobed(const QString &text) {
     LineProbe probe(text, LineProbe::Unprobed{});
-    return untilUnchanged(text, [&probe](const QString &line) { return redactConsoleOnce(line, probe); });
+    return untilUnchanged(text, [&probe](const QString &line) { return redactConsoleOnce(line, probe); },
+                          unsettledConsoleLine());
 }
 
 QString Redaction::redactFileUnprobed(const QString &text) {
     LineProbe probe(text, LineProbe::Unprobed{});
-    return untilUnchanged(text, [&probe](const QString &line) { return redactFileOnce(line, probe); });
+    return untilUnchanged(text, [&probe](const QString &line) { return redactFileOnce(line, probe); },
+                          unsettledFileLine());
 }
 
 bool PrivacyPolicy::validRetentionDays(int days) {

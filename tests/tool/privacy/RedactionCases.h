@@ -565,6 +565,10 @@ inline QList<RedactCase> consoleCases() {
         {"token key with a host prefix", u"db.example.org.token: abc"_s, u"[sensitive log omitted]"_s},
         {"secret after an address", u"10.0.0.1.secret=x"_s, u"[sensitive log omitted]"_s},
         {"empty", QString(), QString()},
+        // Each pass frees the next repetition of a shape for the one after: a line that has not
+        // settled at the last pass goes whole, and its marker stays.
+        {"redaction that does not settle", u"SIP/2. /01"_s.repeated(6) + u"x"_s, u"[log line omitted]"_s},
+        {"the marker of a line that did not settle", u"[log line omitted]"_s, u"[log line omitted]"_s},
     };
 }
 

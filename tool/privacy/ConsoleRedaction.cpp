@@ -9,7 +9,9 @@
 #include "tool/privacy/RedactedValues.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace Redaction {
 
@@ -349,8 +351,25 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
     // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
     // credential words are looked for again.
     static const LazyExpression suiteName = compile(SuiteName, CI);
+    // No suite name holds one of the words below, nor stands beside one (a name stands alone),
+    // so one of them anywhere in the line names a credential however many names are set aside:
+    // in an ASCII line it is found by hand, with neither search. "ha1" is what a suite name
+    // holds; the words with a separator or a colon are left to the expression.
+    static constexpr std::pair<Word, QStringView> plainWords[] = {
+        {Word::Authorization, u"authorization"}, {Word::Token, u"token"},   {Word::Secret, u"secret"},
+        {Word::Credential, u"credential"},       {Word::Bearer, u"bearer"}, {Word::Passw, u"password"},
+        {Word::Passw, u"passwd"}};
+    const auto holdsPlainWord = [](const QString &line, const LineProbe &lineProbe) {
+        if (lineProbe.unprobed() || !lineProbe.onlyAscii())
+            return false;
+        return std::any_of(std::begin(plainWords), std::end(plainWords), [&](const auto &plain) {
+            return lineProbe.word(plain.first) && lineProbe.mayHoldWordFrom(line, 0, plain.second);
+        });
+    };
     // Every suite name holds "sha": a line the probe finds none in has no name to set aside.
     const auto namesCredential = [&](const QString &line, const LineProbe &lineProbe) {
+        if (holdsPlainWord(line, lineProbe))
+            return true;
         if (!mentions(credentials, line))
             return false;
         if (!lineProbe.word(Word::Sha))

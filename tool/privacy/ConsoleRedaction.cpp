@@ -95,9 +95,12 @@ bool isReadableVersion(QStringView version) {
     return true;
 }
 
-// Whether the character is part of a word a digit run could belong to.
+// Whether the character is part of a word a digit run could belong to. ASCII holds no mark and
+// no letter but its own: told without QChar's tables (a call each, at every run's both ends).
 bool isWordCharacter(QChar c) {
-    return c.isLetter() || c.isMark() || c == u'_';
+    if (c.unicode() < 0x80)
+        return isAsciiLetter(c.unicode()) || c == u'_';
+    return c.isLetter() || c.isMark();
 }
 
 // A user name with a digit or two at its end ("agent1", "Bob12"): at least three ASCII letters,
@@ -156,14 +159,20 @@ public:
         for (; m_scanned < at; ++m_scanned)
             if (m_text.at(m_scanned).isSpace() || m_text.at(m_scanned) == u'"' || m_text.at(m_scanned) == u'\'')
                 m_wordStart = m_scanned + 1;
-        const QStringView word = QStringView(m_text).mid(m_wordStart, at - m_wordStart);
-        if (word.startsWith(u'/') || word.startsWith(u"~/") || word.startsWith(u"./") || word.startsWith(u"../")
-            || word.startsWith(u":/"))
+        // Read by hand: the word's first characters, then its letters up to the first ":/" (a
+        // scheme is letters only, so a word whose first ":/" comes after anything else has none).
+        // QStringView's searches cost a call and its set-up each, and a line asks at every run.
+        const qsizetype length = at - m_wordStart;
+        const auto ch = [this, at](qsizetype i) { return m_wordStart + i < at ? m_text.at(m_wordStart + i).unicode() : u'\0'; };
+        if (ch(0) == '/' || (ch(1) == '/' && (ch(0) == '~' || ch(0) == '.' || ch(0) == ':'))
+            || (ch(0) == '.' && ch(1) == '.' && ch(2) == '/'))
             return true;
-        const qsizetype scheme = word.indexOf(u":/");
-        if (scheme <= 0 || (word.mid(scheme).startsWith(u"://") && !word.mid(scheme).startsWith(u":///")))
+        qsizetype scheme = 0;
+        while (scheme < length && isAsciiLetter(ch(scheme)))
+            ++scheme;
+        if (scheme == 0 || ch(scheme) != ':' || ch(scheme + 1) != '/')
             return false;
-        return std::all_of(word.begin(), word.begin() + scheme, [](QChar c) { return isAsciiLetter(c.unicode()); });
+        return !(ch(scheme + 2) == '/' && ch(scheme + 3) != '/');
     }
 
 private:
@@ -239,10 +248,12 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
     // A plain run of digits from start to end: "[number]", or kept where it names nobody.
     const auto numberRunReplacement = [&](qsizetype start, qsizetype end) {
         const QStringView run = QStringView(text).mid(start, end - start);
-        const bool readable = (!run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
+        const bool withSign = run.startsWith(u'+');
+        const int digits = withSign ? 0 : digitCount(run);
+        const bool readable = (!withSign && digits <= MaxReadableRunDigits &&
                                (standsAlone(start, end) || endsUserName(text, start, end) || endsAcronym(text, start, end))) ||
                               isLoopbackPort(text, start, run) ||
-                              (!run.startsWith(u'+') && digitCount(run) <= MaxPathRunDigits && paths.inPath(start));
+                              (!withSign && digits <= MaxPathRunDigits && paths.inPath(start));
         return readable ? keepMatch() : u"[number]"_s;
     };
     // What each shape becomes, from start to end: its text kept (keepMatch()) or masked.
@@ -258,7 +269,8 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
         case ConsoleShape::EncodedEscape:
             return u"%[number]"_s;
         case ConsoleShape::Readable: {
-            const bool version = run.contains(u'.') && !run.contains(u':');
+            const bool version = std::find(run.begin(), run.end(), u'.') != run.end()
+                && std::find(run.begin(), run.end(), u':') == run.end();
             return !version || isReadableVersion(run) ? keepMatch() : maskRuns(run.toString());
         }
         case ConsoleShape::NumberRun:

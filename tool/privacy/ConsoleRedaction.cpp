@@ -1,6 +1,7 @@
 #include "tool/privacy/ConsoleRedaction.h"
 
 #include "tool/privacy/AsciiMatch.h"
+#include "tool/privacy/CharSearch.h"
 #include "tool/privacy/ConsoleShapes.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
@@ -297,6 +298,10 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
         const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
         for (qsizetype p = 0; p < size;) {
+            // Without suite names only a digit, a "+" or a "%" starts a match: the others are
+            // passed eight at a time.
+            if (!mayNameSuite && (p = indexOfDigitOr(text, p, u'+', u'%')) < 0)
+                break;
             const char16_t c = chars[p];
             // A suite name starts no word's second letter.
             const bool suiteStart = mayNameSuite && isAsciiLetter(c)

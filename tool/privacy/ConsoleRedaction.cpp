@@ -162,15 +162,19 @@ public:
                 m_wordStart = m_scanned + 1;
         // Read by hand: the word's first characters, then its letters up to the first ":/" (a
         // scheme is letters only, so a word whose first ":/" comes after anything else has none).
-        // QStringView's searches cost a call and its set-up each, and a line asks at every run.
-        const qsizetype length = at - m_wordStart;
+        // The letters a word starts with are counted once for all the runs in it: counted again
+        // at each run, a long word of runs costs the square of its length.
         const auto ch = [this, at](qsizetype i) { return m_wordStart + i < at ? m_text.at(m_wordStart + i).unicode() : u'\0'; };
         if (ch(0) == '/' || (ch(1) == '/' && (ch(0) == '~' || ch(0) == '.' || ch(0) == ':'))
             || (ch(0) == '.' && ch(1) == '.' && ch(2) == '/'))
             return true;
-        qsizetype scheme = 0;
-        while (scheme < length && isAsciiLetter(ch(scheme)))
-            ++scheme;
+        if (m_lettersOf != m_wordStart) {
+            m_lettersOf = m_wordStart;
+            m_lettersEnd = m_wordStart;
+            while (m_lettersEnd < m_text.size() && isAsciiLetter(m_text.at(m_lettersEnd).unicode()))
+                ++m_lettersEnd;
+        }
+        const qsizetype scheme = std::min(m_lettersEnd, at) - m_wordStart;
         if (scheme == 0 || ch(scheme) != ':' || ch(scheme + 1) != '/')
             return false;
         return !(ch(scheme + 2) == '/' && ch(scheme + 3) != '/');
@@ -180,6 +184,8 @@ private:
     const QString &m_text;
     qsizetype m_scanned = 0;
     qsizetype m_wordStart = 0;
+    qsizetype m_lettersOf = -1; // the word start m_lettersEnd was counted from
+    qsizetype m_lettersEnd = 0; // the first character after the letters the word starts with
 };
 
 // The port after one of this machine's own addresses ("127.0.0.1:38421", "localhost:5060"):

@@ -117,6 +117,12 @@ std::vector<Case> cases() {
          [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         {"redactLog, host run", [](size_t n) { return repeated("a.", n); },
          [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
+        // Digit runs in one long word, each asking whether the word is a path, after the
+        // letters it starts with and among suite names' parts.
+        {"redactLog, digits in one long word", [](size_t n) { return std::string(n / 2, 'a') + repeated("1a", n / 2); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
+        {"redactLog, suite parts in one long word", [](size_t n) { return "SHA-256 " + repeated("aes_cm_1", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         {"redactLog, mixed", [](size_t n) { return repeated("sip:+4930123@pbx.example 10.0.0.1:5061 ", n); },
          [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         {"parseIri", [](size_t n) { return repeated("see http://a.example/x?y=1 and ", n); },

@@ -1,5 +1,5 @@
-// Where the next of one to three given characters stands in UTF-16 text, eight at a time; pure,
-// any thread.
+// Where the next of one to three given characters, or of a digit, stands in UTF-16 text, eight
+// at a time; pure, any thread.
 #pragma once
 
 #include <QStringView>
@@ -64,6 +64,32 @@ inline qsizetype indexOfAnyLetter(QStringView text, qsizetype from, char16_t a, 
         if (folded == a || folded == b || folded == c || folded == d)
             return i;
     }
+    return -1;
+}
+// The first position at or after `from` of an ASCII digit or of a or b, or -1.
+inline qsizetype indexOfDigitOr(QStringView text, qsizetype from, char16_t a, char16_t b) {
+    const char16_t *const chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = from < 0 ? 0 : from;
+#if defined(__SSE2__)
+    // c - '0' below 10 unsigned, compared signed with the top bit flipped (SSE2 has no unsigned
+    // comparison of 16-bit lanes).
+    const __m128i zero = _mm_set1_epi16(short('0'));
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i ten = _mm_set1_epi16(short(0x8000 + 10));
+    const __m128i wantA = _mm_set1_epi16(short(a));
+    const __m128i wantB = _mm_set1_epi16(short(b));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        const __m128i digit = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(block, zero), flip), ten);
+        const __m128i equal = _mm_or_si128(digit, _mm_or_si128(_mm_cmpeq_epi16(block, wantA), _mm_cmpeq_epi16(block, wantB)));
+        if (const int mask = _mm_movemask_epi8(equal); mask != 0)
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i)
+        if ((chars[i] >= '0' && chars[i] <= '9') || chars[i] == a || chars[i] == b)
+            return i;
     return -1;
 }
 inline qsizetype indexOfChar(QStringView text, qsizetype from, char16_t a) {

@@ -1,6 +1,7 @@
 #include "tool/privacy/ConsoleRedaction.h"
 
 #include "tool/privacy/AsciiMatch.h"
+#include "tool/privacy/CharSearch.h"
 #include "tool/privacy/ConsoleShapes.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
@@ -9,7 +10,9 @@
 #include "tool/privacy/RedactedValues.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace Redaction {
 
@@ -93,9 +96,12 @@ bool isReadableVersion(QStringView version) {
     return true;
 }
 
-// Whether the character is part of a word a digit run could belong to.
+// Whether the character is part of a word a digit run could belong to. ASCII holds no mark and
+// no letter but its own: told without QChar's tables (a call each, at every run's both ends).
 bool isWordCharacter(QChar c) {
-    return c.isLetter() || c.isMark() || c == u'_';
+    if (c.unicode() < 0x80)
+        return isAsciiLetter(c.unicode()) || c == u'_';
+    return c.isLetter() || c.isMark();
 }
 
 // A user name with a digit or two at its end ("agent1", "Bob12"): at least three ASCII letters,
@@ -154,20 +160,32 @@ public:
         for (; m_scanned < at; ++m_scanned)
             if (m_text.at(m_scanned).isSpace() || m_text.at(m_scanned) == u'"' || m_text.at(m_scanned) == u'\'')
                 m_wordStart = m_scanned + 1;
-        const QStringView word = QStringView(m_text).mid(m_wordStart, at - m_wordStart);
-        if (word.startsWith(u'/') || word.startsWith(u"~/") || word.startsWith(u"./") || word.startsWith(u"../")
-            || word.startsWith(u":/"))
+        // Read by hand: the word's first characters, then its letters up to the first ":/" (a
+        // scheme is letters only, so a word whose first ":/" comes after anything else has none).
+        // The letters a word starts with are counted once for all the runs in it: counted again
+        // at each run, a long word of runs costs the square of its length.
+        const auto ch = [this, at](qsizetype i) { return m_wordStart + i < at ? m_text.at(m_wordStart + i).unicode() : u'\0'; };
+        if (ch(0) == '/' || (ch(1) == '/' && (ch(0) == '~' || ch(0) == '.' || ch(0) == ':'))
+            || (ch(0) == '.' && ch(1) == '.' && ch(2) == '/'))
             return true;
-        const qsizetype scheme = word.indexOf(u":/");
-        if (scheme <= 0 || (word.mid(scheme).startsWith(u"://") && !word.mid(scheme).startsWith(u":///")))
+        if (m_lettersOf != m_wordStart) {
+            m_lettersOf = m_wordStart;
+            m_lettersEnd = m_wordStart;
+            while (m_lettersEnd < m_text.size() && isAsciiLetter(m_text.at(m_lettersEnd).unicode()))
+                ++m_lettersEnd;
+        }
+        const qsizetype scheme = std::min(m_lettersEnd, at) - m_wordStart;
+        if (scheme == 0 || ch(scheme) != ':' || ch(scheme + 1) != '/')
             return false;
-        return std::all_of(word.begin(), word.begin() + scheme, [](QChar c) { return isAsciiLetter(c.unicode()); });
+        return !(ch(scheme + 2) == '/' && ch(scheme + 3) != '/');
     }
 
 private:
     const QString &m_text;
     qsizetype m_scanned = 0;
     qsizetype m_wordStart = 0;
+    qsizetype m_lettersOf = -1; // the word start m_lettersEnd was counted from
+    qsizetype m_lettersEnd = 0; // the first character after the letters the word starts with
 };
 
 // The port after one of this machine's own addresses ("127.0.0.1:38421", "localhost:5060"):
@@ -237,10 +255,12 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
     // A plain run of digits from start to end: "[number]", or kept where it names nobody.
     const auto numberRunReplacement = [&](qsizetype start, qsizetype end) {
         const QStringView run = QStringView(text).mid(start, end - start);
-        const bool readable = (!run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
+        const bool withSign = run.startsWith(u'+');
+        const int digits = withSign ? 0 : digitCount(run);
+        const bool readable = (!withSign && digits <= MaxReadableRunDigits &&
                                (standsAlone(start, end) || endsUserName(text, start, end) || endsAcronym(text, start, end))) ||
                               isLoopbackPort(text, start, run) ||
-                              (!run.startsWith(u'+') && digitCount(run) <= MaxPathRunDigits && paths.inPath(start));
+                              (!withSign && digits <= MaxPathRunDigits && paths.inPath(start));
         return readable ? keepMatch() : u"[number]"_s;
     };
     // What each shape becomes, from start to end: its text kept (keepMatch()) or masked.
@@ -256,7 +276,8 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
         case ConsoleShape::EncodedEscape:
             return u"%[number]"_s;
         case ConsoleShape::Readable: {
-            const bool version = run.contains(u'.') && !run.contains(u':');
+            const bool version = std::find(run.begin(), run.end(), u'.') != run.end()
+                && std::find(run.begin(), run.end(), u':') == run.end();
             return !version || isReadableVersion(run) ? keepMatch() : maskRuns(run.toString());
         }
         case ConsoleShape::NumberRun:
@@ -283,6 +304,10 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite, bool onlyAs
         const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
         for (qsizetype p = 0; p < size;) {
+            // Without suite names only a digit, a "+" or a "%" starts a match: the others are
+            // passed eight at a time.
+            if (!mayNameSuite && (p = indexOfDigitOr(text, p, u'+', u'%')) < 0)
+                break;
             const char16_t c = chars[p];
             // A suite name starts no word's second letter.
             const bool suiteStart = mayNameSuite && isAsciiLetter(c)
@@ -349,8 +374,25 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
     // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
     // credential words are looked for again.
     static const LazyExpression suiteName = compile(SuiteName, CI);
+    // No suite name holds one of the words below, nor stands beside one (a name stands alone),
+    // so one of them anywhere in the line names a credential however many names are set aside:
+    // in an ASCII line it is found by hand, with neither search. "ha1" is what a suite name
+    // holds; the words with a separator or a colon are left to the expression.
+    static constexpr std::pair<Word, QStringView> plainWords[] = {
+        {Word::Authorization, u"authorization"}, {Word::Token, u"token"},   {Word::Secret, u"secret"},
+        {Word::Credential, u"credential"},       {Word::Bearer, u"bearer"}, {Word::Passw, u"password"},
+        {Word::Passw, u"passwd"}};
+    const auto holdsPlainWord = [](const QString &line, const LineProbe &lineProbe) {
+        if (lineProbe.unprobed() || !lineProbe.onlyAscii())
+            return false;
+        return std::any_of(std::begin(plainWords), std::end(plainWords), [&](const auto &plain) {
+            return lineProbe.word(plain.first) && lineProbe.mayHoldWordFrom(line, 0, plain.second);
+        });
+    };
     // Every suite name holds "sha": a line the probe finds none in has no name to set aside.
     const auto namesCredential = [&](const QString &line, const LineProbe &lineProbe) {
+        if (holdsPlainWord(line, lineProbe))
+            return true;
         if (!mentions(credentials, line))
             return false;
         if (!lineProbe.word(Word::Sha))

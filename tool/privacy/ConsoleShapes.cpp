@@ -5,9 +5,22 @@
 
 #include <QVarLengthArray>
 
+#include <array>
+
 namespace Redaction {
 
 namespace {
+
+// NumberSeparators::Ascii as a table: a number run asks at each of its characters.
+constexpr std::array<bool, 128> AsciiSeparators = [] {
+    std::array<bool, 128> table{};
+    for (const char16_t *c = NumberSeparators::Ascii; *c; ++c)
+        table[*c] = true;
+    return table;
+}();
+bool isAsciiSeparator(char16_t u) {
+    return u < 128 && AsciiSeparators[u];
+}
 
 // The console's shapes, read with the steps of ShapeReader as the engine reads them.
 class ConsoleShapeReader : ShapeReader {
@@ -109,6 +122,15 @@ private:
             if (!isDigit(c(p)))
                 return -1;
         }
+        // Every character of a name is a name character, and every name holds "sha1" or
+        // "sha-1": a run of name characters from p without either holds no name, and the parts
+        // are not tried (a line with "SHA-256" in it asks at every word).
+        bool holdsSha1 = false;
+        for (qsizetype q = p; isNameChar(c(q)) && !holdsSha1; ++q)
+            holdsSha1 = lower(c(q)) == 's' && lower(c(q + 1)) == 'h' && lower(c(q + 2)) == 'a'
+                && (c(q + 3) == '1' || (c(q + 3) == '-' && c(q + 4) == '1'));
+        if (!holdsSha1)
+            return -1;
         const auto partEnd = [&](qsizetype q) -> qsizetype {
             for (const QStringView part : parts) {
                 qsizetype e = -1;
@@ -312,7 +334,7 @@ private:
         if (!isDigit(c(q)))
             return std::nullopt;
         qsizetype end = q + 1;
-        for (qsizetype k = q + 1; isDigit(c(k)) || (c(k) != 0 && NumberSeparators::inList(NumberSeparators::Ascii, c(k))); ++k)
+        for (qsizetype k = q + 1; isDigit(c(k)) || isAsciiSeparator(c(k)); ++k)
             if (isDigit(c(k)))
                 end = k + 1;
         return ConsoleShapeMatch{ConsoleShape::NumberRun, end};

@@ -48,8 +48,20 @@ qsizetype skipDigits(QStringView text, qsizetype &i) {
 // case, then digits, and no more of a word after it.
 qsizetype preReleaseTagEnd(QStringView text, qsizetype at) {
     static constexpr QStringView tags[] = {u"alpha", u"beta", u"dev", u"pre", u"rc"};
+    // ASCII letters are folded by hand; a character beyond ASCII leaves the comparison to Qt's
+    // case folding.
+    const auto tagAt = [&text, at](QStringView tag) {
+        for (qsizetype k = 0; k < tag.size(); ++k) {
+            const char16_t c = text.at(at + k).unicode();
+            if (c >= 0x80)
+                return text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0;
+            if (lowerAscii(c) != tag.at(k).unicode())
+                return false;
+        }
+        return true;
+    };
     for (const QStringView tag : tags) {
-        if (at + tag.size() > text.size() || text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) != 0)
+        if (at + tag.size() > text.size() || !tagAt(tag))
             continue;
         qsizetype i = at + tag.size();
         skipDigits(text, i);
@@ -221,15 +233,19 @@ bool standsInPath(QStringView text, qsizetype start) {
 
 // A name in reverse domain order, as a bus name or an application id is written
 // ("org.freedesktop.Notifications", "com.example.App"): three labels at least, the first a
-// top-level domain no host name starts with.
+// top-level domain no host name starts with. A host run is ASCII: its letters are folded by hand.
 bool isReverseDomainName(QStringView run) {
-    static constexpr QStringView tops[] = {u"org.", u"com.", u"net.", u"io."};
-    if (run.count(u'.') < 2)
+    static constexpr std::u16string_view tops[] = {u"org.", u"com.", u"net.", u"io."};
+    if (std::count(run.begin(), run.end(), u'.') < 2)
         return false;
-    for (const QStringView top : tops)
-        if (run.startsWith(top, Qt::CaseInsensitive))
-            return true;
-    return false;
+    return std::any_of(std::begin(tops), std::end(tops), [&run](std::u16string_view top) {
+        if (run.size() < qsizetype(top.size()))
+            return false;
+        for (std::size_t k = 0; k < top.size(); ++k)
+            if (lowerAscii(run.at(qsizetype(k)).unicode()) != top[k])
+                return false;
+        return true;
+    });
 }
 
 // A file name at the end of a path is not a host.

@@ -149,6 +149,23 @@ private slots:
             // Suite names: parts before and after "sha1", standing alone or not.
             u"AES_CM_128_HMAC_SHA1_80 hmac-sha1 3des_sha-1_hmac 1_2_sha1_34 SHA-256 sha-2 12 555-1234 v1.2"_s,
             u"algorithm=SHA-256 ecdhe-rsa-with-aes-128-gcm-sha1 null_sha1 des-sha1-5551234 tls_sha1:12"_s,
+            u"aes_cm_128_hmac 3des-ede-12 shaa1 sha_1 xsha1 sha1x SHA-1-80 aes_sha-1 aes_sha- 12_sha"_s,
+            // Credential words beside suite names, and a suite name whose "ha1" is the only
+            // word until the name is set aside ("inline  :").
+            u"AES_CM_128_HMAC_SHA1_80 token=x"_s,
+            u"hmac-sha1 Authorization: x"_s,
+            u"inline sha1: x"_s,
+            u"password_sha1 sha1-passwd sha1secret xbearer"_s,
+            u"aes_sha1 api-key: x"_s,
+            // Digit runs in words that are paths or not: a scheme of letters, the slashes after
+            // it, a word cut by a blank or a quote.
+            u"qrc:/a12 file:///b34 https://c56 ab:/d78 a1:/e90 a-b:/f12 ~/g34 ./h56 ../i78 :/j90 x/../k12"_s,
+            u"\"/m56\" 'n/78' ftp://o12/p34 a:/ b:// c:/// d://x12 e:x/13 /1234567 ~x/14 .x/15"_s,
+            // Host names read for reverse domain order and versions read for a pre-release tag.
+            u"org.freedesktop.Notifications ORG.a.b com.example.App Io.x.y net.a nett.a.b orgx.a.b"_s,
+            u"1.2.3.4rc1 1.2.3.4RC1 1.2.3.4Beta2 1.2.3.4ALPHAx 1.2.3.4dev 1.2.3.4pre-1 1.2.3.4r 1.2.3.4rc"_s,
+            // Digits, "+" and "%" on either side of the eight characters searched at a time.
+            u"abcdefg1 abcdefgh+2 abcdefghijklmno%41 abcdefghijklmnop9 abcdefghijklmnopq+ 0"_s,
             // Identities: schemes glued to words, repeated, empty and before what ends them.
             u"xsip:a sipsip:b SIPS:c sips:\"d tel:+1 tel: sip:<e sip:\tf ssips:g sip:sip:h"_s,
             // A byte order mark, which decoding the escapes would drop, with no escape to decode.

@@ -109,6 +109,8 @@ ColumnLayout {
     Basic.Popup {
         id: popup
 
+        // The list is made when the popup first opens, and kept: a closed picker shows none of it.
+        property bool contentMade: false
         readonly property Item overlay: T.Overlay.overlay
         readonly property point origin: {
             // Re-read when the popup opens or the window changes size.
@@ -132,104 +134,114 @@ ColumnLayout {
             radius: 6
         }
 
-        contentItem: ColumnLayout {
-            spacing: 6
+        onAboutToShow: contentMade = true
+        contentItem: Loader {
+            active: popup.contentMade
+            sourceComponent: popupContent
+        }
 
-            Basic.Button {
-                objectName: "serverAutomatic"
-                Layout.fillWidth: true
-                enabled: root.backend !== null && !root.callActive
-                text: qsTr("Automatic (fastest)")
-                Accessible.name: text
-                onClicked: {
-                    root.backend.chooseAutomatic()
-                    popup.close()
-                }
-            }
-            ListView {
-                id: rows
+        Component {
+            id: popupContent
 
-                objectName: "serverRows"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                model: root.backend ? root.backend.serverRows : []
-                Basic.ScrollBar.vertical: Basic.ScrollBar {}
+            ColumnLayout {
+                spacing: 6
 
-                delegate: Basic.ItemDelegate {
-                    id: serverRow
-
-                    required property var modelData
-                    required property int index
-
-                    objectName: "serverRow_" + modelData.code
-                    width: ListView.view.width
-                    height: 42
-                    enabled: modelData.eligible === true && root.backend !== null && !root.callActive
-                    checkable: true
-                    checked: modelData.selected === true
-                    highlighted: modelData.selected === true
-                    Accessible.name: modelData.city + ", " + root.pingText(modelData)
-                                     + (modelData.fastest === true ? ", " + qsTr("Fastest") : "")
-                    Accessible.description: modelData.selected === true ? qsTr("Selected") : ""
-                    contentItem: RowLayout {
-                        spacing: 8
-                        // A server that cannot be pinned stays listed, dimmed.
-                        opacity: serverRow.enabled ? 1 : 0.5
-
-                        Rectangle {
-                            objectName: "serverQualityDot"
-                            implicitWidth: 8
-                            implicitHeight: 8
-                            radius: 4
-                            color: root.qualityColor(serverRow.modelData.quality)
-                            Accessible.ignored: true
-                        }
-                        Text {
-                            objectName: "serverCity"
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            text: serverRow.modelData.city
-                            color: "#f5f3ed"
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            objectName: "serverFastestTag"
-                            visible: serverRow.modelData.fastest === true
-                            text: qsTr("Fastest")
-                            color: "#b9e57c"
-                            font.pixelSize: 11
-                        }
-                        Text {
-                            objectName: "serverPing"
-                            text: root.pingText(serverRow.modelData)
-                            color: "#f5f3ed"
-                            font.pixelSize: 12
-                        }
-                    }
-                    // The Basic highlight is near white, under which the light row text would
-                    // vanish: the pinned row takes the selector's own focused shade instead.
-                    background: Rectangle {
-                        color: serverRow.highlighted ? "#30352a" : serverRow.hovered ? "#1f221c" : "transparent"
-                        border.width: serverRow.visualFocus ? 1 : 0
-                        border.color: "#69755b"
-                        radius: 4
-                    }
-                    // The row shows the backend's choice, never a toggle of its own.
+                Basic.Button {
+                    objectName: "serverAutomatic"
+                    Layout.fillWidth: true
+                    enabled: root.backend !== null && !root.callActive
+                    text: qsTr("Automatic (fastest)")
+                    Accessible.name: text
                     onClicked: {
-                        checked = Qt.binding(() => serverRow.modelData.selected === true)
-                        root.backend.chooseServer(modelData.code)
+                        root.backend.chooseAutomatic()
                         popup.close()
                     }
                 }
-            }
-            Basic.Button {
-                objectName: "testServersAgain"
-                Layout.fillWidth: true
-                enabled: root.backend !== null && root.backend.scanning !== true
-                text: root.backend && root.backend.scanning ? qsTr("Testing\u2026") : qsTr("Test again")
-                Accessible.name: text
-                onClicked: root.backend.testAgain()
+                ListView {
+                    id: rows
+
+                    objectName: "serverRows"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    model: root.backend ? root.backend.serverRows : []
+                    Basic.ScrollBar.vertical: Basic.ScrollBar {}
+
+                    delegate: Basic.ItemDelegate {
+                        id: serverRow
+
+                        required property var modelData
+                        required property int index
+
+                        objectName: "serverRow_" + modelData.code
+                        width: ListView.view.width
+                        height: 42
+                        enabled: modelData.eligible === true && root.backend !== null && !root.callActive
+                        checkable: true
+                        checked: modelData.selected === true
+                        highlighted: modelData.selected === true
+                        Accessible.name: modelData.city + ", " + root.pingText(modelData)
+                                         + (modelData.fastest === true ? ", " + qsTr("Fastest") : "")
+                        Accessible.description: modelData.selected === true ? qsTr("Selected") : ""
+                        contentItem: RowLayout {
+                            spacing: 8
+                            // A server that cannot be pinned stays listed, dimmed.
+                            opacity: serverRow.enabled ? 1 : 0.5
+
+                            Rectangle {
+                                objectName: "serverQualityDot"
+                                implicitWidth: 8
+                                implicitHeight: 8
+                                radius: 4
+                                color: root.qualityColor(serverRow.modelData.quality)
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                objectName: "serverCity"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: serverRow.modelData.city
+                                color: "#f5f3ed"
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                objectName: "serverFastestTag"
+                                visible: serverRow.modelData.fastest === true
+                                text: qsTr("Fastest")
+                                color: "#b9e57c"
+                                font.pixelSize: 11
+                            }
+                            Text {
+                                objectName: "serverPing"
+                                text: root.pingText(serverRow.modelData)
+                                color: "#f5f3ed"
+                                font.pixelSize: 12
+                            }
+                        }
+                        // The Basic highlight is near white, under which the light row text would
+                        // vanish: the pinned row takes the selector's own focused shade instead.
+                        background: Rectangle {
+                            color: serverRow.highlighted ? "#30352a" : serverRow.hovered ? "#1f221c" : "transparent"
+                            border.width: serverRow.visualFocus ? 1 : 0
+                            border.color: "#69755b"
+                            radius: 4
+                        }
+                        // The row shows the backend's choice, never a toggle of its own.
+                        onClicked: {
+                            checked = Qt.binding(() => serverRow.modelData.selected === true)
+                            root.backend.chooseServer(modelData.code)
+                            popup.close()
+                        }
+                    }
+                }
+                Basic.Button {
+                    objectName: "testServersAgain"
+                    Layout.fillWidth: true
+                    enabled: root.backend !== null && root.backend.scanning !== true
+                    text: root.backend && root.backend.scanning ? qsTr("Testing\u2026") : qsTr("Test again")
+                    Accessible.name: text
+                    onClicked: root.backend.testAgain()
+                }
             }
         }
     }

@@ -22,7 +22,8 @@ Control.ApplicationWindow {
     property Item toastsKeepClearOf: null
     // Height at the bottom that toasts stack above (a strip of figures the page keeps in view).
     property real toastsBottomReserve: 0
-    readonly property alias loadingPopup: loadingPopup
+    // The one loading popup, made when first shown: null until then.
+    property LoadingPopup loadingPopup: null
     // The pre-dial object every dial of the window asks; the application's one by default.
     property var preDial: AppCpp.preDial ?? null
     // The voicemail boxes of the lines, asked at each dial (a function returning addresses): internal
@@ -80,6 +81,10 @@ Control.ApplicationWindow {
     }
     // The button reads "Cancel" unless buttonText names what it does.
     function showLoadingPopup(text: string, cancelButtonVisible: var, callback: var, buttonText: var): void {
+        if (!loadingPopup)
+            loadingPopup = loadingPopupComp.createObject(mainWindow.contentItem)
+        if (!loadingPopup)
+            return
         loadingPopup.text = text
         loadingPopup.callback = callback
         loadingPopup.cancelButtonText = buttonText === undefined || buttonText === null ? "" : String(buttonText)
@@ -87,7 +92,8 @@ Control.ApplicationWindow {
         loadingPopup.open()
     }
     function closeLoadingPopup(): void {
-        loadingPopup.close()
+        if (loadingPopup)
+            loadingPopup.close()
     }
     // The request form: the request's message and details, no title; the answer goes to the
     // request's result. Both forms hand the popup back, for a caller that closes it itself.
@@ -331,40 +337,46 @@ Control.ApplicationWindow {
         function onXChanged(): void { popupLayout.placePopups() }
     }
 
-    LoadingPopup {
-        id: loadingPopup
+    Component {
+        id: loadingPopupComp
 
-        objectName: "loadingPopup"
-        parent: mainWindow.contentItem
-        modal: true
-        closePolicy: Control.Popup.NoAutoClose
-        anchors.centerIn: parent
-        padding: Utils.getSizeWithScreenRatio(20)
-        underlineColor: DefaultStyle.hairline
-        radius: Utils.getSizeWithScreenRatio(15)
+        LoadingPopup {
+            objectName: "loadingPopup"
+            parent: mainWindow.contentItem
+            modal: true
+            closePolicy: Control.Popup.NoAutoClose
+            anchors.centerIn: parent
+            padding: Utils.getSizeWithScreenRatio(20)
+            underlineColor: DefaultStyle.hairline
+            radius: Utils.getSizeWithScreenRatio(15)
+        }
     }
 
-    FPSCounter {
-        id: fpsCounter
-
-        objectName: "fpsCounter"
+    // The frames-per-second overlay exists only while the settings show it (hidden by default).
+    Loader {
+        objectName: "fpsCounterLoader"
         parent: mainWindow.contentItem
         anchors.top: parent.top
         anchors.left: parent.left
-        height: 50
-        width: fpsText.implicitWidth
         z: 100
-        visible: !SettingsCpp.hideFps
+        active: !SettingsCpp.hideFps
+        sourceComponent: FPSCounter {
+            id: fpsCounter
 
-        Text {
-            id: fpsText
+            objectName: "fpsCounter"
+            height: 50
+            width: fpsText.implicitWidth
 
-            anchors.verticalCenter: parent.verticalCenter
-            identityText: Utils.textOr(qsTr("fps_counter"), "fps_counter", "%1 FPS").arg(fpsCounter.fps)
-            font.bold: true
-            font.italic: true
-            font.pixelSize: Utils.getSizeWithScreenRatio(14)
-            color: fpsCounter.fps < 30 ? DefaultStyle.danger_500_main : DefaultStyle.main2_900
+            Text {
+                id: fpsText
+
+                anchors.verticalCenter: parent.verticalCenter
+                identityText: Utils.textOr(qsTr("fps_counter"), "fps_counter", "%1 FPS").arg(fpsCounter.fps)
+                font.bold: true
+                font.italic: true
+                font.pixelSize: Utils.getSizeWithScreenRatio(14)
+                color: fpsCounter.fps < 30 ? DefaultStyle.danger_500_main : DefaultStyle.main2_900
+            }
         }
     }
 

@@ -221,7 +221,8 @@ class TestChatPage : public QObject, private SignedInAppFixture {
         inWindow(u"popupLayout.popupList.slice().forEach(p => p.close())"_s);
         QTRY_VERIFY(toasts().isEmpty());
     }
-    bool loadingOpen() { return inWindow(u"loadingPopup.opened"_s).toBool(); }
+    // The loading popup exists once first shown.
+    bool loadingOpen() { return inWindow(u"!!loadingPopup && loadingPopup.opened"_s).toBool(); }
     void render(const QString &name) {
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/chatpage"_s;
         QDir().mkpath(dir);

@@ -783,6 +783,10 @@ private:
     QPointer<QObject> m_callsWindow;
     QPointer<QObject> m_lastActiveWindow;
     bool m_coreStarted = false;
+    // How many times the core has started, and at which of those starts the account list was
+    // made (0: before any, or while the core was down).
+    int m_coreStarts = 0;
+    int m_accountListStart = 0;
     int m_coreGlobalState = 0;
     int m_remainingOidcMs = 0;
     QString m_lineKey;

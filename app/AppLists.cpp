@@ -83,6 +83,8 @@ void App::setAccountList(const QSharedPointer<AccountList> &list) {
     if (m_accountList)
         disconnect(m_accountList.data(), &QAbstractItemModel::modelReset, this, &App::nameLineAccount);
     m_accountList = list;
+    // A list made while the core runs loads its lines itself (AccountList::create).
+    m_accountListStart = m_accountList && m_coreStarted ? m_coreStarts : 0;
     if (m_accountList) {
         connect(m_accountList.data(), &AccountList::defaultAccountChanged, this, &App::trackDefaultAccountForSysTray);
         // Each rebuild makes new account objects: the signed-in line's is named again if need be.
@@ -115,11 +117,15 @@ void App::setupAccountList() {
             m_accountList->resetData();
         return;
     }
-    if (m_accountList) {
+    if (!m_accountList) {
+        setAccountList(AccountList::create());
+    } else if (m_accountListStart != m_coreStarts) {
+        // Made before this start of the core: its lines are read again. One made since (the
+        // window's bindings hear of the start before this does, and ask for the list) has
+        // loaded them already: loading again made every line's object anew at each start.
         m_accountList->setInitialized(false);
         emit m_accountList->lUpdate(true);
-    } else {
-        setAccountList(AccountList::create());
+        m_accountListStart = m_coreStarts;
     }
     for (const auto &relay : std::as_const(m_accountListRelays))
         disconnect(relay);
@@ -228,6 +234,8 @@ void App::setCoreStarted(bool started) {
     if (m_coreStarted == started)
         return;
     m_coreStarted = started;
+    if (started)
+        ++m_coreStarts;
     emit coreStartedChanged(started);
 }
 

@@ -3,6 +3,8 @@
 // challenged before the application's answers to the SDK are wired (at the start, then again as
 // the line moves to another edge), each line registers once they are, with nothing asked.
 #include "app/App.h"
+#include "app/AppGuiApplicationPort.h"
+#include "core/account/AccountList.h"
 #include "model/auth/LineSecrets.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/core/CoreModel.h"
@@ -93,7 +95,22 @@ private slots:
             }
         }
 
+        // The window's bindings hear of the core's start before the application's own set-up
+        // does, and ask for the account list then (as this connection, made first, does): a
+        // list made while the core runs loads the lines once, not again at the set-up.
+        AppGuiApplicationPort port(*m_app);
+        QSharedPointer<AccountList> accounts;
+        int accountLoads = 0;
+        QObject watch; // its connections end with this function, however it returns
+        const auto ask = [&] {
+            if (accounts || !m_app->getCoreStarted())
+                return;
+            accounts = port.getOrCreateAccountList();
+            connect(accounts.data(), &QAbstractItemModel::modelReset, &watch, [&accountLoads] { ++accountLoads; });
+        };
+        connect(m_app.data(), &App::coreStartedChanged, &watch, ask);
         m_app->setSelf(m_app);
+        ask();
         for (qsizetype i = 0; i < Lines.size(); ++i)
             QTRY_VERIFY2_WITH_TIMEOUT(stateOf(lines.at(i)) == tavrel::RegistrationState::Ok,
                                       qPrintable(Lines.at(i).first), 30000);
@@ -104,6 +121,15 @@ private slots:
         QCOMPARE(logs.count(QtInfoMsg, Prompted), 0);
         QCOMPARE(logs.count(QtInfoMsg, u"a line refused before the credentials were wired registers again"_s),
                  int(Lines.size()));
+        QVERIFY(accounts);
+        QTRY_COMPARE_WITH_TIMEOUT(accountLoads, 1, 30000);
+        // A second load would be asked of the SDK thread and answered in a turn of this loop.
+        for (int round = 0; round < 2; ++round) {
+            waitSdkIdle();
+            QCoreApplication::sendPostedEvents();
+        }
+        QCOMPARE(accountLoads, 1);
+        QCOMPARE(accounts->rowCount(), int(Lines.size()));
     }
 };
 

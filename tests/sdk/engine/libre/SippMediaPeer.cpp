@@ -112,13 +112,9 @@ uchar linearToUlaw(int sample) {
     return uchar(~(sign | (exponent << 4) | mantissa));
 }
 
-quint16 freeUdpPort() {
-    return freeLoopbackUdpPort();
-}
-
 quint16 freeSippMediaPorts() {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const quint16 first = freeUdpPort();
+        const quint16 first = freeLoopbackUdpPort();
         if (first == 0 || first > 65532)
             continue;
         bool free = true;
@@ -129,7 +125,7 @@ quint16 freeSippMediaPorts() {
         if (free)
             return first;
     }
-    return freeUdpPort();
+    return freeLoopbackUdpPort();
 }
 
 std::optional<RtpPacket> RtpPacket::read(const QByteArray &data) {

@@ -35,8 +35,6 @@ int ulawToLinear(uchar u);
 // Linear to G.711 mu-law after the ITU-T reference, for what the far end sends.
 uchar linearToUlaw(int sample);
 
-// A loopback UDP port free when asked (a port sipp or the test then binds).
-quint16 freeUdpPort();
 // The first of four loopback UDP ports free when asked: sipp's media port (-mp) takes its audio
 // RTP and RTCP there and its video's on the two after it.
 quint16 freeSippMediaPorts();

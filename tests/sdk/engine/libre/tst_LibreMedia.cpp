@@ -6,6 +6,7 @@
 #include "sdk/CallListener.h"
 #include "sdk/CallStats.h"
 #include "sdk/engine/libre/LibreLoop.h"
+#include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
@@ -587,7 +588,7 @@ void TestLibreMedia::holdStopsReceiving() {
 // reports' timing, the quality score drops from a clean call's, and the bandwidth figures
 // agree with the packets the stream counted.
 void TestLibreMedia::statisticsUnderLoss() {
-    const quint16 echoPort = freeUdpPort();
+    const quint16 echoPort = freeLoopbackUdpPort();
     LossyRelay relay;
     QVERIFY(relay.start(echoPort, 10));
     SippPeer sipp;

@@ -87,6 +87,10 @@ private slots:
                                      primary.state() == QProcess::NotRunning,
                                  120000);
         QVERIFY2(output.contains("[QuilletNav] page=LoginPage"), output.right(4000).constData());
+        // Its pictures are drawn by the program's image provider: a picture read from a file
+        // by Qt Quick would have loaded every image format plug-in (and libjpeg) with it.
+        const QStringList imageFormats = mappedFiles(primary.processId()).filter(u"/imageformats/"_s);
+        QVERIFY2(imageFormats.isEmpty(), qPrintable(imageFormats.join(u", "_s)));
         // The test's X server (Xvfb) renders nothing directly: the program chose the software
         // scene graph from that before its application object, shared no OpenGL context, and
         // said so once.

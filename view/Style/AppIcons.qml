@@ -1,12 +1,14 @@
 pragma Singleton
 import QtQuick
 
-// The URL of every icon and picture of the module. All but the brand symbol are served by the
-// image provider "internal"; names are also read by native code, so they keep these spellings.
+// The URL of every icon and picture of the module, all served by the image provider "internal";
+// names are also read by native code, so they keep these spellings. A picture read from the
+// resources by its file name would make Qt Quick load every image format plug-in (and libjpeg)
+// at its first such picture, the sign-in page's brand symbol at every start.
 QtObject {
     readonly property string welcomeLogo: "image://internal/rururarezov-symbol.svg"
     readonly property string logo: "image://internal/logo.svg"
-    readonly property string brandSymbolLime: "qrc:/data/image/brand/rururarezov-symbol-white.svg"
+    readonly property string brandSymbolLime: "image://internal/brand/rururarezov-symbol-white.svg"
     readonly property string welcomeLock: "image://internal/secured.svg"
     readonly property string lock: "image://internal/lock.svg"
     readonly property string lockSimple: "image://internal/lock-simple.svg"

@@ -9,7 +9,7 @@ TestCase {
     // Entries as native code reads them by name, and the two pictures that are PNG files.
     function test_catalogue_data() {
         return [
-            { tag: "brand", name: "brandSymbolLime", url: "qrc:/data/image/brand/rururarezov-symbol-white.svg" },
+            { tag: "brand", name: "brandSymbolLime", url: "image://internal/brand/rururarezov-symbol-white.svg" },
             { tag: "eyeHide shows the open eye", name: "eyeHide", url: "image://internal/eye.svg" },
             { tag: "eyeShow shows the struck eye", name: "eyeShow", url: "image://internal/eye-slash.svg" },
             { tag: "avatar", name: "avatar", url: "image://internal/randomAvatar.png" },
@@ -36,7 +36,7 @@ TestCase {
         sourceSize: Qt.size(32, 32)
     }
 
-    // The pictures load through the image provider and from the resources.
+    // The pictures load through the image provider.
     function test_load_data() {
         return [
             { tag: "check", url: AppIcons.check },

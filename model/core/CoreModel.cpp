@@ -268,14 +268,24 @@ bool CoreModel::start() {
     m_iterations->start();
 
     // 21. Network watch; without a backend the SDK's own network handling stays in force, so
-    // its absence is no fault for the user to mend.
+    // its absence is no fault for the user to mend. Its backend's loading (about 2 ms) waits
+    // for the next turn of this thread: the first window waits for the start to end, and the
+    // SDK keeps its own watch until then.
     delete m_networkWatch;
     m_networkWatch = new NetworkReachabilityWatch(this);
-    if (m_networkWatch->start(std::make_unique<CoreNetworkReachabilityPort>(m_core)))
-        qInfo().noquote() << "Network watch: QNetworkInformation backend connected";
-    else
-        qInfo().noquote()
-            << "Network watch: no QNetworkInformation backend; relying on the SDK's own network handling";
+    QMetaObject::invokeMethod(
+        m_networkWatch,
+        [watch = m_networkWatch, core = std::weak_ptr<tavrel::Core>(m_core)] {
+            const auto running = core.lock();
+            if (!running)
+                return;
+            if (watch->start(std::make_unique<CoreNetworkReachabilityPort>(running)))
+                qInfo().noquote() << "Network watch: QNetworkInformation backend connected";
+            else
+                qInfo().noquote()
+                    << "Network watch: no QNetworkInformation backend; relying on the SDK's own network handling";
+        },
+        Qt::QueuedConnection);
 
     StartupTrace::mark("job: iteration and network watch");
     // 22-30. Contact search, the outcome store, voicemail, the incoming-call router.

@@ -212,7 +212,9 @@ void EdgeService::start() {
     m_manager.setCallActive(core && core->getCallsNb() > 0);
     m_manager.start();
     publish();
-    store->refreshNow();
+    // The fetch's TLS set-up (about 3 ms) waits for the next turn of this thread: at a start the
+    // first window waits for the start-up job, which starts this service.
+    QMetaObject::invokeMethod(store, &EdgeListStore::refreshNow, Qt::QueuedConnection);
     m_refreshTimer.setInterval(86400000);
     connect(&m_refreshTimer, &QTimer::timeout, store, &EdgeListStore::refreshNow);
     m_refreshTimer.start();

@@ -75,8 +75,6 @@ std::unique_ptr<LibreTls> LibreTls::create(const Options &options) {
     SSL_CTX_set_ex_data(context, contextIndex(), self.get());
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &LibreTls::verify);
     SSL_CTX_set_info_callback(context, &LibreTls::onInfo);
-    if (!self->makeServerIdentity())
-        logError("No certificate for incoming TLS connections: peers cannot connect to us over TLS");
     return self;
 }
 
@@ -92,6 +90,17 @@ void LibreTls::loadTrustStore() {
                             : SSL_CTX_load_verify_locations(context, m_options.caFile.c_str(), nullptr) == 1;
     if (!loaded)
         logError("TLS trust store not loaded" + (m_options.caFile.empty() ? std::string() : ": " + m_options.caFile));
+}
+
+// Made at the first connection a peer opens to us, not at the engine's start: the key's
+// generation and signature (about 2 ms) were on the way to every start's first window, and most
+// runs never take a connection.
+void LibreTls::ensureServerIdentity() {
+    if (m_serverIdentityTried)
+        return;
+    m_serverIdentityTried = true;
+    if (!makeServerIdentity())
+        logError("No certificate for incoming TLS connections: peers cannot connect to us over TLS");
 }
 
 bool LibreTls::makeServerIdentity() {
@@ -174,6 +183,8 @@ void LibreTls::onInfo(const SSL *ssl, int where, int) {
         auto *self = static_cast<LibreTls *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextIndex()));
         auto *own = const_cast<SSL *>(ssl);
         SSL_set_verify(own, SSL_VERIFY_NONE, nullptr);
+        if (self)
+            self->ensureServerIdentity();
         if (self && self->m_serverCertificate && !SSL_get_certificate(own)) {
             SSL_use_certificate(own, self->m_serverCertificate);
             SSL_use_PrivateKey(own, self->m_serverKey);

@@ -61,6 +61,8 @@ private:
 
     // Makes the certificate our side of an incoming connection shows; false when OpenSSL cannot.
     bool makeServerIdentity();
+    // Loop thread, at the start of a peer's handshake with us; tries once.
+    void ensureServerIdentity();
     // Loop thread, at the start of our first handshake as a client; once.
     void loadTrustStore();
 
@@ -69,6 +71,7 @@ private:
     struct x509_st *m_serverCertificate = nullptr;
     struct evp_pkey_st *m_serverKey = nullptr;
     bool m_trustStoreLoaded = false;
+    bool m_serverIdentityTried = false;
     // The next hop of the request libre is sending in this step of the loop; loop thread only.
     std::optional<std::pair<std::string, int>> m_connecting;
     struct Timer;

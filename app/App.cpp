@@ -24,6 +24,7 @@
 #include "platform/PhoneRoleClient.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/SmokeSignIn.h"
+#include "app/StartHeap.h"
 #include "app/DemoRun.h"
 #include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
@@ -574,6 +575,10 @@ void App::onMainWindowCreated(QObject *window) {
     StartupTrace::mark("main window created");
     releasePreparedDocuments();
     traceStartupFrames(qobject_cast<QQuickWindow *>(window));
+    // The start's allocations are made by its first frame.
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window))
+        connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow, &StartHeap::settle,
+                static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     setMainWindow(window);
     startSmokeSignIn(window);
     DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);

@@ -3,6 +3,7 @@
 #include "app/DisplayCheck.h"
 #include "app/EarlyAnswer.h"
 #include "app/SceneGraphChoice.h"
+#include "app/StartHeap.h"
 #include "sdk/Factory.h"
 #include "sdk/ThreadResources.h"
 #include "tool/logger/StartupTrace.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[]) {
     // Before anything uses OpenSSL: Qt's network threads may still end while the process exits.
     tavrel::keepThreadCleanupThroughExit();
     StartupTrace::start();
+    StartHeap::widen();
     // Everything up to the application object is process-wide and must precede any Qt object.
     // An X server without direct rendering can only have OpenGL drawn by the processor: the
     // windows are drawn by the software scene graph then, and no OpenGL context is made, not

@@ -102,6 +102,9 @@ Control.Button {
     }
 
     contentItem: Item {
+        // Nothing to show (the dial pad's *, 0 and # draw their own texts) is no shown item: the
+        // software scene graph walks every shown item's node at each frame.
+        visible: root.contentKind !== 3
         implicitWidth: contentLoader.item ? contentLoader.item.implicitWidth : 0
         implicitHeight: contentLoader.item ? contentLoader.item.implicitHeight : 0
         Loader {
@@ -173,16 +176,14 @@ Control.Button {
     }
     Component {
         id: iconLayout
-        Item {
+        // The icon itself, with no item around it; the disabled one lies over it, as its child.
+        EffectImage {
             readonly property bool textCut: false
-            EffectImage {
-                objectName: "icon"
-                anchors.fill: parent
-                imageWidth: root.icon.width
-                imageHeight: root.icon.height
-                imageSource: root.icon.source
-                colorizationColor: root.colorizationColor
-            }
+            objectName: "icon"
+            imageWidth: root.icon.width
+            imageHeight: root.icon.height
+            imageSource: root.icon.source
+            colorizationColor: root.colorizationColor
             EffectImage {
                 objectName: "disabledIcon"
                 anchors.fill: parent

@@ -85,6 +85,9 @@ Control.Button {
                 radius: root.radius
                 border.color: root.keyboardFocus ? root.keyboardFocusedBorderColor : root.borderColor
                 border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
+                // A fill with neither colour nor border (a flat button at rest) draws nothing:
+                // hidden then, no node the software scene graph walks at every frame.
+                visible: color.a > 0 || (border.width > 0 && border.color.a > 0)
             }
             // Made only while shown: each blur bakes its shaders when it is created.
             ShadowLoader {

@@ -85,6 +85,9 @@ Control.Button {
                 radius: root.radius
                 border.color: root.keyboardFocus ? root.keyboardFocusedBorderColor : root.borderColor
                 border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
+                // A fill with neither colour nor border (a flat button at rest) draws nothing:
+                // hidden then, no node the software scene graph walks at every frame.
+                visible: color.a > 0 || (border.width > 0 && border.color.a > 0)
             }
             // Made only while shown: each blur bakes its shaders when it is created.
             ShadowLoader {
@@ -102,6 +105,9 @@ Control.Button {
     }
 
     contentItem: Item {
+        // Nothing to show (the dial pad's *, 0 and # draw their own texts) is no shown item: the
+        // software scene graph walks every shown item's node at each frame.
+        visible: root.contentKind !== 3
         implicitWidth: contentLoader.item ? contentLoader.item.implicitWidth : 0
         implicitHeight: contentLoader.item ? contentLoader.item.implicitHeight : 0
         Loader {
@@ -173,16 +179,14 @@ Control.Button {
     }
     Component {
         id: iconLayout
-        Item {
+        // The icon itself, with no item around it; the disabled one lies over it, as its child.
+        EffectImage {
             readonly property bool textCut: false
-            EffectImage {
-                objectName: "icon"
-                anchors.fill: parent
-                imageWidth: root.icon.width
-                imageHeight: root.icon.height
-                imageSource: root.icon.source
-                colorizationColor: root.colorizationColor
-            }
+            objectName: "icon"
+            imageWidth: root.icon.width
+            imageHeight: root.icon.height
+            imageSource: root.icon.source
+            colorizationColor: root.colorizationColor
             EffectImage {
                 objectName: "disabledIcon"
                 anchors.fill: parent

@@ -200,6 +200,8 @@ Button {
             radius: Utils.getSizeWithScreenRatio(40)
             border.color: root.keyboardFocus ? root.keyboardFocusedBorderColor : root.borderColor
             border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
+            // Nothing to draw (at rest, flat): hidden, as the buttons' fills are.
+            visible: color.a > 0 || (border.width > 0 && border.color.a > 0)
         }
         // Made only while shown, as the buttons' shadows are.
         ShadowLoader {

@@ -32,6 +32,8 @@ Control.TabBar {
     }
 
     Repeater {
+        // The tabs are the bar's, not the repeater's: hidden, it is no node of the scene.
+        visible: false
         model: root.model
         delegate: Control.TabButton {
             id: tab
@@ -80,8 +82,11 @@ Control.TabBar {
                                 }
                             }
 
+            // Hidden while it draws nothing (a tab neither current, hovered nor keyboard-focused):
+            // a shown item, empty or not, is a node the software scene graph walks at every frame.
             background: Item {
                 anchors.fill: parent
+                visible: tab.current || tab.hovered || tab.keyboardFocus
                 Rectangle {
                     id: underline
                     objectName: "underline"
@@ -134,11 +139,12 @@ Control.TabBar {
                 bottomPadding: Utils.getSizeWithScreenRatio(5)
             }
 
-            MouseArea {
+            // The pointing hand while the pointer is over the tab: a handler, not an item, so no node
+            // of the scene; passive, so presses, clicks and hover still reach the tab.
+            HoverHandler {
                 objectName: "pointer"
-                anchors.fill: parent
-                acceptedButtons: Qt.NoButton
-                cursorShape: tab.hovered ? Qt.PointingHandCursor : Qt.ArrowCursor
+                enabled: tab.enabled
+                cursorShape: Qt.PointingHandCursor
             }
             ToolTip {
                 objectName: "toolTip"

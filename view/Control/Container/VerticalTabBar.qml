@@ -111,10 +111,18 @@ Control.TabBar {
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.AutoFlickIfNeeded
         highlightMoveDuration: 0
+        // The view's own highlight would be an empty item over the current tab, a node the
+        // software scene graph walks at every frame: the tabs draw their own.
+        highlight: Item {
+            visible: false
+        }
     }
 
     Repeater {
         id: tabs
+
+        // The tabs are the bar's, not the repeater's: hidden, it is no node of the scene.
+        visible: false
         delegate: Control.TabButton {
             id: tab
 
@@ -203,8 +211,11 @@ Control.TabBar {
                 font: label.font
             }
 
+            // Hidden while it draws nothing (a tab neither current, hovered nor keyboard-focused):
+            // a shown item, empty or not, is a node the software scene graph walks at every frame.
             background: Item {
                 anchors.fill: parent
+                visible: tab.keyboardFocus || tab.current || tab.hovered
                 Rectangle {
                     objectName: "pill"
                     anchors.fill: parent
@@ -277,11 +288,12 @@ Control.TabBar {
                                      : 0
             }
 
-            MouseArea {
+            // The pointing hand while the pointer is over the tab: a handler, not an item, so no node
+            // of the scene; passive, so presses, clicks and hover still reach the tab.
+            HoverHandler {
                 objectName: "pointer"
-                anchors.fill: parent
-                acceptedButtons: Qt.NoButton
-                cursorShape: tab.hovered ? Qt.PointingHandCursor : Qt.ArrowCursor
+                enabled: tab.enabled
+                cursorShape: Qt.PointingHandCursor
             }
         }
     }

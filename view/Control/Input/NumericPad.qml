@@ -102,6 +102,9 @@ FocusScope {
         Repeater {
             id: keys
 
+            // The keys are the grid's, not the repeater's: hidden, it is no node of the scene.
+            visible: false
+
             // Click text and long-press text of each key, in grid order.
             model: [{ "t": "1" }, { "t": "2" }, { "t": "3" }, { "t": "4" }, { "t": "5" }, { "t": "6" },
                     { "t": "7" }, { "t": "8" }, { "t": "9" }, { "t": "*", "l": "" }, { "t": "0", "l": "+" },

@@ -359,6 +359,8 @@ Control.ApplicationWindow {
         anchors.top: parent.top
         anchors.left: parent.left
         z: 100
+        // Hidden while off: an empty loader is still a node the software scene graph walks.
+        visible: active
         active: !SettingsCpp.hideFps
         sourceComponent: FPSCounter {
             id: fpsCounter

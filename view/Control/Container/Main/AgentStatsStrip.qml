@@ -140,6 +140,8 @@ Rectangle {
 
                 Rectangle {
                     objectName: "agentStatsTargetFill"
+                    // No progress draws nothing: hidden then, no node of the scene.
+                    visible: width > 0
                     anchors.left: parent.left
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom

@@ -172,9 +172,11 @@ ListView {
         }
     }
 
+    // Hidden with its indicator: an empty header is still a node the software scene graph walks.
     header: Item {
         width: root.width
         height: busy.visible ? busy.height : 0
+        visible: root.loading
 
         BusyIndicator {
             id: busy

@@ -120,6 +120,9 @@ Loader {
 
                     objectName: "avatarPicturePage"
                     anchors.fill: parent
+                    // Hidden while empty, as the loaders below: a shown item, empty or not, is a
+                    // node the software scene graph walks at every frame.
+                    visible: active
                     active: root.haveAvatar
                     sourceComponent: Item {
                         Image {
@@ -220,6 +223,7 @@ Loader {
             // show them: most rows of a long list show neither.
             Loader {
                 anchors.fill: parent
+                visible: active
                 active: root.secured || root.securityBreach
                 sourceComponent: Rectangle {
                     objectName: "avatarSecurityRing"
@@ -245,6 +249,7 @@ Loader {
                 anchors.bottom: parent.bottom
                 width: stack.width / 4.5
                 height: width
+                visible: active
                 active: root.displayPresence && String(root.presenceSource) !== ""
                 sourceComponent: EffectImage {
                     objectName: "avatarPresenceDot"

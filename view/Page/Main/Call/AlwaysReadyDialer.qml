@@ -199,7 +199,9 @@ FocusScope {
                                 font.family: text === "" ? DefaultStyle.defaultFont : DefaultStyle.monoFont
                                 font.pixelSize: text === "" ? Typography.p1b.pixelSize : Typography.monoDialer.pixelSize
                                 font.weight: text === "" ? Typography.p1b.weight : Typography.monoDialer.weight
-                                background: Item {}
+                                // No item: an empty one is still a node the software scene
+                                // graph walks at every blink of this field's cursor.
+                                background: null
                                 onTextChanged: {
                                     if (/sips?:|tel:|@/i.test(text)) {
                                         const dial = UtilsCpp.getDialNumber(text)

@@ -269,7 +269,8 @@ FocusScope {
                 anchors.fill: parent
                 anchors.rightMargin: Utils.getSizeWithScreenRatio(32)
                 padding: 0
-                background: Item {}
+                // No item: an empty one is still a node the software scene graph walks at every frame.
+                background: null
                 contentItem: ColumnLayout {
                     spacing: 0
 

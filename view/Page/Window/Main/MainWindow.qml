@@ -228,9 +228,11 @@ AbstractWindow {
             page.callCreated()
     }
 
+    // Holds the account proxy, no item: never shown, so no node of the window's scene.
     Loader {
         id: accountProxyLoader
 
+        visible: false
         active: AppCpp.coreStarted === true
         sourceComponent: AccountProxy {
             id: proxy
@@ -306,6 +308,9 @@ AbstractWindow {
 
         objectName: "splash"
         anchors.fill: parent
+        // Hidden while it holds nothing: the software scene graph walks every shown item's
+        // node at each frame, an empty loader's too.
+        visible: active
         active: AppCpp.coreStarted !== true
         // The app icon in the accent colour over the product's name, on the canvas, with the
         // busy indicator while the phone core starts.
@@ -346,6 +351,7 @@ AbstractWindow {
 
         objectName: "loginOverlay"
         anchors.fill: parent
+        visible: active
         active: AppCpp.coreGlobalState === 4
         // Made between frames: every start passes through the configuring state, which a core
         // without remote provisioning leaves at once, and a page made at the same time would be

@@ -30,6 +30,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimeZone>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -131,6 +132,8 @@ class TestCallCentrePanels : public QObject {
     void click(QQuickItem *item) {
         QVERIFY(item);
         QVERIFY(item->isVisible());
+        // Where the item is drawn: a layout places new rows in the polish before the next frame.
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
     }

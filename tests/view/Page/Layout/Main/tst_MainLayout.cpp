@@ -26,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -676,7 +677,9 @@ private slots:
         const QString text = item(u"currentCallButton"_s)->property("text").toString();
         QVERIFY2(text.startsWith(u"Ongoing call: "_s), qPrintable(text));
         QCOMPARE(item(u"currentCallButton"_s)->property("textFormat").toInt(), int(Qt::PlainText));
-        // It covers nothing of the top row: neither the search field nor the line's status.
+        // It covers nothing of the top row: neither the search field nor the line's status, as
+        // drawn: the row places its items anew in the polish before the next frame.
+        QVERIFY(QQuickTest::qWaitForPolish(m_window));
         const auto inScene = [this](const QString &name) {
             QQuickItem *found = item(name);
             return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();

@@ -30,19 +30,23 @@ private slots:
     void runsAfterTheNextFrame() {
         const auto window = shownWindow();
         QVERIFY(window);
+        // Heard before and after the pacer's own handler: the step must not run between them.
+        // (A later frame may come once the step has run: the window is free to draw again.)
+        bool inSwap = false;
+        connect(window.get(), &QQuickWindow::frameSwapped, this, [&] { inSwap = true; }, Qt::DirectConnection);
         FramePacer pacer;
         pacer.setWindow(window.get());
         int swaps = 0;
         bool ran = false;
         bool ranWithinASwap = false;
-        // Heard after the pacer's own handler: the step must not have run yet.
         connect(window.get(), &QQuickWindow::frameSwapped, this, [&] {
             ++swaps;
-            ranWithinASwap = ranWithinASwap || ran;
+            inSwap = false;
         }, Qt::DirectConnection);
         int swapsWhenRun = -1;
         pacer.afterNextFrame([&] {
             ran = true;
+            ranWithinASwap = inSwap;
             swapsWhenRun = swaps;
         });
         QVERIFY(!ran);

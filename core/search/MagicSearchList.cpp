@@ -6,6 +6,7 @@
 #include "model/search/MagicSearchModel.h"
 #include "model/tool/ToolModel.h"
 #include "tool/Utils.h"
+#include "tool/memory/HeapTrim.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/thread/Thread.h"
 
@@ -338,6 +339,9 @@ constexpr int kReleasesPerSlice = 64;
 // Objects of an answer before looked at per pass to tell which the list still reaches: a
 // fraction of a microsecond each (a set look-up and a reference dropped or handed on).
 constexpr qsizetype kScansPerSlice = 2048;
+// An answer that took or let go of this many contacts leaves megabytes of freed rows, fields and
+// results resident in the heaps; fewer, a trim gives back too little to be worth its walk.
+constexpr qsizetype kTrimAfterContacts = 1000;
 } // namespace
 
 void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer, bool firstOnly) {
@@ -483,6 +487,8 @@ void MagicSearchList::finishAnswer() {
     // longer reaches are sorted out from it in passes of their own (releaseUnreached), not in
     // the one that changes the rows, which the views' work on the rows lengthens.
     QHash<const FriendModel *, QSharedPointer<FriendCore>> keptBefore = std::move(m_keptByModel);
+    if (pending->rows.size() + keptBefore.size() >= kTrimAfterContacts)
+        HeapTrim::request();
     m_keptByModel = pending->kept;
     m_lastAnswer = pending->contacts;
     const auto install = [this, keptBefore = std::move(keptBefore), contacts = pending->contacts,

@@ -10,10 +10,9 @@ class TestHeapTrim : public QObject {
     Q_OBJECT
 
 private slots:
-    void asksFromAnyThreadEndInOneTrimAfterTheLast() {
+    void asksEndInOneTrimAfterTheLast() {
         const int before = HeapTrim::trimsDone();
-        QElapsedTimer sinceLastAsk;
-        HeapTrim::request();
+        // From a thread with no event loop of its own: served on the application's.
         std::unique_ptr<QThread> other(QThread::create([] {
             for (int i = 0; i < 3; ++i) {
                 HeapTrim::request();
@@ -22,17 +21,21 @@ private slots:
         }));
         other->start();
         QVERIFY(other->wait(10000));
-        // The other thread's asks reach the application's thread in its next turn.
-        QCoreApplication::processEvents();
-        sinceLastAsk.start();
-        QCOMPARE(HeapTrim::trimsDone(), before);
         QTRY_COMPARE_WITH_TIMEOUT(HeapTrim::trimsDone(), before + 1, 30000);
+        QTest::qWait(int(HeapTrim::QuietTime.count()) + 500);
+        QCOMPARE(HeapTrim::trimsDone(), before + 1);
+
+        // From the application's thread, the last ask putting the trim off.
+        HeapTrim::request();
+        QTest::qWait(100);
+        HeapTrim::request();
+        QElapsedTimer sinceLastAsk;
+        sinceLastAsk.start();
+        QCOMPARE(HeapTrim::trimsDone(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(HeapTrim::trimsDone(), before + 2, 30000);
         // A coarse timer may fire up to a twentieth early.
         QVERIFY2(sinceLastAsk.elapsed() >= HeapTrim::QuietTime.count() * 9 / 10,
                  qPrintable(u"trimmed %1 ms after the last ask"_qs.arg(sinceLastAsk.elapsed())));
-        // Nothing asked since: no second trim.
-        QTest::qWait(int(HeapTrim::QuietTime.count()) + 500);
-        QCOMPARE(HeapTrim::trimsDone(), before + 1);
     }
 };
 

@@ -74,11 +74,13 @@ const QString SchemeSeparator = uR"re((?:[ \t]*[:=][ \t]*|[ \t]+))re"_s;
 // the word go with it, as after a key ("password: Basic password=mytoken= x", "password: Basic
 // token: Bearer x"); taken as the credential, the key alone would be masked and the value after
 // its separator would stay. One that repeats a digest keyword with a value of its own is left to
-// that keyword ("password: Basic response=(response = x"). Each glued word atomic, as above.
+// that keyword ("password: Basic response=(response = x"). The credential may be an array or an
+// object, as a key's value may ("password: Basic secret=[\"x\"]"): a plain value stops at its
+// bracket, and the array after it would stay. Each glued word atomic, as above.
 const QString SchemeValue = u"(?:bearer|basic)"_s + SchemeSeparator + uR"re((?>['"]?(?:)re"_s + TokenKeys + u"|"_s
     + DigestParameters + uR"re()['"]?[ \t]*[:=][ \t]*|(?:bearer|basic))re"_s + SchemeSeparator + u")*"_s + NotARepeatedDigestKey + u"(?:"_s
-    + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + uR"re(|(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s
-    + GluedQuotedValue + u")"_s;
+    + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + uR"re(|(?:\[token\]|\[redacted\]|)re"_s + BracketedValue
+    + uR"re(|[^\s,;"'{}\[\]]+))re"_s + GluedQuotedValue + u")"_s;
 
 // The same for the Basic and Bearer words: "basic basic x" masks the credential after the second.
 const QString NotARepeatedScheme =

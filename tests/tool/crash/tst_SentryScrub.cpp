@@ -63,6 +63,7 @@ private slots:
         QTest::newRow("scheme then a key-shaped value") << u"password= Bearer password=mytoken= x9 end"_s
                                                         << u"password= [token] end"_s;
         QTest::newRow("scheme, key, scheme") << u"'password':Basic token: Bearer x9 end"_s << u"'password':[token] end"_s;
+        QTest::newRow("scheme, key, array") << u"'password':Basic  secret=[\"x9\"] end"_s << u"'password':[token] end"_s;
         QTest::newRow("unknown key glued to a quoted value") << u"token=k:'x9 y' end"_s << u"token=[token] end"_s;
         QTest::newRow("key then a value of its own") << u"password=secret"_s << u"password=[token]"_s;
         QTest::newRow("key-shaped value at the end") << u"token=mytoken="_s << u"token=[token]"_s;

@@ -60,7 +60,11 @@ const QString MediaKeyWithColon = uR"re((?i:inline|ice-pwd))re"_s + Blank + u"*:
 // What is glued to a closing quote, up to a credential key with its separator: that key's own
 // value is read on its own ("x\" password\":\"y\"").
 const QString QuoteTail = u"(?:(?!"_s + CredentialKeys + u"['\\\"]?"_s + Blank + uR"re(*[:=])[^\s,;}\"])*)re"_s;
-const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\")re"_s + QuoteTail + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail
+// A quoted value holds no credential key with its separator, as the rules' own quoted values do:
+// a quote glued after a key ('nonce="+nonce=" secret=[{"a": ["x"]}]') would otherwise close on a
+// quote inside the next key's value and leave the rest of that value outside.
+const QString SimpleValue = uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank
+    + uR"re(*[:=])[^\"\\])*\")re"_s + QuoteTail + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail
     + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=", nor a
@@ -581,10 +585,16 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     // that ("%2EAuthorization Bearer: x"). A value that ends in a
     // key glued to it with a value of its own ("%2EAuthorization replaces=inline: x") takes that
     // value too, as a digest parameter's does: taken alone, the value after the glued key stayed.
+    // Nor does its value hold a digest parameter or a credential key with its separator, as a
+    // digest parameter's does not ('%1Bnonce="a nonce="+password: x'): a quote left open before
+    // one closed on that parameter's quote, and the key's value after it stayed. Such an open
+    // quote takes its word only.
     static const LazyExpression keyAfterEscape = compile(
         uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|inline|ice-pwd)))re"
         uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+)))re"_s + notACredentialKey() + notARepeatedDigestKey()
-        + notARepeatedScheme() + u"((?:"_s + gluedDigestKeysWithValue() + uR"re(|(?:"(?:\\.|[^"\\])*"|[^\s,;}"])+)))re"_s);
+        + notARepeatedScheme() + u"((?:"_s + gluedDigestKeysWithValue() + uR"re(|(?:"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
+        + CredentialKeyWithSeparator + uR"re()[^"\\])*"|(?!)re"_s + CredentialKeyWithSeparator
+        + uR"re()[^\s,;}"])+|"?[^\s,;}"]+)))re"_s);
     // A Basic or Bearer scheme glued so takes its credential as the scheme's own rule does, a
     // scheme or digest parameter glued into it with its value.
     static const LazyExpression schemeAfterEscape = compile(

@@ -230,6 +230,10 @@ inline QList<RedactCase> fileCases() {
          u"Bearer [redacted] e"_s},
         {"written cr starting a key in a quoted authorization", u"Authorization:\" x\\response=\"ZqSECRET\" e"_s,
          u"Authorization: [redacted]"_s},
+        {"open quote before a digest key in the value of a key glued to an escape",
+         u"re%1Bnonce=\"a nonce=\"+++password: ZqSECRET pbx r\", n"_s, u"re%1Bnonce=[redacted] nonce=[redacted] pbx r\", n"_s},
+        {"array after a nonce glued to an open quote", u"nonce=\"+nonce=\" secret=[{\"a\": [1, \"ZqSECRET\"]}] e"_s,
+         u"nonce=[redacted]\" secret=[redacted] e"_s},
 
         // Identities
         {"from with numeric display name",

@@ -53,19 +53,20 @@ const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?ke
 const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
 // The SDP's keys, an SRTP inline key and an ICE password, each with its ":".
 const QString MediaKeyWithColon = uR"re((?i:inline|ice-pwd))re"_s + Blank + u"*:"_s;
+// A credential key and its separator, as the credential rule finds them.
+const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s;
 // A simple value after a key: quoted in either quote, a marker a pass wrote, or a word. What is
 // glued to a closing quote goes with the value: left behind, a second pass would read it as
 // part of the "[redacted]" the first one wrote and take it then. A bracketed value takes the
 // rest of the entry (its brackets are matched only where a key's value is read directly).
 // What is glued to a closing quote, up to a credential key with its separator: that key's own
 // value is read on its own ("x\" password\":\"y\"").
-const QString QuoteTail = u"(?:(?!"_s + CredentialKeys + u"['\\\"]?"_s + Blank + uR"re(*[:=])[^\s,;}\"])*)re"_s;
+const QString QuoteTail = u"(?:(?!"_s + CredentialKeyWithSeparator + uR"re()[^\s,;}\"])*)re"_s;
 // A quoted value holds no credential key with its separator, as the rules' own quoted values do:
 // a quote glued after a key ('nonce="+nonce=" secret=[{"a": ["x"]}]') would otherwise close on a
 // quote inside the next key's value and leave the rest of that value outside.
-const QString SimpleValue = uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank
-    + uR"re(*[:=])[^\"\\])*\")re"_s + QuoteTail + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail
-    + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
+const QString SimpleValue = uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
+    + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=", nor a
 // media key with its ":" ("Call-ID: ice-pwd: x", "password=inline: x"), and a value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
@@ -192,9 +193,6 @@ SpanList originUserSpans(const QString &text) {
     }
     return spans;
 }
-
-// A credential key and its separator, as the credential rule finds them.
-const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s;
 
 // A digest parameter's name with its "=": a call id ends before one, whose own rule then
 // redacts its value ("Call-ID cnonce=(cnonce = x").

@@ -38,11 +38,23 @@ bool waitForNextFrame(QQuickWindow *window, int timeoutMs) {
     return QTest::qWaitFor([&] { return drawn; }, timeoutMs);
 }
 
+// A stack view between pages slides them with animators: the render thread moves what is drawn
+// and the item's place is written only when the slide ends, so the item reads as standing all
+// along. And until the slide ends the stack view lets no press through to its pages.
+static bool inPageTransition(const QQuickItem *item) {
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->inherits("QQuickStackView") && at->property("busy").toBool())
+            return true;
+    }
+    return false;
+}
+
 bool standsStill(const QQuickItem *item, int timeoutMs) {
-    if (!item)
+    if (!item || inPageTransition(item))
         return false;
     const QPointF before = item->mapToScene(QPointF(0, 0));
-    return waitForNextFrame(item->window(), timeoutMs) && item->mapToScene(QPointF(0, 0)) == before;
+    return waitForNextFrame(item->window(), timeoutMs) && item->mapToScene(QPointF(0, 0)) == before &&
+           !inPageTransition(item);
 }
 
 bool dropCachedPictures(QQuickWindow *window, int timeoutMs) {

@@ -13,9 +13,10 @@ namespace SceneFrames {
 // test reads and frees it (a double free AddressSanitizer caught).
 bool waitForNextFrame(QQuickWindow *window, int timeoutMs = 5000);
 
-// True when the item is where it was across a frame drawn meanwhile: a control that a layout,
-// a scroll or a transition still moves is aimed at only once it stands, or a click lands on
-// whatever stood there.
+// True when the item is where it was across a frame drawn meanwhile and no stack view holding it
+// is between pages: a control that a layout, a scroll or a transition still moves is aimed at
+// only once it stands, or a click lands on whatever stood there (a sliding stack view takes no
+// press at all).
 bool standsStill(const QQuickItem *item, int timeoutMs = 2000);
 
 // Lets Qt Quick's pixmap cache drop the pictures no item shows any more, then waits for a frame

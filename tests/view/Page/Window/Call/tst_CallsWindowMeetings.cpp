@@ -347,6 +347,10 @@ private slots:
         const auto pickAndInvite = [&](bool byKeys) {
             eval(u"rightPanel.visible = true, rightPanel.replace(participantListPanel)"_s);
             QTRY_COMPARE(loadedPage(), u"participantListPanel"_s);
+            // The second time, once the picker of the first has slid out of the page.
+            QQuickItem *add = item(u"addParticipantsButton"_s);
+            QVERIFY(add);
+            QTRY_VERIFY(SceneFrames::standsStill(add));
             click(u"addParticipantsButton"_s);
             QTRY_VERIFY(shown(u"callAddParticipantsForm"_s));
             QQuickItem *name = nullptr;
@@ -376,7 +380,8 @@ private slots:
                 QQuickItem *area = rowAreaOf(name);
                 QVERIFY(area);
                 // A row takes a click once its search has answered (while one runs the rows
-                // are hidden and take none) and the section's scroll has brought it into view.
+                // are hidden and take none), the picker has slid in and the section's scroll has
+                // brought the row into view.
                 QQuickItem *list = item(u"participantContactList"_s);
                 QVERIFY(list);
                 QTRY_VERIFY(!list->property("loading").toBool() && !list->property("rowsHidden").toBool()

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <sqlite3.h>
@@ -46,6 +47,16 @@ std::atomic<bool> s_activeStorage{false};
 
 QString log() {
     return u"[SecureStorage] %1"_s;
+}
+
+// Every write of one path stages in the same temporary (the path plus kTemporarySuffix, the
+// name the leftover sweeps know): two writes of it at once would truncate, replace and remove
+// each other's temporary, and one could copy the other's half-written ciphertext over the file
+// after its own check. Writes of one path take turns; a lock stands for every path of one hash
+// (a thread holds one at a time, so sharing one only makes two writes wait).
+QMutex &writeTurnFor(const QString &absolutePath) {
+    static QMutex turns[32];
+    return turns[qHash(absolutePath) % std::size(turns)];
 }
 
 // Deletes a file and proves it is gone.
@@ -403,6 +414,7 @@ QByteArray SecureStorage::authenticatedHash(const QString &path) {
 }
 
 bool SecureStorage::writeEncrypted(const QString &path, const QByteArray &content) {
+    const QMutexLocker turn(&writeTurnFor(absolute(path)));
     try {
         const QString temporary = path + kTemporarySuffix;
         {

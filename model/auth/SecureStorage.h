@@ -52,7 +52,8 @@ public:
     // a file that is missing, not encrypted, refused by the open policy, over 64 MiB or short.
     static QByteArray readEncrypted(const QString &path);
     // Atomic and verified: true when the file now holds exactly content, encrypted. Never
-    // raises; on false the old file is unchanged (or already fully replaced).
+    // raises; on false the old file is unchanged (or already fully replaced). Writes of one
+    // path from several threads take turns; a read meanwhile gets one whole version.
     static bool writeEncrypted(const QString &path, const QByteArray &content);
 
 private:

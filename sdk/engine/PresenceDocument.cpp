@@ -23,7 +23,7 @@ struct PidfElement {
     }
 };
 
-// UTF-8 of the text, cut on a character boundary to at most max bytes.
+// UTF-8 of the text, trimmed and cut on a character boundary to at most max bytes.
 std::string pidfBoundedText(const QString &text, size_t max) {
     QByteArray utf8 = text.trimmed().toUtf8();
     if (size_t(utf8.size()) > max) {
@@ -31,6 +31,8 @@ std::string pidfBoundedText(const QString &text, size_t max) {
         while (cut > 0 && (uchar(utf8[cut]) & 0xC0) == 0x80)
             --cut;
         utf8.truncate(cut);
+        // The cut can fall just after a blank: what is kept is trimmed as the whole text was.
+        utf8 = QString::fromUtf8(utf8).trimmed().toUtf8();
     }
     return utf8.toStdString();
 }

@@ -235,6 +235,17 @@ void TestPresenceDocument::bounds() {
     QCOMPARE(document->notes.front().content.size(), PresenceDocument::kMaxNoteBytes);
     QCOMPARE(cut, QString(int(PresenceDocument::kMaxNoteBytes / 2), QChar(0xE4)));
 
+    // A cut just after a blank, an ASCII space or a wide one, keeps no blank at the end.
+    const int bound = int(PresenceDocument::kMaxNoteBytes);
+    for (const QString &blank : {u" "_s, QString(QChar(0x3000))}) {
+        const QByteArray blankBytes = blank.toUtf8();
+        const QByteArray kept(bound - int(blankBytes.size()), 'a');
+        const auto longNote = PresenceDocument::parse(
+            personDocument("open", {}, "<note>" + kept + blankBytes + "bbbb</note>").toStdString());
+        QVERIFY(longNote);
+        QCOMPARE(QByteArray::fromStdString(longNote->notes.front().content), kept);
+    }
+
     QByteArray many;
     for (int i = 0; i < PresenceDocument::kMaxElements; ++i)
         many += "<x:e xmlns:x=\"urn:x\"/>";

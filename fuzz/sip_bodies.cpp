@@ -9,6 +9,11 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 using tavrel::DavMultistatus;
 using tavrel::MessageSummary;
 using tavrel::PresenceDocument;
@@ -49,12 +54,39 @@ bool isUtf8(const std::string &text) {
     return !decoder.hasError();
 }
 
+// Whether the prolog (the text before the first element, its processing instructions and
+// comments aside) declares a document type. The words inside a processing instruction, a
+// comment or an element's text declare nothing.
+bool prologDeclaresType(const std::string &body) {
+    static const std::pair<std::string_view, std::string_view> kSetAside[] = {{"<!--", "-->"}, {"<?", "?>"}};
+    const std::string_view text(body);
+    size_t at = 0;
+    while (at < text.size()) {
+        const std::string_view rest = text.substr(at);
+        const auto aside = std::find_if(std::begin(kSetAside), std::end(kSetAside),
+                                        [&](const auto &pair) { return rest.starts_with(pair.first); });
+        if (aside != std::end(kSetAside)) {
+            const size_t end = text.find(aside->second, at + aside->first.size());
+            if (end == std::string_view::npos)
+                return false;
+            at = end + aside->second.size();
+        } else if (rest.starts_with("<!DOCTYPE")) {
+            return true;
+        } else if (rest.front() == '<') {
+            return false;
+        } else {
+            ++at;
+        }
+    }
+    return false;
+}
+
 void checkPresence(const std::string &body) {
     const auto document = PresenceDocument::parse(body);
     if (!document)
         return;
     FUZZ_CHECK(body.size() <= PresenceDocument::kMaxBytes, "a document past the bound is refused");
-    FUZZ_CHECK(body.find("<!DOCTYPE") == std::string::npos, "a document type declaration refuses the document");
+    FUZZ_CHECK(!prologDeclaresType(body), "a document type declaration refuses the document");
     FUZZ_CHECK(document->notes.size() <= PresenceDocument::kMaxNotes, "the notes are bounded in number");
     for (const auto &note : document->notes) {
         FUZZ_CHECK(note.content.size() <= PresenceDocument::kMaxNoteBytes, "a note is bounded");

@@ -566,7 +566,11 @@ int Conference::removeParticipant(const std::shared_ptr<Participant> &participan
     if (m_focus)
         return m_focus->refer(participant->getAddress(), true);
     auto call = participant->getCall();
-    return call ? removeParticipant(call) : -1;
+    if (!call || std::find(m_calls.begin(), m_calls.end(), call) == m_calls.end()) {
+        reportFailure(Operation::RemoveParticipant, "the participant has no call in the conference");
+        return -1;
+    }
+    return removeParticipant(call);
 }
 
 int Conference::removeParticipant(const std::shared_ptr<Call> &call) {

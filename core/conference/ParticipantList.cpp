@@ -275,8 +275,11 @@ void ParticipantList::remove(ParticipantCore *participant) {
             break;
         }
     const auto model = m_conference ? m_conference->getModel() : nullptr;
-    if (!found || !model || !m_modelConnection)
+    if (!found || !model || !m_modelConnection) {
+        qWarning().noquote() << log().arg(found ? u"a row removed while the list follows no conference"_s
+                                                : u"a row removed that the list no longer has"_s);
         return;
+    }
     m_modelConnection->invokeToModel([model, address]() {
         if (const auto target = ToolModel::interpretUrl(address))
             model->removeParticipant(target);

@@ -211,11 +211,17 @@ void ConferenceModel::removeParticipant(const std::shared_ptr<tavrel::Address> &
     if (!m_monitor || !address)
         return;
     const std::string wanted = address->asStringUriOnly();
+    bool found = false;
     for (const auto &participant : m_monitor->getParticipantList()) {
         const auto participantAddress = participant->getAddress();
-        if (participantAddress && participantAddress->asStringUriOnly() == wanted)
+        if (participantAddress && participantAddress->asStringUriOnly() == wanted) {
+            found = true;
             m_monitor->removeParticipant(participant);
+        }
     }
+    // The row the user removed has no participant behind it any more: nothing is sent.
+    if (!found)
+        qWarning().noquote() << log().arg(u"no participant of the conference at the removed row's address"_s);
 }
 
 void ConferenceModel::setParticipantAdminStatus(const std::shared_ptr<tavrel::Participant> &participant,

@@ -280,10 +280,8 @@ void ParticipantList::remove(ParticipantCore *participant) {
                                                 : u"a row removed that the list no longer has"_s);
         return;
     }
-    m_modelConnection->invokeToModel([model, address]() {
-        if (const auto target = ToolModel::interpretUrl(address))
-            model->removeParticipant(target);
-    });
+    // An address that does not read is the model's to tell, with the removal's other refusals.
+    m_modelConnection->invokeToModel([model, address]() { model->removeParticipant(ToolModel::interpretUrl(address)); });
 }
 
 void ParticipantList::setAdminStatus(ParticipantCore *participant, bool status) {

@@ -208,8 +208,11 @@ void ConferenceModel::onOperationFailed(const Conf &, tavrel::Conference::Operat
 
 void ConferenceModel::removeParticipant(const std::shared_ptr<tavrel::Address> &address) {
     Thread::mustBeInTavrelThread(log().arg(u"void ConferenceModel::removeParticipant(address)"_s));
-    if (!m_monitor || !address)
+    if (!m_monitor || !address) {
+        qWarning().noquote() << log().arg(m_monitor ? u"a removed row's address does not read"_s
+                                                    : u"a row removed from a conference already let go"_s);
         return;
+    }
     const std::string wanted = address->asStringUriOnly();
     bool found = false;
     for (const auto &participant : m_monitor->getParticipantList()) {

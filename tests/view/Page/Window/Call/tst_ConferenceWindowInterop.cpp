@@ -158,20 +158,21 @@ class TestConferenceWindowInterop : public QObject, private SignedInAppFixture {
                 dialogs.insert(match.captured(1));
         return int(dialogs.size());
     }
-    // What each side knows of the peer's call, for a failure to say where it stopped: the
-    // calls here at its address and their states, the requests kamailio took for it, its log.
+    // What each side knows of the peer's call, on one line for a failure's message to say where
+    // it stopped: the calls here at its address and their states, the requests kamailio took
+    // for it.
     QString peerCallState(const BaresipPeer &peer) {
-        QStringList lines;
+        QStringList parts;
         const QString port = u":"_s + QString::number(peer.port());
         for (const auto &call : m_app->getCallList()->getSharedList<CallCore>())
             if (call->getRemoteAddress().contains(port))
-                lines << u"call here: state %1, in a conference: %2"_s.arg(int(call->getState())).arg(bool(call->getConferenceCore()));
-        if (lines.isEmpty())
-            lines << u"no call here"_s;
+                parts << u"call here: state %1, in a conference: %2"_s.arg(int(call->getState())).arg(bool(call->getConferenceCore()));
+        if (parts.isEmpty())
+            parts << u"no call here"_s;
         for (const QString &request : m_world.kamailio().received())
             if (request.contains(u"@127.0.0.1"_s + port))
-                lines << u"kamailio: "_s + request;
-        return lines.join(u'\n') + u"\n"_s + peer.log().right(4000);
+                parts << u"kamailio: "_s + request;
+        return parts.join(u" | "_s);
     }
     // A peer of the user's contacts, under that name.
     void startPeer(BaresipPeer &peer, const QString &user, const QString &name, int toneHz) {
@@ -311,10 +312,10 @@ private slots:
         // dave removed from his row: the BYE reaches him, his call and row go; carol and erin stay.
         QVERIFY(!callClosed(m_dave));
         click(shownItem(u"participantRemoveButton"_s, participantRow(view, m_dave)));
-        // Qt Test cuts a failure's message at a thousand characters: the whole state is a warning.
+        // Qt Test cuts a failure's message at a thousand characters: the peer's log is a warning.
         if (!QTest::qWaitFor([&] { return callClosed(m_dave); }, kWait))
-            qWarning().noquote() << peerCallState(m_dave);
-        QVERIFY(callClosed(m_dave));
+            qWarning().noquote() << m_dave.log().right(4000);
+        QVERIFY2(callClosed(m_dave), qPrintable(peerCallState(m_dave)));
         QCOMPARE(relayed(u"BYE"_s, m_dave), 1);
         QTRY_COMPARE_WITH_TIMEOUT(view->property("count").toInt(), 3, kWait);
         QVERIFY(!participantRow(view, m_dave));

@@ -78,7 +78,11 @@ private slots:
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(child.readAllStandardError() + child.readAllStandardOutput());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        const bool clean = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        // Qt Test cuts a failure's message at a thousand characters: a leak report is longer.
+        if (!clean)
+            qWarning().noquote() << output;
+        QVERIFY2(clean, qPrintable(output));
         QVERIFY2(output.contains(u"child: answered"_s), qPrintable(output));
         QVERIFY2(output.contains(u"QObject::connect"_s) == nullConnect, qPrintable(output));
     }

@@ -565,12 +565,10 @@ int Conference::removeParticipant(const std::shared_ptr<Participant> &participan
     }
     if (m_focus)
         return m_focus->refer(participant->getAddress(), true);
-    auto call = participant->getCall();
-    if (!call || std::find(m_calls.begin(), m_calls.end(), call) == m_calls.end()) {
-        reportFailure(Operation::RemoveParticipant, "the participant has no call in the conference");
-        return -1;
-    }
-    return removeParticipant(call);
+    if (const auto call = participant->getCall(); call && removeParticipant(call) == 0)
+        return 0;
+    reportFailure(Operation::RemoveParticipant, "the participant has no call in the conference");
+    return -1;
 }
 
 int Conference::removeParticipant(const std::shared_ptr<Call> &call) {

@@ -32,9 +32,17 @@ QJsonObject readObject(const QString &path) {
     return document.object();
 }
 
+// A time as the file keeps it: in UTC, to the whole second, within the years its form can
+// write. A time read is what a save writes back; one that cannot be written (late on 31
+// December 9999 with an offset west of UTC falls in the year 10000) is read as none.
 QDateTime readUtc(const QJsonValue &value) {
     const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODate);
-    return parsed.isValid() ? parsed.toUTC() : QDateTime();
+    if (!parsed.isValid())
+        return {};
+    const QDateTime utc = parsed.toUTC();
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return {};
+    return utc.addMSecs(-utc.time().msec());
 }
 
 QString writeUtc(const QDateTime &time) {

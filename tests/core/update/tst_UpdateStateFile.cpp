@@ -87,6 +87,35 @@ private slots:
         QVERIFY(!saved.contains("highestSequence"));
     }
 
+    // A time read is the time a save writes back, so that nothing changes by being kept.
+    void timesAsKept_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDateTime>("read");  // invalid: read as none
+        QTest::newRow("fraction dropped") << QByteArray("2024-05-01T10:00:00.999+02:00")
+                                          << QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+        QTest::newRow("fraction before 1970") << QByteArray("1969-12-31T23:59:59.500Z")
+                                              << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("first year") << QByteArray("0001-01-01T00:00:00Z")
+                                    << QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("last second") << QByteArray("9999-12-31T23:59:59Z")
+                                     << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("past the year 9999 in UTC") << QByteArray("9999-12-31T23:59:59-05:00") << QDateTime();
+    }
+    void timesAsKept() {
+        QFETCH(QByteArray, text);
+        QFETCH(QDateTime, read);
+        UpdateStateFile store(m_folder);
+        write(store.statePath(), "{\"lastCheckUtc\":\"" + text + "\",\"attemptedVersion\":\"6.5.0\",\"attemptedAtUtc\":\"" +
+                                     text + "\"}");
+        const UpdateState state = store.load();
+        QCOMPARE(state.lastCheckUtc, read);
+        QCOMPARE(state.attemptedAtUtc, read);
+        QVERIFY(store.save(state));
+        const UpdateState back = store.load();
+        QCOMPARE(back.lastCheckUtc, read);
+        QCOMPARE(back.attemptedAtUtc, read);
+    }
+
     void sequences_data() {
         QTest::addColumn<QByteArray>("member");
         QTest::addColumn<qint64>("beta");  // 0: no entry

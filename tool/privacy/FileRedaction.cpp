@@ -84,15 +84,6 @@ const QString &notACredentialKey() {
     return ahead;
 }
 
-// The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
-// credential after it would stay ("token: Bearer x"). A scheme word repeated with a value of its
-// own is no credential of the first ("nonce= basic basic x"): taken as one, the value after it
-// would stay. Nor is a credential key with a value of its own ("token: basic api-key: x"): its
-// own rule takes that value, which taken as the scheme's credential would stay.
-const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s
-    + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s + notACredentialKey()
-    + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
-
 // One key glued to what stands before it, with its separator: a credential key, a digest
 // parameter or a media key ("x-opaque = ", "replaces=inline: "). Taken at its first end and never
 // given back (an atomic group), as for glued keys below.
@@ -102,6 +93,39 @@ const QString &gluedDigestKey() {
     return key;
 }
 
+// A run of keys glued together with a value after them ("response=(response = x") is no
+// credential of a Basic or Bearer scheme inside a value: taken as a plain run, the credential
+// ended at the last key and its value stayed. The scheme's word is then the value, and the keys
+// are left to their own rules.
+const QString &notGluedKeysWithValue() {
+    static const QString ahead = u"(?!(?>"_s + gluedDigestKey() + uR"re(+)(?=[^\s,;])))re"_s;
+    return ahead;
+}
+
+// A Basic or Bearer scheme's word with what separates it from its credential.
+const QString SchemeWord = u"(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s;
+
+// The credential after a scheme inside a value. Neither a credential key with a value of its own
+// ("token: basic api-key: x"; its own rule takes that value, which taken as the credential would
+// stay) nor glued keys with a value (above). It may be a run glued to further schemes, each with
+// a credential of its own ("Basic username=bob1&Bearer x"), which go with it: read as a plain
+// run, the credential ended at the last scheme's word and that scheme's credential stayed.
+// Atomic groups as for glued keys.
+const QString &schemeCredential() {
+    const QString plain = uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+    static const QString value = notACredentialKey() + notGluedKeysWithValue() + uR"re((?:(?>[^\s,;\"'{}\[\]]+?\b)re"_s
+        + SchemeWord + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + SchemeWord + u")*)"_s + notACredentialKey()
+        + notGluedKeysWithValue() + plain + u"|"_s + plain + u")"_s;
+    return value;
+}
+
+// The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
+// credential after it would stay ("token: Bearer x"). A scheme word repeated with a value of its
+// own is no credential of the first ("nonce= basic basic x"): taken as one, the value after it
+// would stay.
+const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s
+    + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s + schemeCredential();
+
 // The value after glued keys, which may itself be a run glued to a Basic or Bearer scheme with a
 // value of its own ("nonce= username=bob1&Bearer x"): the scheme goes with that value, and with
 // any scheme repeated after it, as in gluedSchemesWithValue below; taken as a plain run, the
@@ -109,15 +133,17 @@ const QString &gluedDigestKey() {
 // after something glued counts: a scheme standing first ("nonce= basic basic x") is left to the
 // scheme's own rule, which takes the last. The scheme's value may end in a key glued into it
 // with a value of its own ("e&Bearer replaces=inline: x", "a&Basic response=(response = x"),
-// which goes with it. Atomic groups as for glued keys.
+// which goes with it; the value after such keys may be a scheme with its credential in turn,
+// standing first or glued to a run ("&Bearer opaque= token: Bearer x", "a&Basic response=
+// username=bob1&Bearer x"), which goes with it too. Atomic groups as for glued keys.
 const QString &valueAfterGluedKeys() {
-    const QString scheme = u"(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s;
     // A scheme with a ":" or "=" and a value of its own ("x password: Bearer: y") goes with it too.
-    const QString keyedScheme = u"(?i:bearer|basic)"_s + Blank + u"*[:=]"_s + Blank + u"*"_s + notACredentialKey()
-        + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
-    static const QString value = u"(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s + scheme
-        + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + scheme + u")*)"_s + notACredentialKey() + gluedDigestKey()
-        + uR"re(*(?:\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
+    const QString keyedScheme = u"(?i:bearer|basic)"_s + Blank + u"*[:=]"_s + Blank + u"*"_s + schemeCredential();
+    const QString gluedScheme = uR"re((?>[^\s,;\"'{}\[\]]+?\b)re"_s + SchemeWord + u")"_s + schemeCredential();
+    static const QString value = u"(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s
+        + SchemeWord + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + SchemeWord + u")*)"_s + notACredentialKey() + gluedDigestKey()
+        + u"*(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + u"|"_s + gluedScheme
+        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
     return value;
 }
 

@@ -250,11 +250,14 @@ void redactSchemeCredentials(QString &text, LineProbe &probe) {
     // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
     // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank
     // and the value ":". Running first, it takes a digest parameter or key glued into its value
-    // together with that one's value ("Bearer response=(response = x").
+    // together with that one's value ("Bearer response=(response = x"). A credential this pass
+    // wrote is not taken again, nor a key glued to it ("Basic [redacted]secret:x", where a quoted
+    // value ended before a key): that key's own rule reads it, and the pass run twice writes
+    // what it writes once.
     static const LazyExpression bearerBasic =
         compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
-                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
-                    + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
+                    + notARepeatedScheme() + uR"re((?!\[redacted\]))re"_s + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s
+                    + gluedSchemesWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     if (!probe.anyWord(Word::Bearer, Word::Basic))
         return;
     runPass(text, probe, bearerBasic, [](const QRegularExpressionMatch &m) {

@@ -246,6 +246,8 @@ inline QList<RedactCase> fileCases() {
          u"Bearer [redacted] e"_s},
         {"scheme glued into the credential of a scheme after a digest key", u"Basic response=Basic username=bob1&Bearer ZqSECRET e"_s,
          u"Basic [redacted] e"_s},
+        {"key glued to a scheme's credential after a quoted value", u"secret:BASIc =inline:\"\"1secret:ZqSECRET e"_s,
+         u"secret:[redacted] [redacted]secret:[redacted] e"_s},
         {"array after a nonce glued to an open quote", u"nonce=\"+nonce=\" secret=[{\"a\": [1, \"ZqSECRET\"]}] e"_s,
          u"nonce=[redacted]\" secret=[redacted] e"_s},
 

@@ -123,8 +123,11 @@ const QString &schemeCredential() {
 // credential after it would stay ("token: Bearer x"). A scheme word repeated with a value of its
 // own is no credential of the first ("nonce= basic basic x"): taken as one, the value after it
 // would stay.
-const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s
-    + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s + schemeCredential();
+const QString &notARepeatedScheme() {
+    static const QString ahead = u"(?!"_s + SchemeWord + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
+    return ahead;
+}
+const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+"_s + notARepeatedScheme() + schemeCredential();
 
 // The value after glued keys, which may itself be a run glued to a Basic or Bearer scheme with a
 // value of its own ("nonce= username=bob1&Bearer x"): the scheme goes with that value, and with
@@ -190,12 +193,6 @@ const QString &gluedSchemesWithValue() {
         + u"*|"_s + Blank + uR"re(+))+))re"_s + notACredentialKey() + u"(?:"_s + gluedDigestKeysWithValue()
         + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
     return value;
-}
-
-const QString &notARepeatedScheme() {
-    static const QString ahead =
-        u"(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
-    return ahead;
 }
 
 // A value in brackets, a JSON array or object: up to the matching bracket (quoted strings may

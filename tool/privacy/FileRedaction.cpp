@@ -293,15 +293,17 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // ('Authorization:"7 cnonce = "x"') would take the key and leave its value outside; the
     // value then runs to the "}" or the end of the line instead. Nor is the backslash before
     // such a key an escape that hides it ('Authorization:"x\response="y"').
-    // The rest of the line stops before a credential key with its separator at the end of the
-    // line: that key's value stands on the next line ("Authorization: x password:\ny"), where
-    // its own rule finds it.
+    // The rest of the line, and of each continuation line, stops before a credential key with
+    // its separator at the end of the line: that key's value stands on the next line
+    // ("Authorization: x password:\ny", "Authorization:\n x password:\ny"), where its own rule
+    // finds it.
     static const LazyExpression authHeader =
         compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
                     + uR"re((\")(?:\\(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator + uR"re().|(?!)re"_s
                     + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
                     + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|(?:(?!)re"_s + CredentialKeyWithSeparator
-                    + uR"re([ \t]*\r?\n)[^\n\r])*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
+                    + uR"re([ \t]*\r?\n)[^\n\r])*(?:\r?\n[ \t]+(?:(?!)re"_s + CredentialKeyWithSeparator
+                    + uR"re([ \t]*\r?\n)[^\n\r])*)*))re"_s,
                 CI | ML);
     // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave

@@ -59,6 +59,11 @@ inline QList<RedactCase> fileCases() {
         {"authorization up to brace", u"{authorization: Bearer abc} tail"_s, u"{authorization: [redacted]} tail"_s},
         {"authorization continuation lines", u"Authorization: Digest a=b\n  c=d\nNext: yes"_s,
          u"Authorization: [redacted]\nNext: yes"_s},
+        // A continuation line ending in a credential key leaves that key its value on the next line.
+        {"continuation line ends in a key", u"Authorization: Digest a=b\n c=d password:\nhunter2"_s,
+         u"Authorization: [redacted]password:\n[redacted]"_s},
+        {"continuation line is a key", u"Proxy-Authorization:\n password:\nhunter2"_s,
+         u"Proxy-Authorization: [redacted]password:\n[redacted]"_s},
         {"digest parameters", u"WWW-Authenticate: Digest realm=\"atlanta\", nonce=\"84f1c1ae6cbe5ua9\", opaque=\"x1\", qop=\"auth\""_s,
          u"WWW-Authenticate: Digest realm=\"atlanta\", nonce=[redacted], opaque=[redacted], qop=\"auth\""_s},
         {"digest cnonce and response", u"cnonce=\"0a4f113b\", response=6629fae49393a05397450978507c4ef1"_s,

@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <sqlite3.h>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +104,18 @@ QString SecureStorage::keyId(const Profile &profile) {
 void SecureStorage::require(bool condition) {
     if (!condition)
         throw std::runtime_error(kUnavailable);
+}
+
+void SecureStorage::requireStep(bool condition, const char *step, const QString &reason) {
+    if (condition)
+        return;
+    const int error = errno;
+    // The file layer's own reason, when the step was its call; else the system's.
+    const std::string layer = vxkt_file_last_error();
+    const QString why = !reason.isEmpty() ? reason
+                        : !layer.empty()  ? QString::fromStdString(layer)
+                                          : QString::fromLocal8Bit(std::strerror(error));
+    throw std::runtime_error(u"%1: %2"_s.arg(QLatin1String(step), why).toStdString());
 }
 
 QString SecureStorage::absolute(const QString &path) {
@@ -415,38 +429,53 @@ QByteArray SecureStorage::authenticatedHash(const QString &path) {
 
 bool SecureStorage::writeEncrypted(const QString &path, const QByteArray &content) {
     const QMutexLocker turn(&writeTurnFor(absolute(path)));
+    const QString temporary = path + kTemporarySuffix;
     try {
-        const QString temporary = path + kTemporarySuffix;
         {
-            EncryptedFile file = openEncrypted(temporary, "w");
-            require(QFile::setPermissions(temporary, kOwnerOnly));
+            errno = 0;
+            EncryptedFile file(vxkt_file_open(vexkit::vxEncryptedVfs, temporary.toUtf8().constData(), "w"));
+            requireStep(file != nullptr, "opening the temporary");
+            requireStep(vxkt_file_is_encrypted(file.get()), "opening the temporary",
+                        u"the profile's policy does not encrypt it"_s);
+            requireStep(QFile::setPermissions(temporary, kOwnerOnly), "restricting the temporary");
             if (!content.isEmpty())
-                require(vxkt_file_write(file.get(), content.constData(), size_t(content.size()), 0) == content.size());
-            require(vxkt_file_sync(file.get()) == 0);
-            require(vxkt_file_close(file.release()) == 0);
+                requireStep(vxkt_file_write(file.get(), content.constData(), size_t(content.size()), 0) == content.size(),
+                            "writing the temporary");
+            requireStep(vxkt_file_sync(file.get()) == 0, "sealing the temporary");
+            requireStep(vxkt_file_close(file.release()) == 0, "closing the temporary");
         }
-        require(authenticatedHash(temporary) == QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+        bool same = false;
+        try {
+            same = authenticatedHash(temporary) == QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+        } catch (const std::exception &) {
+        }
+        requireStep(same, "reading the temporary back", u"it does not hold what was written"_s);
         commitCiphertext(temporary, path);
-        require(QFile::remove(temporary));
+        requireStep(QFile::remove(temporary), "removing the temporary");
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &failure) {
+        // This write's own temporary, which no other write uses while it holds the turn.
+        QFile::remove(temporary);
+        // Only the file's name: the folders above it are the user's.
+        qWarning().noquote() << log().arg(u"Writing %1 failed at %2"_s.arg(QFileInfo(path).fileName(),
+                                                                           QString::fromStdString(failure.what())));
         return false;
     }
 }
 
 void SecureStorage::commitCiphertext(const QString &source, const QString &destination) {
     QFile in(source);
-    require(in.open(QIODevice::ReadOnly));
+    requireStep(in.open(QIODevice::ReadOnly), "replacing the file", in.errorString());
     QSaveFile out(destination);
     out.setDirectWriteFallback(false);
-    require(out.open(QIODevice::WriteOnly));
-    require(out.setPermissions(kOwnerOnly));
+    requireStep(out.open(QIODevice::WriteOnly), "replacing the file", out.errorString());
+    requireStep(out.setPermissions(kOwnerOnly), "replacing the file", out.errorString());
     while (!in.atEnd()) {
         const QByteArray piece = in.read(kPiece);
-        require(!piece.isEmpty());
-        require(out.write(piece) == piece.size());
+        requireStep(!piece.isEmpty(), "replacing the file", in.errorString());
+        requireStep(out.write(piece) == piece.size(), "replacing the file", out.errorString());
     }
-    require(out.commit());
+    requireStep(out.commit(), "replacing the file", out.errorString());
 }
 
 bool SecureStorage::encrypted(const QString &path) {

@@ -52,8 +52,9 @@ public:
     // a file that is missing, not encrypted, refused by the open policy, over 64 MiB or short.
     static QByteArray readEncrypted(const QString &path);
     // Atomic and verified: true when the file now holds exactly content, encrypted. Never
-    // raises; on false the old file is unchanged (or already fully replaced). Writes of one
-    // path from several threads take turns; a read meanwhile gets one whole version.
+    // raises; on false the old file is unchanged (or already fully replaced), and a warning
+    // names the file, the step that failed and why. Writes of one path from several threads
+    // take turns; a read meanwhile gets one whole version.
     static bool writeEncrypted(const QString &path, const QByteArray &content);
 
 private:
@@ -63,6 +64,9 @@ private:
     using EncryptedFile = std::unique_ptr<vxkt_file, FileCloser>;
 
     static void require(bool condition);
+    // As require, with the step named and its reason (the given one, else the file layer's or
+    // the system's) in the raised text.
+    static void requireStep(bool condition, const char *step, const QString &reason = {});
     static EncryptedFile openEncrypted(const QString &path, const char *mode);
     static QByteArray authenticatedHash(const QString &path);
     static void commitCiphertext(const QString &source, const QString &destination);

@@ -144,6 +144,8 @@ private slots:
     void oversizedConfigurationFails();
     void oneInstancePerProfileAndProcess();
     void encryptedReadsAndWrites();
+    void refusedWriteSaysWhy_data();
+    void refusedWriteSaysWhy();
     void readLimit();
     void stalledKeyReadFails();
     void stalledKeyWriteKeepsIntent();
@@ -562,7 +564,29 @@ void TestSecureStorage::encryptedReadsAndWrites() {
     QVERIFY(writeFileBytes(plain, "readable"_ba));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, SecureStorage::readEncrypted(plain));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, SecureStorage::readEncrypted(m_data + u"/missing"_s));
-    QVERIFY(!SecureStorage::writeEncrypted(m_root->filePath(u"no/such/folder/x"_s), "x"_ba));
+}
+
+// A write that cannot be made leaves the file as it was and says where it stopped and why:
+// the only account of a refused save that shows up once in many runs.
+void TestSecureStorage::refusedWriteSaysWhy_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no folder") << u"no/such/folder/x"_s << u"Writing x failed at opening the temporary: No such file$"_s;
+    QTest::newRow("a folder in its place")
+        << u"data/outcomes"_s << u"Writing outcomes failed at replacing the file: Filename refers to a directory$"_s;
+}
+
+void TestSecureStorage::refusedWriteSaysWhy() {
+    QFETCH(QString, place);
+    QFETCH(QString, warning);
+    SecureStorage storage;
+    QVERIFY(prepare(storage));
+    QVERIFY(QDir().mkpath(m_data + u"/outcomes/kept"_s));
+    const QString path = m_root->filePath(place);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[SecureStorage\\] "_s + warning));
+    QVERIFY(!SecureStorage::writeEncrypted(path, "x"_ba));
+    QVERIFY(QFileInfo::exists(m_data + u"/outcomes/kept"_s));
+    QVERIFY(!QFileInfo::exists(path + u".privacy-new"_s));
 }
 
 void TestSecureStorage::readLimit() {

@@ -98,7 +98,9 @@ public:
             *figures = figuresOf(frames->times);
         }
         inSdk([&] { m_core->terminateAllCalls(); });
-        QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 0; }, 10000);
+        // The figures are taken; a call left over is said, as the next run would meet it.
+        if (!QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 0; }, 10000))
+            qWarning("the call did not end within 10 s of its hang-up");
         stopApp();
         return true;
     }

@@ -105,7 +105,10 @@ private:
                         qPrintable(m_model->property("filterText").toString()), ms,
                         m_list->property("count").toInt(), lastChangeAtMs / 1e3);
             }
-            for (const int kind : waitKept ? std::initializer_list<int>{} : std::initializer_list<int>{1, 2, 0}) {
+            // A list that lives through the loop: an initializer list chosen by "?:" would leave
+            // its elements to a temporary gone before the first round.
+            static const QList<int> allKinds{1, 2, 0};
+            for (const int kind : waitKept ? QList<int>() : allKinds) {
                 const double ms = toFrame([&] { tabs->setProperty("currentIndex", kind); });
                 if (ms < 0)
                     return stop("no frame showed a kind's rows");

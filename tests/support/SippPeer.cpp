@@ -94,6 +94,10 @@ QString SippPeer::messages() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QString SippPeer::lastMessages() const {
+    return u"sipp still waits; the end of its messages: "_s + messages().right(850);
+}
+
 QString SippPeer::output() {
     m_output += QString::fromLocal8Bit(m_process.readAll());
     return m_output;

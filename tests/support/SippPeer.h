@@ -25,6 +25,9 @@ public:
     void stop();
     // What sipp saw and sent, as its message file has it.
     QString messages() const;
+    // The end of that, for a failure's message, which Qt Test cuts at about a thousand
+    // characters: the last exchange of a sipp that still waits.
+    QString lastMessages() const;
     QString output();
     QString error() const { return m_error; }
 

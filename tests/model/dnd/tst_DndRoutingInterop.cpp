@@ -239,7 +239,7 @@ private slots:
         SippPeer sipp;
         QVERIFY2(startCaller(sipp, u"01614960009"_s, -1), qPrintable(sipp.error()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_feed->ended.contains(u"01614960009"_s)), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT((turn(), !sipp.isRunning()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((turn(), !sipp.isRunning()), qPrintable(sipp.lastMessages()), 30000);
         QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
         QCOMPARE(m_feed->afterArrival.value(u"01614960009"_s), State::IncomingReceived);
         QVERIFY(sipp.messages().contains(u"SIP/2.0 486 Busy Here"_s));
@@ -263,7 +263,7 @@ private slots:
         }
         QVERIFY(m_feed->ended.contains(u"01614960008"_s));
         QCoreApplication::processEvents(); // the decline's turn: it finds the call gone
-        QTRY_VERIFY_WITH_TIMEOUT((turn(), !sipp.isRunning()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((turn(), !sipp.isRunning()), qPrintable(sipp.lastMessages()), 30000);
         QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
         QVERIFY(!sipp.messages().contains(u"SIP/2.0 486"_s));
         const auto log = logFrom(u"01614960008"_s);
@@ -298,9 +298,9 @@ private slots:
         // The file holds 20 windows; a loaded machine lets the server run dry now and then.
         const int windows = toneWindows(heard);
         QVERIFY2(windows > 30, qPrintable(QString::number(windows)));
-        QTRY_VERIFY_WITH_TIMEOUT((turn(), !first.isRunning()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((turn(), !first.isRunning()), qPrintable(first.lastMessages()), 30000);
         QVERIFY2(first.finishedWithSuccess(), qPrintable(first.output() + first.messages()));
-        QTRY_VERIFY_WITH_TIMEOUT((turn(), !second.isRunning()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((turn(), !second.isRunning()), qPrintable(second.lastMessages()), 30000);
         QVERIFY2(second.finishedWithSuccess(), qPrintable(second.output() + second.messages()));
         QVERIFY(!first.messages().contains(u"SIP/2.0 486"_s) && !second.messages().contains(u"SIP/2.0 486"_s));
     }
@@ -311,7 +311,7 @@ private slots:
         SippPeer declined;
         QVERIFY2(startCaller(declined, u"01614960007"_s, -1), qPrintable(declined.error()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_feed->ended.contains(u"01614960007"_s)), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT((turn(), !declined.isRunning()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((turn(), !declined.isRunning()), qPrintable(declined.lastMessages()), 30000);
         QVERIFY2(declined.finishedWithSuccess(), qPrintable(declined.output() + declined.messages()));
         const auto log = logFrom(u"01614960007"_s);
         QVERIFY(log);
@@ -348,7 +348,7 @@ private slots:
         SippPeer again;
         QVERIFY2(startCaller(again, u"01614960007"_s, 500), qPrintable(again.error()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_feed->ended.contains(u"01614960007"_s)), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT((turn(), !again.isRunning()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((turn(), !again.isRunning()), qPrintable(again.lastMessages()), 30000);
         QVERIFY2(again.finishedWithSuccess(), qPrintable(again.output() + again.messages()));
         QCOMPARE(m_shown.shown, QStringList{u"01614960007"_s});
         QVERIFY(!again.messages().contains(u"SIP/2.0 486"_s));

@@ -240,7 +240,7 @@ void TestLibreChat::theRfcMessageIsNotifiedOnReceiptAndOnRead() {
                           m_world->kamailioUdpAddress()),
              qPrintable(sender.error()));
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !m_account->getChatRooms().empty()), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sender.isRunning()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !sender.isRunning()), qPrintable(sender.lastMessages()), 30000);
     QVERIFY2(sender.finishedWithSuccess(), qPrintable(sender.output() + sender.messages()));
     auto room = m_account->getChatRooms().front();
     QCOMPARE(room->getLastMessageInHistory()->getUtf8Text(), std::string("Hello World"));
@@ -346,7 +346,7 @@ void TestLibreChat::chatOffRefuses() {
     steps.replace(steps.lastIndexOf(u"<recv response=\"200\"/>"_s), 22, u"<recv response=\"603\"/>"_s);
     QVERIFY2(sender.start(folder(u"sender"_s), scenario(u"declined"_s, steps), m_world->kamailioUdpAddress()),
              qPrintable(sender.error()));
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sender.isRunning()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !sender.isRunning()), qPrintable(sender.lastMessages()), 30000);
     QVERIFY2(sender.finishedWithSuccess(), qPrintable(sender.output() + sender.messages()));
     QVERIFY(m_account->getChatRooms().empty());
     QVERIFY(m_core->getChatRooms().empty());

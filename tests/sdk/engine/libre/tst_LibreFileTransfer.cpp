@@ -224,7 +224,7 @@ void TestLibreFileTransfer::theRcsDescriptionDownloads() {
                                        challengedMessage(9, 3, type, rcsDescription(url, kReport.size(), u"IMG_2054.pdf"_s, u"application/pdf"_s), 200)),
                           m_world->kamailioUdpAddress()),
              qPrintable(sender.error()));
-    QTRY_VERIFY_WITH_TIMEOUT((turn(), !sender.isRunning()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((turn(), !sender.isRunning()), qPrintable(sender.lastMessages()), 30000);
     QVERIFY2(sender.finishedWithSuccess(), qPrintable(sender.output() + sender.messages()));
     QTRY_VERIFY_WITH_TIMEOUT((turn(), !m_account->getChatRooms().empty()), 30000);
     auto room = m_account->getChatRooms().front();

@@ -275,11 +275,12 @@ void TestLibreMeetingInvitations::invitationsReachTheParties() {
         QVERIFY2(!dana.messages().contains(u"MESSAGE sip:"_s), qPrintable(dana.messages()));
         carl.stop();
         dana.stop();
-        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), qPrintable(factory.lastMessages()), 30000);
         return;
     }
     QCOMPARE(events->reports, QList<QStringList>{{u"dana"_s}});
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !carl.isRunning() && !dana.isRunning()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !carl.isRunning() && !dana.isRunning()),
+                              qPrintable(carl.isRunning() ? carl.lastMessages() : dana.lastMessages()), 30000);
     QVERIFY2(carl.finishedWithSuccess(), qPrintable(carl.output() + carl.messages()));
     QVERIFY2(dana.finishedWithSuccess(), qPrintable(dana.output() + dana.messages()));
 
@@ -294,7 +295,7 @@ void TestLibreMeetingInvitations::invitationsReachTheParties() {
     QCOMPARE(read.value("organizer").toString(), u"sip:alice@127.0.0.1"_s);
     QCOMPARE(read.value("organizerName").toString(), u"Alice Agent"_s);
     QCOMPARE(read.value("attendees").toArray().size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), qPrintable(factory.lastMessages()), 30000);
 }
 
 void TestLibreMeetingInvitations::receivedInvitations_data() {
@@ -348,7 +349,7 @@ void TestLibreMeetingInvitations::receivedInvitations() {
     QVERIFY2(sender.start(folder(u"sender"_s), scenario(u"invitation"_s, challengedMessage(1, body, code, type)),
                           m_world->kamailioUdpAddress()),
              qPrintable(sender.error()));
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sender.isRunning()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !sender.isRunning()), qPrintable(sender.lastMessages()), 30000);
     QVERIFY2(sender.finishedWithSuccess(), qPrintable(sender.output() + sender.messages()));
     for (int i = 0; i < 5; ++i)
         m_core->iterate();

@@ -372,7 +372,7 @@ void TestLibrePeerAnswers::cancelCrossingOurAnswer() {
     QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), qPrintable(sipp.output()), 30000);
     QCOMPARE(m_journal->incoming->accept(), 0);
     // sipp ends at the 200 to its BYE, or at the first answer it did not expect.
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), qPrintable(sipp.lastMessages()), 60000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 60000);
     QVERIFY(m_journal->seen(Call::State::StreamsRunning));
@@ -392,7 +392,7 @@ void TestLibrePeerAnswers::optionsFromHttpUri() {
     const QString folder = m_folder.path() + u"/options-"_s + transport;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, httpFromOptionsScenario(), address, sippTransport(transport)), qPrintable(sipp.error()));
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), qPrintable(sipp.lastMessages()), 60000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +12,19 @@ namespace OutcomeQueueFormat {
 namespace {
 QString textOf(const QJsonObject &entry, const QString &key) {
     return entry.value(key).toString();
+}
+
+// QString::fromUtf8 drops a leading byte-order mark; the file keeps every byte of a body.
+QString textOfBytes(const QByteArray &utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(utf8);
+}
+
+// Qt's JSON writer puts U+FEFF into a string as it is, and its reader drops that character at
+// the start of a string without escapes; written as an escape it reads back. Outside its
+// strings a JSON text is ASCII, so every such sequence lies in a string.
+QByteArray withByteOrderMarksEscaped(QByteArray json) {
+    return json.replace("\xEF\xBB\xBF", "\\ufeff");
 }
 
 // The form earlier versions wrote: {"items":[{"callId","outcome":{...},"key"}]}.
@@ -36,15 +50,15 @@ QByteArray encode(const QList<OutcomeQueue::Item> &items) {
     QJsonArray array;
     for (const OutcomeQueue::Item &item : items) {
         QJsonObject entry{{u"callId"_s, item.callId},
-                          {u"body"_s, QString::fromUtf8(item.body)},
-                          {u"key"_s, QString::fromUtf8(item.key)},
+                          {u"body"_s, textOfBytes(item.body)},
+                          {u"key"_s, textOfBytes(item.key)},
                           {u"attempts"_s, item.attempts},
                           {u"created"_s, QString::number(item.created)}};
         if (!item.owner.isEmpty())
             entry.insert(u"owner"_s, item.owner);
         array.append(entry);
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return withByteOrderMarksEscaped(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 Decoded decode(const QByteArray &content, qint64 now) {

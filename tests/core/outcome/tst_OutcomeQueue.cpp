@@ -253,6 +253,37 @@ private slots:
         QCOMPARE(m_platform.requests().size(), 0);
     }
 
+    // What the file holds is what is sent after the next start, byte for byte, whatever the
+    // body's text.
+    void bodyKeptAcrossStarts_data() {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("notes in several scripts")
+            << QJsonDocument(QJsonObject{{u"outcomeId"_s, u"sale"_s}, {u"notes"_s, u"Grüße aus 東京 🙂"_s}})
+                   .toJson(QJsonDocument::Compact);
+        QTest::newRow("starting with a byte-order mark") << QByteArray("\xEF\xBB\xBF{\"outcomeId\":\"sale\"}");
+        QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF");
+    }
+    void bodyKeptAcrossStarts() {
+        QFETCH(QByteArray, saved);
+        m_token.clear();
+        auto client = sender();
+        QByteArray key;
+        {
+            OutcomeQueue queue(client.get(), queueFile(), options(600000));
+            key = queue.enqueue(u"call-text"_s, saved);
+            QVERIFY(!key.isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(attemptsInFile(), 1, 20000);
+        }
+        OutcomeQueue restarted(client.get(), queueFile(), options(600000));
+        QCOMPARE(restarted.pendingCount(), 1);
+        QCOMPARE(restarted.items().at(0).body, saved);
+        QCOMPARE(restarted.items().at(0).key, key);
+        m_token = m_platform.sessionTokenFor(u"agent1"_s);
+        restarted.flush();
+        QTRY_VERIFY_WITH_TIMEOUT(!posts(u"call-text"_s).isEmpty(), 20000);
+        QCOMPARE(posts(u"call-text"_s).last().body, saved);
+    }
+
     // A full queue refuses the new outcome instead of evicting an acknowledged one.
     void fullQueueRefuses() {
         m_token.clear();

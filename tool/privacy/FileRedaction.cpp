@@ -297,13 +297,14 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // its separator at the end of the line: that key's value stands on the next line
     // ("Authorization: x password:\ny", "Authorization:\n x password:\ny"), where its own rule
     // finds it.
+    static const QString beforeKeyAtLineEnd =
+        u"(?:(?!"_s + CredentialKeyWithSeparator + uR"re([ \t]*\r?\n)[^\n\r])*)re"_s;
     static const LazyExpression authHeader =
         compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
                     + uR"re((\")(?:\\(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator + uR"re().|(?!)re"_s
                     + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
-                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|(?:(?!)re"_s + CredentialKeyWithSeparator
-                    + uR"re([ \t]*\r?\n)[^\n\r])*(?:\r?\n[ \t]+(?:(?!)re"_s + CredentialKeyWithSeparator
-                    + uR"re([ \t]*\r?\n)[^\n\r])*)*))re"_s,
+                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|)re"_s + beforeKeyAtLineEnd + uR"re((?:\r?\n[ \t]+)re"_s
+                    + beforeKeyAtLineEnd + u")*)"_s,
                 CI | ML);
     // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave

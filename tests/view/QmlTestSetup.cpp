@@ -8,10 +8,30 @@
 #include "app/App.h"
 #include "core/setting/SettingsCore.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/SceneFrames.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+// Image, AnimatedImage and BorderImage hold their pictures in the cache until they go: those
+// shown under the item, and those of the objects it holds (a closed popup's items are off the
+// window's tree).
+void releasePictures(QQuickItem *item) {
+    QList<QQuickItem *> items = item->findChildren<QQuickItem *>();
+    items.append(item);
+    for (QQuickItem *image : std::as_const(items))
+        if (image->inherits("QQuickImageBase"))
+            image->setProperty("source", QUrl());
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        releasePictures(child);
+}
+} // namespace
 
 void QmlTestSetup::applicationAvailable() {
     App::initCppInterfaces();
@@ -31,6 +51,18 @@ void QmlTestSetup::cleanupTestCase() {
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
     engine->addImportPath(u"qrc:/qt/qml"_qs);
+    // Qt Quick Test closes the file's windows once its tests are done, which the engine's quit
+    // tells. A picture still in Qt Quick's pixmap cache then would keep the texture the software
+    // scene graph made for it: the images let their pictures go and the cache drops them while
+    // the windows still draw.
+    connect(engine, &QQmlEngine::quit, this, [] {
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (auto *quickWindow = qobject_cast<QQuickWindow *>(window)) {
+                releasePictures(quickWindow->contentItem());
+                if (quickWindow->isExposed())
+                    SceneFrames::dropCachedPictures(quickWindow);
+            }
+    });
     App::initQmlEngine(engine);
     // Where the tests write their renders, and where the reference pictures are kept.
     const QString renders = qEnvironmentVariable("RURU_RENDER_DIR", QDir::tempPath() + u"/renders"_qs);

@@ -212,7 +212,7 @@ private slots:
         waitSdkIdle();
 #ifdef RURU_REAL_ENGINE
         if (QTest::currentTestFailed())
-            qWarning().noquote() << m_world.kamailio().received().join(u'\n');
+            qWarning().noquote() << m_world.kamailio().report();
 #endif
     }
 

@@ -149,6 +149,15 @@ QString KamailioServer::output() {
     return m_output;
 }
 
+QString KamailioServer::report() {
+    const QString requests = received().join(u'\n');
+    const QString state = m_process.state() != QProcess::NotRunning ? u"still runs"_s
+                          : m_process.exitStatus() == QProcess::CrashExit
+                              ? u"ended by a signal"_s
+                              : u"ended with exit code %1"_s.arg(m_process.exitCode());
+    return requests + u"\nkamailio "_s + state + u"; the end of its output:\n"_s + output().right(3000);
+}
+
 QStringList KamailioServer::received() {
     // A request retransmitted over UDP (a slow answer on a busy machine) logs the same line
     // again: the Call-ID and CSeq make each request's line its own, so it is listed once.

@@ -45,6 +45,9 @@ public:
     QString error() const { return m_error; }
     // Its output so far.
     QString output();
+    // For a failed test's warning: the requests received, whether kamailio still runs or how it
+    // ended, and the end of its output (its own warnings and errors).
+    QString report();
     // The requests kamailio received so far, in order, each once: "IN method transport
     // request-URI Call-ID CSeq".
     QStringList received();

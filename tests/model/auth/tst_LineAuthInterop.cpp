@@ -91,7 +91,7 @@ private slots:
         std::lock_guard lock(driver->mutex);
         if (QTest::currentTestFailed() || state != (registered ? tavrel::RegistrationState::Ok
                                                                : tavrel::RegistrationState::Failed))
-            qWarning().noquote() << driver->log << m_kamailio->received().join(u'\n');
+            qWarning().noquote() << driver->log << m_kamailio->report();
         QCOMPARE(state, registered ? tavrel::RegistrationState::Ok : tavrel::RegistrationState::Failed);
 
         // Every nonce kamailio sent, as the engine traced its answers.

@@ -45,7 +45,7 @@ private slots:
         }
         m_core.reset();
         if (QTest::currentTestFailed() && m_kamailio)
-            qWarning().noquote() << m_kamailio->received().join(u'\n');
+            qWarning().noquote() << m_kamailio->report();
         m_kamailio.reset();
         EdgeTlsPinning::clearExpectedPeer();
         EdgeTlsPinning::resetRejection();

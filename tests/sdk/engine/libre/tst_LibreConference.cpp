@@ -253,7 +253,7 @@ void TestLibreConference::cleanup() {
     if (m_journal)
         m_journal->stop(m_core);
     if (QTest::currentTestFailed() && m_world)
-        qWarning().noquote() << m_world->kamailio().received().join(u'\n');
+        qWarning().noquote() << m_world->kamailio().report();
     m_world.reset();
 }
 

@@ -193,7 +193,7 @@ void TestLibreEngine::cleanup() {
     TlsCertificateCheck::install({});
     m_journal->stop(m_core);
     if (QTest::currentTestFailed() && m_kamailio)
-        qWarning().noquote() << m_kamailio->received().join(u'\n');
+        qWarning().noquote() << m_kamailio->report();
     m_kamailio.reset();
 }
 

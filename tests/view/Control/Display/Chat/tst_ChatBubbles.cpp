@@ -520,16 +520,29 @@ private slots:
             }
         }
         QGuiApplication::clipboard()->clear();
+        // Where the click went and what the button was then: a loaded run once saw no menu open
+        // after the options button's click.
+        QString clicked;
         if (fromOptionsButton) {
             QQuickItem *options = nullptr;
             QTRY_VERIFY((options = find(bubble, u"chatMessageOptionsButton"_s)));
+            const QQuickItem *loader = find(bubble, u"chatMessageActionsLoader"_s);
+            const QRectF rect = options->mapRectToScene(QRectF(0, 0, options->width(), options->height()));
+            clicked = u"the options button at (%1, %2) %3 by %4, enabled %5, opacity %6, its loader's status %7, "
+                      "the bubble's actions shown %8"_s
+                          .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                          .arg(options->isEnabled()).arg(options->opacity())
+                          .arg(loader ? loader->property("status").toInt() : -1)
+                          .arg(bubble->property("actionsShown").toBool());
             click(options);
         } else {
+            clicked = u"the text with the right button"_s;
             click(text, Qt::RightButton);
         }
         QObject *menu = nullptr;
         QTRY_VERIFY((menu = bubble->property("optionsMenu").value<QObject *>()));
-        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY2(menu->property("opened").toBool(),
+                     qPrintable(u"clicked %1; the menu visible %2"_s.arg(clicked).arg(menu->property("visible").toBool())));
         QQuickItem *copy = find(menu->property("contentItem").value<QQuickItem *>(), u"chatMessageCopy"_s);
         QVERIFY(copy);
         QCOMPARE(copy->property("text").toString(), entry);

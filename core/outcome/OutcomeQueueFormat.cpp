@@ -1,9 +1,10 @@
 #include "OutcomeQueueFormat.h"
 
+#include "tool/text/Utf8Text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -12,12 +13,6 @@ namespace OutcomeQueueFormat {
 namespace {
 QString textOf(const QJsonObject &entry, const QString &key) {
     return entry.value(key).toString();
-}
-
-// QString::fromUtf8 drops a leading byte-order mark; the file keeps every byte of a body.
-QString textOfBytes(const QByteArray &utf8) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder(utf8);
 }
 
 // Qt's JSON writer puts U+FEFF into a string as it is, and its reader drops that character at
@@ -50,8 +45,8 @@ QByteArray encode(const QList<OutcomeQueue::Item> &items) {
     QJsonArray array;
     for (const OutcomeQueue::Item &item : items) {
         QJsonObject entry{{u"callId"_s, item.callId},
-                          {u"body"_s, textOfBytes(item.body)},
-                          {u"key"_s, textOfBytes(item.key)},
+                          {u"body"_s, utf8TextKeepingEveryCharacter(item.body)},
+                          {u"key"_s, utf8TextKeepingEveryCharacter(item.key)},
                           {u"attempts"_s, item.attempts},
                           {u"created"_s, QString::number(item.created)}};
         if (!item.owner.isEmpty())

@@ -3,7 +3,7 @@
 #include "LineSecrets.h"
 #include "SecureKeyStore.h"
 
-#include <QStringDecoder>
+#include "tool/text/Utf8Text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,23 +15,16 @@ constexpr int ServesPerCall = 2;
 QString realmPrefix(const QString &lineKey) {
     return lineKey + u'\n';
 }
-
-// The secret as it was typed: a leading U+FEFF is a character of the password, not a byte
-// order mark to drop (QString::fromUtf8 drops it, and a password of that one character read
-// back empty). Stateless, so that a sequence cut off at the end reads as a replacement
-// character, not as the start of more input that never comes (nothing, for a record of one).
-QString secretText(const QByteArray &utf8) {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    return decoder.decode(utf8);
-}
 } // namespace
 
+// The secret as it was typed: a leading U+FEFF is a character of the password, not a byte
+// order mark to drop (a password of that one character read back empty), and a sequence cut
+// off at the end is a replacement character, not nothing.
 LineSecretBroker::Answer LineSecretBroker::parse(const QByteArray &record) {
     if (record.startsWith("pw:") && record.size() > 3)
-        return {Kind::Password, secretText(record.mid(3))};
+        return {Kind::Password, utf8TextKeepingEveryCharacter(record.mid(3))};
     if (record.startsWith("ha1:") && record.size() > 4)
-        return {Kind::Ha1, secretText(record.mid(4))};
+        return {Kind::Ha1, utf8TextKeepingEveryCharacter(record.mid(4))};
     return {};
 }
 

@@ -18,18 +18,19 @@
 #include <QQuickWindow>
 
 namespace {
-// Image, AnimatedImage and BorderImage hold their pictures in the cache until they go: those
-// shown under the item, and those of the objects it holds (a closed popup's items are off the
-// window's tree).
-void releasePictures(QQuickItem *item) {
-    QList<QQuickItem *> items = item->findChildren<QQuickItem *>();
-    items.append(item);
-    for (QQuickItem *image : std::as_const(items))
-        if (image->inherits("QQuickImageBase"))
-            image->setProperty("source", QUrl());
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        releasePictures(child);
+// Image, AnimatedImage and BorderImage hold their pictures in the cache until they go: each
+// item shown in the window, and each one it holds (a closed popup's items are off the tree of
+// shown items).
+void releasePictures(QQuickWindow *window) {
+    QList<QQuickItem *> items = window->findChildren<QQuickItem *>();
+    for (QList<QQuickItem *> shown{window->contentItem()}; !shown.isEmpty();) {
+        QQuickItem *item = shown.takeLast();
+        items.append(item);
+        shown.append(item->childItems());
+    }
+    for (QQuickItem *item : std::as_const(items))
+        if (item->inherits("QQuickImageBase"))
+            item->setProperty("source", QUrl());
 }
 } // namespace
 
@@ -58,7 +59,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
     connect(engine, &QQmlEngine::quit, this, [] {
         for (QWindow *window : QGuiApplication::topLevelWindows())
             if (auto *quickWindow = qobject_cast<QQuickWindow *>(window)) {
-                releasePictures(quickWindow->contentItem());
+                releasePictures(quickWindow);
                 if (quickWindow->isExposed())
                     SceneFrames::dropCachedPictures(quickWindow);
             }

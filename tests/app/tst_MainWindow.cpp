@@ -633,9 +633,19 @@ private slots:
             RoleForTests::roleClient()->endSession();
             QVERIFY(RoleForTests::showRole(u"team_lead"_s));
             proofs.clear();
+            const int registersBefore = registers("dee");
             if (clicksReach(clicks, page) || proofs.isEmpty() || attempt == 3)
                 break;
-            qInfo().noquote() << "the program proved the line's role again during the clicks; once more";
+            // No registration is due here, so a proof during the clicks is unexpected: whether
+            // the line registered meanwhile tells where it came from.
+            const bool registered = inSdk([&] {
+                const auto lines = m_core->getAccountList();
+                return !lines.empty() && lines.front()->getState() == tavrel::RegistrationState::Ok;
+            });
+            qWarning().noquote() << u"the program proved the line's role again during the clicks (the line sent %1 "
+                                    "REGISTER meanwhile and is %2); once more"_s
+                                        .arg(registers("dee") - registersBefore)
+                                        .arg(registered ? u"registered"_s : u"not registered"_s);
             closeMenus();
         }
         QTRY_COMPARE(innerPage(), page);

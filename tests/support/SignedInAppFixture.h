@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +53,16 @@ protected:
     int invites(const QString &user) {
         auto p = party(user);
         return inSdk([&] { return int(p->invites().size()); });
+    }
+    // Each of them by dialog and sequence number: two calls, or one call offered again.
+    QString invitesSeen(const QString &user) {
+        auto p = party(user);
+        return inSdk([&] {
+            QStringList seen;
+            for (const auto &invite : p->invites())
+                seen << QString::fromStdString(invite.callId()) + QStringLiteral(" CSeq ") + QString::number(invite.cseqNumber());
+            return seen.join(QStringLiteral("; "));
+        });
     }
 
     // A contact of the application's list, as an earlier session left it: "Given Family" names,

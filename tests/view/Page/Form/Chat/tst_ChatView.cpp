@@ -434,9 +434,10 @@ private slots:
         // Outside calling hours where the number is: the user is asked, and says yes.
         if (openConfirmation(mainWindow()))
             answerConfirmation(mainWindow(), true);
-        QTRY_COMPARE_WITH_TIMEOUT(invites(allowed), 1, kWait);
+        // Each INVITE named on failure: a second call placed, or the one call offered again.
+        QTRY_VERIFY2_WITH_TIMEOUT(invites(allowed) == 1, qPrintable(u"INVITEs: "_s + invitesSeen(allowed)), kWait);
         QTest::qWait(500);
-        QCOMPARE(invites(allowed), 1);
+        QVERIFY2(invites(allowed) == 1, qPrintable(u"INVITEs: "_s + invitesSeen(allowed)));
         endAll();
         // The details' call, as the header's. The call's end brings its entry's details back in
         // the calls tab: the conversation is opened again.

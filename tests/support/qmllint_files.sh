@@ -3,9 +3,10 @@
 # (this build's QML module and resources, the settings of .qmllint.ini): the run fails on any
 # file with a finding at warning level or above. Qt 6.4's qmllint crashed on some documents when
 # handed all of them in one process, and now and then crashes on a loaded machine on a document
-# it lints clean the next time: a file it crashes on is linted once more, and one it crashes on
-# twice is counted apart, as not linted, and fails the run as well: a crash is no pass. QMLLINT
-# names another linter (the self-test's).
+# it lints clean the next time (a fault in its analysis passes: a few runs in a hundred on one of
+# our documents, under load). A file it crashes on is linted again, up to five times in all, and
+# one it crashes on every time is counted apart, as not linted, and fails the run as well: a
+# crash is no pass. QMLLINT names another linter (the self-test's).
 # Usage: qmllint_files.sh BUILD_DIR FOLDER_OR_FILE...
 build=${1:?build folder}
 shift
@@ -22,13 +23,14 @@ clean=0 findings=0 crashed=0
 while IFS= read -r file; do
     set --
     while IFS= read -r argument; do set -- "$@" "$argument"; done <"$work/resources"
-    "$linter" --bare -I "$build/qml" -I "$qtqml" "$@" "$file" >"$work/out" 2>&1
-    status=$?
-    if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
-        echo "linter crashed (signal $((status - 128))), linting once more: $file"
+    tries=0
+    while :; do
         "$linter" --bare -I "$build/qml" -I "$qtqml" "$@" "$file" >"$work/out" 2>&1
         status=$?
-    fi
+        tries=$((tries + 1))
+        if [ "$status" -le 128 ] || [ "$status" -ge 160 ] || [ "$tries" -ge 5 ]; then break; fi
+        echo "linter crashed (signal $((status - 128))), linting again: $file"
+    done
     if [ "$status" -eq 0 ]; then
         clean=$((clean + 1))
     elif [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then

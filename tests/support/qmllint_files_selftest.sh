@@ -1,6 +1,6 @@
 #!/bin/sh
 # The QML lint check against small folders: a clean document passes, a document with a finding
-# fails, a linter that crashes once lints the file again, and one that crashes every time is
+# fails, a linter that crashes now and then lints the file again, and one that crashes every time is
 # counted apart and fails too.
 # Usage: qmllint_files_selftest.sh CHECK_SCRIPT BUILD_DIR
 check=${1:?check script}
@@ -24,9 +24,11 @@ case_() {
 }
 printf '#!/bin/sh\nkill -SEGV $$\n' >"$work/crashing-linter"
 chmod +x "$work/crashing-linter"
-printf '#!/bin/sh\n[ -e "%s/crashed" ] || { : >"%s/crashed"; kill -SEGV $$; }\nexec /usr/lib/qt6/bin/qmllint "$@"\n' \
-    "$work" "$work" >"$work/once-crashing-linter"
-chmod +x "$work/once-crashing-linter"
+# Crashes on its first four runs, then lints (its $... expand when it runs).
+# shellcheck disable=SC2016
+printf '#!/bin/sh\necho >>"%s/crashes"\n[ "$(wc -l <"%s/crashes")" -gt 4 ] || kill -SEGV $$\nexec /usr/lib/qt6/bin/qmllint "$@"\n' \
+    "$work" "$work" >"$work/sometimes-crashing-linter"
+chmod +x "$work/sometimes-crashing-linter"
 case_ clean pass '1 linted clean, 0 with findings, 0 crashed' 'import QtQuick
 Item { width: 10 }'
 case_ with_statement fail '0 linted clean, 1 with findings' 'import QtQuick
@@ -35,6 +37,6 @@ case_ unresolved_alias fail 'Cannot resolve alias' 'import QtQuick
 Item { id: root; property alias gone: root.nothingHere }'
 case_ linter_crash fail '0 linted clean, 0 with findings, 1 crashed' 'import QtQuick
 Item {}' "$work/crashing-linter"
-case_ linter_crash_once pass '1 linted clean, 0 with findings, 0 crashed' 'import QtQuick
-Item { width: 10 }' "$work/once-crashing-linter"
+case_ linter_crashes_four_times pass '1 linted clean, 0 with findings, 0 crashed' 'import QtQuick
+Item { width: 10 }' "$work/sometimes-crashing-linter"
 [ "$failures" -eq 0 ]

@@ -34,8 +34,7 @@ void DialLatch::setCalls(CallList *calls) {
     m_callConnections.clear();
     m_calls = calls;
     if (calls) {
-        m_callConnections << connect(calls, &CallList::haveCallChanged, this, &DialLatch::onCurrentCallChanged)
-                          << connect(calls, &CallList::currentCallChanged, this, &DialLatch::onCurrentCallChanged)
+        m_callConnections << connect(calls, &CallList::callEnded, this, &DialLatch::onCallEnded)
                           << connect(calls, &CallList::callCreateFailed, this, &DialLatch::releaseFailed);
     }
     emit callsChanged();
@@ -65,11 +64,6 @@ void DialLatch::releaseFailed(const QString &target) {
         release();
 }
 
-void DialLatch::releaseIfCalling(const QString &remoteAddress) {
-    if (holds(remoteAddress))
-        release();
-}
-
 void DialLatch::followText(const QString &text) {
     if (!m_target.isEmpty() && keyFor(text) != m_target)
         release();
@@ -87,9 +81,10 @@ void DialLatch::setTarget(const QString &target) {
     emit targetChanged();
 }
 
-void DialLatch::onCurrentCallChanged() {
+void DialLatch::onCallEnded(const QString &callId) {
     if (m_target.isEmpty() || !m_calls)
         return;
-    if (const auto call = m_calls->getCurrentCallCore())
-        releaseIfCalling(call->getRemoteAddress());
+    // The list still has the row when it reports the end.
+    if (const auto call = m_calls->findCallByCallId(callId); call && holds(call->getRemoteAddress()))
+        release();
 }

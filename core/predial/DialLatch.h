@@ -1,4 +1,4 @@
-// Holds back a second request to dial the same target until the first is seen to succeed or fail; GUI thread.
+// Holds back a second request to dial the same target while the first is in flight; GUI thread.
 #pragma once
 
 #include "core/call/CallList.h"
@@ -9,10 +9,12 @@
 #include <QTimer>
 
 // Keyed by the target's dial number, else by the trimmed target (a SIP address), so that two
-// forms of one number hold one latch. It is freed by the first of: the call list's current call
-// reaching that key, the list reporting that a request for it failed (or a failure without a
-// target), release(), a text that no longer dials the key (followText), or timeoutMs after it
-// was taken. Other call events (an incoming call, another call ending) leave it in place.
+// forms of one number hold one latch. It is freed by the first of: the call list reporting that
+// a request for it failed (or a failure without a target), a call to that key ending, release(),
+// a text that no longer dials the key (followText), or timeoutMs after it was taken. The call
+// showing does not free it: the button that placed it may still be there and take a second
+// press of the same double click. Other call events (an incoming call, another call ending)
+// leave it in place.
 class DialLatch : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString target READ target NOTIFY targetChanged)
@@ -32,7 +34,7 @@ public:
     int timeoutMs() const { return m_timer.interval(); }
     void setTimeoutMs(int timeoutMs);
     CallList *calls() const { return m_calls; }
-    // The list whose current call and failures free the latch; null follows nothing.
+    // The list whose failures and ended calls free the latch; null follows nothing.
     void setCalls(CallList *calls);
 
     // Whether a request for this target is held back now.
@@ -44,8 +46,6 @@ public:
     // A request for the target could not be placed: frees a latch of the same key; a failure
     // without a target frees any latch.
     Q_INVOKABLE void releaseFailed(const QString &target);
-    // A call to that remote address is now current: frees a latch of the same key.
-    Q_INVOKABLE void releaseIfCalling(const QString &remoteAddress);
     // The text that would be dialled now: frees a latch of another key.
     Q_INVOKABLE void followText(const QString &text);
 
@@ -56,7 +56,7 @@ signals:
 
 private:
     void setTarget(const QString &target);
-    void onCurrentCallChanged();
+    void onCallEnded(const QString &callId);
 
     QString m_target;
     QTimer m_timer;

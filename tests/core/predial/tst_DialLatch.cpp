@@ -1,5 +1,10 @@
+#include "app/App.h"
+#include "core/call/CallCore.h"
 #include "core/call/CallList.h"
 #include "core/predial/DialLatch.h"
+#include "tests/support/CoreModelFixture.h"
+
+#include "sdk/TestControl.h"
 
 #include <QtTest>
 
@@ -7,8 +12,21 @@ using namespace Qt::StringLiterals;
 
 // The latch every manual dial takes: one key per number whatever its form, freed by the events
 // that answer that key and by no other.
-class TestDialLatch : public QObject {
+class TestDialLatch : public QObject, private CoreModelFixture {
     Q_OBJECT
+
+    void partyAnswers(const std::string &user, bool answers) {
+        inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, user, "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = answers ? tavrel::SimulatedCallParty::OnInvite::Answer
+                                      : tavrel::SimulatedCallParty::OnInvite::Ring;
+            party->setScript(script);
+        });
+    }
+    void dial(const std::string &user) {
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false)); });
+    }
 
 private slots:
     void keyFor_data() {
@@ -40,10 +58,6 @@ private slots:
         QTest::newRow("failure of another form of it") << u"5551234"_s << u"failed"_s << u"sip:5551234@x.org"_s << false;
         QTest::newRow("failure without target") << u"5551234"_s << u"failed"_s << QString() << false;
         QTest::newRow("failure of another number") << u"5551234"_s << u"failed"_s << u"5559999"_s << true;
-        QTest::newRow("call to that number") << u"5551234"_s << u"calling"_s << u"sip:5551234@example.org"_s << false;
-        QTest::newRow("call with a country prefix added") << u"5551234"_s << u"calling"_s << u"sip:+15551234@example.org"_s << true;
-        QTest::newRow("incoming call of another party") << u"5551234"_s << u"calling"_s << u"sip:carol@example.org"_s << true;
-        QTest::newRow("call to the latched sip address") << u"sip:bob@example.org"_s << u"calling"_s << u"sip:bob@example.org"_s << false;
         QTest::newRow("text still dials it") << u"5551234"_s << u"text"_s << u"tel:5551234"_s << true;
         QTest::newRow("text edited to another number") << u"5551234"_s << u"text"_s << u"555123"_s << false;
         QTest::newRow("text emptied") << u"5551234"_s << u"text"_s << QString() << false;
@@ -62,8 +76,6 @@ private slots:
             QVERIFY(!latch.take(argument));
         else if (event == u"failed")
             latch.releaseFailed(argument);
-        else if (event == u"calling")
-            latch.releaseIfCalling(argument);
         else if (event == u"text")
             latch.followText(argument);
         QCOMPARE(latch.holds(taken), held);
@@ -130,7 +142,50 @@ private slots:
         delete list;
         QVERIFY(!latch.calls());
     }
+
+    // Over real calls: the call the latch was taken for showing (ringing and current) leaves it
+    // held, so that the second press of a double click dials nothing; that call ending frees it
+    // at once, for a redial; another call ending does not.
+    void followsCalls() {
+        QVERIFY(startCoreModel(u"rurudiallatch"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                               "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n"));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        const auto list = CallList::create();
+        App::getInstance()->setCallList(list);
+        DialLatch latch;
+        latch.setTimeoutMs(600000); // only the calls free it here, however slow the machine
+        latch.setCalls(list.data());
+        const QString bob = u"sip:bob@example.com"_s;
+
+        partyAnswers("carol", true);
+        dial("carol");
+        QTRY_VERIFY(list->getCurrentCallCore() &&
+                    list->getCurrentCallCore()->getState() == TavrelEnums::CallState::StreamsRunning);
+        QVERIFY(latch.take(bob));
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(list->rowCount(), 0);
+        QCOMPARE(latch.target(), bob);
+
+        partyAnswers("bob", false);
+        dial("bob");
+        QTRY_VERIFY(list->getCurrentCallCore() && list->getCurrentCallCore()->getRemoteAddress() == bob);
+        QTRY_COMPARE(list->getCurrentCallCore()->getState(), TavrelEnums::CallState::OutgoingRinging);
+        QCOMPARE(latch.target(), bob);
+        QVERIFY(latch.holds(u" sip:bob@example.com"_s));
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_VERIFY(latch.target().isEmpty());
+
+        QTRY_COMPARE(list->rowCount(), 0);
+        latch.setCalls(nullptr);
+        App::getInstance()->setCallList(nullptr);
+        stopCoreModel();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestDialLatch)
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestDialLatch test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_DialLatch.moc"

@@ -6,8 +6,10 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The multi-line input: a text edit with a placeholder, a background layer and hover tracking
 // for the pointer shape. In rich display mode (chosen at completion) the edit draws nothing and a
-// formatted copy of the text is shown over it, whose links place a call (sip...) or open on the
-// desktop. The formatting is asked for every text and arrives later; only the latest counts.
+// formatted copy of the text is shown over it, whose links are followed as a peer's are (a text
+// such as a meeting's description is someone else's): sip:, sips: and tel: dial through the
+// window's guarded dispatch, web and mail links open on the desktop, any other does nothing. The
+// formatting is asked for every text and arrives later; only the latest counts.
 TextEdit {
     id: root
 
@@ -24,6 +26,8 @@ TextEdit {
     property string richFormatText: encodeTextObj && typeof encodeTextObj.value === "string" && encodeTextObj.value !== ""
                                     ? encodeTextObj.value : ""
     property color textAreaColor
+    // Made at the first link followed: most texts have none.
+    property PeerLinkDispatch linkDispatch: null
 
     topPadding: Utils.getSizeWithScreenRatio(5)
     bottomPadding: Utils.getSizeWithScreenRatio(5)
@@ -83,10 +87,17 @@ TextEdit {
         visible: root.displayAsRichText && root.richFormatText !== ""
         onHoveredLinkChanged: root.hovered = root.displayAsRichText && hoveredLink !== ""
         onLinkActivated: link => {
-                             if (link.startsWith("sip"))
-                                 UtilsCpp.createCall(link)
-                             else
-                                 Qt.openUrlExternally(link)
+                             if (!root.linkDispatch)
+                                 root.linkDispatch = linkDispatchComponent.createObject(root)
+                             root.linkDispatch.activate(link)
                          }
+    }
+
+    Component {
+        id: linkDispatchComponent
+
+        PeerLinkDispatch {
+            dialDispatch: root.Window.window && root.Window.window.dialDispatch ? root.Window.window.dialDispatch : null
+        }
     }
 }

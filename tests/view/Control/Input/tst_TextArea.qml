@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Tavrel
 import "../Finder.js" as Finder
@@ -48,6 +49,31 @@ TestCase {
         width: 10
         height: 10
         activeFocusOnTab: true
+    }
+
+    // A window as the application's: its dispatch asks the gate before any dial. Without a gate
+    // here, the dispatch refuses every number it is asked.
+    Component {
+        id: windowWithDispatch
+        Window {
+            readonly property alias dialDispatch: dispatch
+            width: 400
+            height: 200
+            visible: true
+            DialDispatch {
+                id: dispatch
+            }
+            TextArea {
+                objectName: "area"
+                width: 300
+                height: 100
+                displayAsRichText: true
+            }
+        }
+    }
+    Component {
+        id: spy
+        SignalSpy {}
     }
 
     function make(props) {
@@ -161,6 +187,29 @@ TestCase {
         tryCompare(overlay, "hoveredLink", "")
         verify(!control.hovered, "plain text shows the arrow although the pointer is over the area")
         compare(Finder.findObject(control, "mouseArea").cursorShape, Qt.ArrowCursor)
+    }
+
+    // The text is someone else's: a dial link is asked of the window's dispatch, which asks the
+    // gate, and never dials around it; a scheme that only starts like one, or any other, does
+    // nothing.
+    function test_linksGoThroughTheWindowsDispatch_data() {
+        return [
+            { tag: "sip", link: "sip:+15551234@example.org", asked: 1 },
+            { tag: "tel", link: "tel:+15551234", asked: 1 },
+            { tag: "sipx", link: "sipx:+15551234@example.org", asked: 0 },
+            { tag: "javascript", link: "javascript:void(0)", asked: 0 }
+        ]
+    }
+    function test_linksGoThroughTheWindowsDispatch(data) {
+        var window = createTemporaryObject(windowWithDispatch, root)
+        verify(window)
+        var control = Finder.findObject(window.contentItem, "area")
+        verify(control)
+        var refused = createTemporaryObject(spy, root, { "target": window.dialDispatch, "signalName": "refused" })
+        Finder.findObject(control, "formattedText").linkActivated(data.link)
+        compare(refused.count, data.asked)
+        verify(control.linkDispatch)
+        compare(control.linkDispatch.dialDispatch, window.dialDispatch)
     }
 
     function test_hover() {

@@ -1,6 +1,6 @@
 // The main function of a test program that needs the application object: the keychain and the
-// single-instance name live on a private session bus of the program's own, and the application
-// object exists around the whole test run.
+// single-instance name live on a private session bus of the program's own, its files in home
+// and XDG folders of its own, and the application object exists around the whole test run.
 #pragma once
 
 #include "app/App.h"
@@ -9,6 +9,7 @@
 #include "core/voicemail/HttpVoicemailApi.h"
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ProgramFolders.h"
 #include "tool/network/PlatformHttpClient.h"
 
 #include <QtTest>
@@ -31,6 +32,9 @@ inline int pendingPlatformRequests(App &app) {
 
 template <typename Test>
 int runWithAppOnPrivateBus(int argc, char *argv[], bool withKeyring = true) {
+    ProgramFolders folders;
+    if (!folders.make())
+        return 1;
     PrivateSessionBus bus;
     if (!bus.start() || (withKeyring && !bus.startKeyring()))
         return 1;

@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 // The requests the application object's own platform clients (the line's details, its
 // statistics, its voicemail list) still have in flight.
 inline int pendingPlatformRequests(App &app) {
@@ -32,8 +34,9 @@ inline int pendingPlatformRequests(App &app) {
 
 template <typename Test>
 int runWithAppOnPrivateBus(int argc, char *argv[], bool withKeyring = true) {
-    ProgramFolders folders;
-    if (!folders.make())
+    // Unless the program made its own already, to put files there first.
+    std::optional<ProgramFolders> folders;
+    if (!ProgramFolders::made() && !folders.emplace().make())
         return 1;
     PrivateSessionBus bus;
     if (!bus.start() || (withKeyring && !bus.startKeyring()))

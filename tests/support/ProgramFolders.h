@@ -12,9 +12,18 @@
 // Made before the application object: the files it places by the environment (its data
 // folder, its caches, its settings) are this program's alone, never those of another program
 // of the same run, which shares the run's folders. The runtime folder stays the run's: its
-// sound server and session sockets live there. Removed with this object.
+// sound server and session sockets live there. Removed with this object. A program that puts
+// files there before the application object reads them makes its own first; the main of
+// AppOnPrivateBus.h then keeps them.
 class ProgramFolders {
 public:
+    ~ProgramFolders() {
+        if (s_made == this)
+            s_made = nullptr;
+    }
+    // Whether the program's folders are made (and this program's environment names them).
+    static bool made() { return s_made != nullptr; }
+
     // False, with a warning, when the folders could not be made.
     bool make() {
         if (!m_root.isValid()) {
@@ -37,8 +46,11 @@ public:
             }
             qputenv(place.variable, QFile::encodeName(path));
         }
+        s_made = this;
         return true;
     }
+
 private:
     QTemporaryDir m_root;
+    static inline const ProgramFolders *s_made = nullptr;
 };

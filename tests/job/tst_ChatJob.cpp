@@ -51,7 +51,8 @@ private slots:
         QVERIFY2(eventually([&] { return m_world.log(u"sim-requests.log"_s).contains(u"GET /api/phone/v1/me/line"_s); }, 120000),
                  qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
     }
-    void cleanupTestCase() { m_world.stop(); }
+    // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
+    void cleanupTestCase() { QVERIFY(m_world.stop()); }
     void cleanup() {
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << m_world.diagnostics();

@@ -313,6 +313,8 @@ InviteSession::Exchange InviteSession::exchangeOf(const SipMessage &request) {
         return Exchange::Update;
     if (method == "REFER")
         return Exchange::Refer;
+    if (method == "INFO")
+        return Exchange::Info;
     return Exchange::None;
 }
 

@@ -174,6 +174,11 @@ void Call::handleRequest(const SipMessage &request) {
         m_session->reply(request, 200); // with what we allow, accept and support
         return;
     }
+    if (request.method() == "REFER") {
+        // A transfer asked by the far end is not followed: refused with what we do take.
+        m_session->reply(request, 405);
+        return;
+    }
     m_session->reply(request, 501);
 }
 

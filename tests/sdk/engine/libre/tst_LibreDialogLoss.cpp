@@ -1,9 +1,11 @@
-// A call's dialog lost at the far end, against sipp on loopback: through kamailio over UDP, TCP
-// and TLS (kamailio relays to sipp over UDP, as sipp speaks no TLS here), and straight to sipp
-// over UDP and TCP where no answer at all must come (kamailio would answer 408 itself). A hold,
-// a digit sent as INFO or a transfer answered 481 or 408, or not answered, ends the call with a
-// BYE whose Reason names that code (RFC 3261 section 12.2.1.2, RFC 3326); a hold refused 488
-// keeps the call. sipp checks what arrives: a request or an answer it did not expect fails its
+// A call's dialog lost at the far end, and a transfer asked by the far end, against sipp on
+// loopback: through kamailio over UDP, TCP and TLS (kamailio relays to sipp over UDP, as sipp
+// speaks no TLS here), and straight to sipp over UDP and TCP where no answer at all must come
+// (kamailio would answer 408 itself). A hold, a digit sent as INFO or a transfer answered 481
+// or 408, or not answered, ends the call with a BYE whose Reason names that code (RFC 3261
+// section 12.2.1.2, RFC 3326); a hold refused 488 keeps the call. A REFER from the far end is
+// answered 405 with an Allow that, like our INVITE's, does not list REFER, within a call or
+// outside one. sipp checks what arrives: a request or an answer it did not expect fails its
 // scenario.
 #include "sdk/Account.h"
 #include "sdk/Factory.h"
@@ -49,14 +51,27 @@ QString statusLine(int code) {
     }
 }
 
-// The callee's first part: takes the INVITE, answers it and takes the ACK.
-QString answeredCall(bool proxied) {
+// The callee's first part: takes the INVITE (capturing what a request of its own in the dialog
+// needs: our Contact, From and To, and kamailio's Record-Route), answers it and takes the ACK.
+QString answeredCall(bool proxied, const QString &inviteChecks = {}, bool captures = false) {
     const QString media = u"m=audio [media_port] RTP/AVP 0\na=rtpmap:0 PCMU/8000\na=sendrecv"_s;
     QString ok = okWithDescription(loopbackDescription(u"sipp"_s, 1, media), /*makesDialog=*/true);
     if (proxied)
         // The dialog's requests go through kamailio: its Record-Route comes back in the 2xx.
         ok.replace(u"[last_CSeq:]\n"_s, u"[last_CSeq:]\n[last_Record-Route:]\n"_s);
-    return uR"(  <recv request="INVITE" crlf="true"/>
+    QString actions;
+    if (captures)
+        actions += uR"(      <ereg regexp="sip:[^&gt;]*" search_in="hdr" header="Contact:" check_it="true" assign_to="target"/>
+      <ereg regexp="&lt;.*" search_in="hdr" header="From:" check_it="true" assign_to="caller"/>
+      <ereg regexp="&lt;[^&gt;]*&gt;" search_in="hdr" header="To:" check_it="true" assign_to="callee"/>
+      <ereg regexp="&lt;.*" search_in="hdr" header="Record-Route:" check_it="true" assign_to="routes"/>
+)"_s;
+    // After the captures: a failed check ends the action list.
+    actions += inviteChecks;
+    return (actions.isEmpty() ? u"  <recv request=\"INVITE\" crlf=\"true\">\n"_s
+                              : u"  <recv request=\"INVITE\" crlf=\"true\">\n    <action>\n"_s + actions +
+                                    u"    </action>\n"_s) +
+           uR"(  </recv>
   <send retrans="500"><![CDATA[
 )"_s + ok + uR"(]]></send>
   <recv request="ACK"/>
@@ -89,6 +104,69 @@ QString lostDialogScenario(bool proxied, const QString &method, int code) {
     return scenario + echoed(u"200 OK"_s) + u"  <Reference variables=\"reason\"/>\n</scenario>\n"_s;
 }
 
+// The callee asks us, within the call, to call another party (a blind transfer, RFC 3515): it
+// wants 405 with an Allow without REFER, then hangs up when we do. Our INVITE's Allow must not
+// list REFER either.
+QString farEndReferScenario() {
+    const QString noRefer =
+        u"      <ereg regexp=\"INVITE\" search_in=\"hdr\" header=\"Allow:\" check_it=\"true\" assign_to=\"allow\"/>\n"
+        u"      <ereg regexp=\"REFER\" search_in=\"hdr\" header=\"Allow:\" check_it_inverse=\"true\" assign_to=\"refer\"/>\n"_s;
+    return u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"transfer asked by the callee\">\n"_s +
+           answeredCall(/*proxied=*/true, noRefer, /*captures=*/true) + uR"(  <pause milliseconds="200"/>
+  <send retrans="500"><![CDATA[
+REFER [$target] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+Route: [$routes]
+From: [$callee];tag=[pid]SIPpTag01[call_number]
+To: [$caller]
+Call-ID: [call_id]
+CSeq: 1 REFER
+Contact: <sip:sipp@[local_ip]:[local_port]>
+Max-Forwards: 70
+Refer-To: <sip:carol@127.0.0.1>
+Referred-By: <sip:sipp@[local_ip]:[local_port]>
+Content-Length: 0
+
+]]></send>
+  <recv response="405">
+    <action>
+)"_s + noRefer +
+           uR"(    </action>
+  </recv>
+  <recv request="BYE"/>
+)"_s + echoed(u"200 OK"_s) +
+           u"  <Reference variables=\"allow,refer\"/>\n</scenario>\n"_s;
+}
+
+// A REFER outside any dialog, through kamailio to our line: it wants 405 with an Allow without
+// REFER.
+QString referOutsideScenario(quint16 proxyPort) {
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="transfer asked outside a call">
+  <send retrans="500"><![CDATA[
+REFER sip:alice@127.0.0.1:)"_s + QString::number(proxyPort) + uR"( SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+To: <sip:alice@127.0.0.1>
+Call-ID: [call_id]
+CSeq: 1 REFER
+Contact: <sip:sipp@[local_ip]:[local_port]>
+Max-Forwards: 70
+Refer-To: <sip:carol@127.0.0.1>
+Content-Length: 0
+
+]]></send>
+  <recv response="405">
+    <action>
+      <ereg regexp="INVITE" search_in="hdr" header="Allow:" check_it="true" assign_to="allow"/>
+      <ereg regexp="REFER" search_in="hdr" header="Allow:" check_it_inverse="true" assign_to="refer"/>
+    </action>
+  </recv>
+  <Reference variables="allow,refer"/>
+</scenario>
+)"_s;
+}
+
 } // namespace
 
 class TestLibreDialogLoss : public QObject {
@@ -101,6 +179,10 @@ private slots:
     void cleanup();
     void requestInDialogLost_data();
     void requestInDialogLost();
+    void transferAskedByTheFarEnd_data();
+    void transferAskedByTheFarEnd();
+    void transferAskedOutsideACall_data();
+    void transferAskedOutsideACall();
 
 private:
     // A core with the line: through kamailio over the transport, or for a direct call one that
@@ -241,6 +323,61 @@ void TestLibreDialogLoss::requestInDialogLost() {
     QVERIFY2(iterateUntil([&] { return !sipp.isRunning(); }, 30000), qPrintable(sipp.lastMessages()));
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.lastMessages()));
     QVERIFY(iterateUntil([&] { return m_journal->seen(Call::State::Released); }, 10000));
+    QCOMPARE(m_core->getCallsNb(), 0);
+}
+
+void TestLibreDialogLoss::transferAskedByTheFarEnd_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("udp") << u"udp"_s;
+    QTest::newRow("tcp") << u"tcp"_s;
+    QTest::newRow("tls") << u"tls"_s;
+}
+
+// The transfer is not followed: no second call, the call itself goes on.
+void TestLibreDialogLoss::transferAskedByTheFarEnd() {
+    QFETCH(QString, transport);
+    QVERIFY(startLine(transport, false));
+    const QString folder = m_folder.path() + u"/refer-"_s + transport;
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, farEndReferScenario()), qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QVERIFY2(iterateUntil([&] { return call->getState() == Call::State::StreamsRunning || call->isEnded(); }, 30000),
+             qPrintable(sipp.lastMessages()));
+    QVERIFY2(iterateUntil([&] { return sipp.messages().contains(u"SIP/2.0 405"_s) || !sipp.isRunning(); }, 30000),
+             qPrintable(sipp.lastMessages()));
+    QVERIFY2(sipp.isRunning(), qPrintable(sipp.output() + sipp.lastMessages()));
+    for (int i = 0; i < 10; ++i) {
+        m_core->iterate();
+        QTest::qWait(20);
+    }
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(m_core->getCallsNb(), 1);
+    QCOMPARE(call->terminate(), 0);
+    QVERIFY2(iterateUntil([&] { return !sipp.isRunning(); }, 30000), qPrintable(sipp.lastMessages()));
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.lastMessages()));
+    // What kamailio saw: sipp's one REFER, and no call of ours to carol.
+    const QStringList in = m_kamailio.received();
+    const QString callId = QString::fromStdString(call->callId());
+    QVERIFY2(in.filter(u"IN REFER udp"_s).filter(callId).size() == 1, qPrintable(in.join(u'\n')));
+    QVERIFY2(in.filter(u"carol"_s).isEmpty(), qPrintable(in.join(u'\n')));
+}
+
+void TestLibreDialogLoss::transferAskedOutsideACall_data() {
+    transferAskedByTheFarEnd_data();
+}
+
+void TestLibreDialogLoss::transferAskedOutsideACall() {
+    QFETCH(QString, transport);
+    QVERIFY(startLine(transport, false));
+    const QString folder = m_folder.path() + u"/refer-outside-"_s + transport;
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, referOutsideScenario(m_kamailio.port()), u"127.0.0.1:"_s + QString::number(m_kamailio.port())),
+             qPrintable(sipp.error()));
+    QVERIFY2(iterateUntil([&] { return !sipp.isRunning(); }, 30000), qPrintable(sipp.lastMessages()));
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.lastMessages()));
     QCOMPARE(m_core->getCallsNb(), 0);
 }
 

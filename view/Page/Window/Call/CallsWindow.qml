@@ -844,6 +844,8 @@ AbstractWindow {
 
                 call: mainWindow.call
                 chat: mainWindow.chat
+                surfaceColor: DefaultStyle.surfaceCard
+                composerColor: DefaultStyle.surfaceCard
                 Keys.onEscapePressed: rightPanel.visible = false
                 Component.onCompleted: {
                     rightPanel.customHeaderButtons = [chatView.callHeaderContent]

@@ -259,6 +259,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(textsAt(u"bob"_s, u"Hi from the call"_s), 1, kWait);
         QTRY_VERIFY(messageOf(u"Hi from the call"_s, true));
         render(u"call-window"_s, window);
+        // One surface for the whole panel: the history is drawn on the card the header and the
+        // composer stand on.
+        const QColor card = evalIn(window, u"DefaultStyle.surfaceCard"_s).value<QColor>();
+        QCOMPARE(view(true)->property("chatMessagesListView").value<QObject *>()->property("backgroundColor").value<QColor>(), card);
+        QCOMPARE(shown(u"chatSplitPanel"_s, window)->property("panelColor").value<QColor>(), card);
+        QCOMPARE(shown(u"messageSender"_s, window)->property("backgroundColor").value<QColor>(), card);
 
         // The search bar stacks in the panel header; Escape in it closes it alone.
         click(shownIn(header, u"chatSearchButton"_s));

@@ -679,8 +679,8 @@ AbstractWindow {
             service: AppCpp.voicemail ?? null
             call: mainWindow.call
             anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: callControlDock.height + Utils.getSizeWithScreenRatio(24) + Utils.getSizeWithScreenRatio(16)
+            // Above the call's timer, never over it: it floats over the foot of the call's area.
+            y: callCenterStrip.y - height - Utils.getSizeWithScreenRatio(12)
         }
         CallTrustedToast {
             id: zrtpValidationToast

@@ -109,6 +109,19 @@ AbstractWindow {
 
     signal setUpConferenceRequested(var conferenceInfo)
 
+    // A conversation asked for elsewhere (a message's notification): when it is the shown call's,
+    // the chat panel opens on it and true comes back; false leaves it to the main window.
+    function openConversation(chat: var): bool {
+        if (!chat || !chat.core || !mainWindow.chat || !mainWindow.chat.core
+                || String(chat.core.identifier ?? "") === "" || chat.core.identifier !== mainWindow.chat.core.identifier)
+            return false
+        // As the dock's Chat button opens it, so that the button shows the panel open.
+        if (!rightPanel.visible || rightPanel.loadedPageName() !== "chatPanel") {
+            callControlDock.chatPanelButton.checked = true
+            callControlDock.togglePage(callControlDock.chatPanelButton, chatPanel)
+        }
+        return true
+    }
     function isStartingState(state: int): bool {
         return state === TavrelEnums.CallState.OutgoingInit || state === TavrelEnums.CallState.OutgoingProgress
             || state === TavrelEnums.CallState.OutgoingRinging || state === TavrelEnums.CallState.OutgoingEarlyMedia

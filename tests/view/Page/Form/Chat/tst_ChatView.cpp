@@ -244,10 +244,12 @@ private slots:
             return out;
         };
         say(u"bob"_s, u"Are you still there?"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!popups().isEmpty(), kWait);
-        QQuickWindow *popup = popups().first();
-        QQuickItem *area = visibleIn(rootOf(popup), u"messageClickArea"_s);
-        QVERIFY(area);
+        // The popup's window shows before its card is laid out on a loaded machine.
+        QQuickWindow *popup = nullptr;
+        QQuickItem *area = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(!popups().isEmpty() && (popup = popups().first())
+                                     && (area = visibleIn(rootOf(popup), u"messageClickArea"_s)) && area->height() > 16,
+                                 kWait);
         QTest::mouseClick(popup, Qt::LeftButton, {}, area->mapToScene(QPointF(area->width() / 2, area->height() - 8)).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(evalIn(window, u"rightPanel.visible && rightPanel.loadedPageName() === 'chatPanel'"_s).toBool(), kWait);
         QTRY_VERIFY(view(true));

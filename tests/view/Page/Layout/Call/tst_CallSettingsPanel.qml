@@ -97,7 +97,7 @@ TestCase {
         compare(full, panel.width - panel.leftPadding - panel.rightPadding)
         page.wanted = 2000
         tryVerify(() => page.width < full)
-        compare(Math.round(full - page.width), Math.round(panel.contentLoader.parent.rightPadding))
+        compare(Math.round(full - page.width), Math.round(panel.contentLoader.parent.parent.rightPadding))
         page.wanted = 50
         tryCompare(page, "width", full)
         compare(panel.contentItemHeight, Math.floor(panel.contentItemHeight), "a whole number of pixels")

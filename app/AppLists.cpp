@@ -283,8 +283,17 @@ void App::setCallList(QSharedPointer<CallList> list) {
     }
     if (m_callList && m_agentStats)
         connect(m_callList.get(), &CallList::callEnded, m_agentStats, &AgentStatsCore::onCallEnded);
-    if (m_callList && m_preDial)
+    if (m_callList && m_preDial) {
         connect(m_callList.get(), &CallList::currentCallChanged, m_preDial, [this] { showPreDialForCurrentCall(); });
+        // A call placed to a number is one attempt more and its last call, whatever came of
+        // it: what the card cached of the number before is asked again (with its entity tag),
+        // not shown as the number's day.
+        connect(m_callList.get(), &CallList::manualCallEnded, m_preDial, [this](const QString &callId) {
+            const auto call = m_callList ? m_callList->findCallByCallId(callId) : nullptr;
+            if (call && m_preDial)
+                m_preDial->refreshAddress(call->getRemoteAddress());
+        });
+    }
     // The screen saver stays off while any call is live.
     if (m_callList && m_desktopTools) {
         const auto follow = [this, list = m_callList.toWeakRef()] {

@@ -217,14 +217,19 @@ bool PlatformSim::about(const PlatformWorld::User &user) const {
 void PlatformSim::learnSignalledCalls() {
     if (!m_sipCalls.isSet()) return;
     for (const SipCallLog::Event &call : m_sipCalls.take()) {
+        // A supervisor's leg to an agent's supervision target handles no call.
+        if (m_world.isSupervisionTarget(call.toUser) || m_world.isSupervisionTarget(call.fromUser)) continue;
         // The user's own call: placed by it, or taken.
-        PlatformWorld::User *user = m_world.findUser(call.fromUser);
-        if (!user) user = m_world.findUser(call.toUser);
+        PlatformWorld::User *placedBy = m_world.findUser(call.fromUser);
+        PlatformWorld::User *user = placedBy ? placedBy : m_world.findUser(call.toUser);
         if (!user) continue;
-        if (call.kind == SipCallLog::Event::Placed)
+        if (call.kind == SipCallLog::Event::Placed) {
             m_world.learnPlacedCall(*user);
-        else
+            // An attempt on the number called, whatever comes of it.
+            if (placedBy) m_world.learnAttempt(call.toUser, now());
+        } else {
             m_world.learnConnectedCall(*user, call.talkSeconds);
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace sim {
@@ -106,17 +108,33 @@ bool PlatformWorld::learnCall(Call &call, User &user, const QDateTime &now) {
     if (!call.user.isEmpty()) return false;
     call.user = user.user;
     call.number = user.lastLookedUp;
-    if (!callsFromSignalling) learnPlacedCall(user);
-    if (call.number.isEmpty() || !contexts.contains(call.number)) return true;
-    QJsonObject &context = contexts[call.number];
-    QJsonObject history = context.value(u"history"_s).toObject();
+    if (!callsFromSignalling) {
+        learnPlacedCall(user);
+        if (!call.number.isEmpty()) learnAttempt(call.number, now);
+    }
+    return true;
+}
+
+bool PlatformWorld::learnAttempt(const QString &number, const QDateTime &now) {
+    auto it = contexts.find(number);
+    if (it == contexts.end() && !number.startsWith(u'+')) it = contexts.find(u'+' + number);
+    if (it == contexts.end()) return false;
+    QJsonObject history = it->value(u"history"_s).toObject();
     const QDateTime last = QDateTime::fromString(history.value(u"lastCallAt"_s).toString(), Qt::ISODate);
     const int before = last.isValid() && last.toUTC().date() == now.toUTC().date()
                            ? history.value(u"attemptsToday"_s).toInt() : 0;
     history.insert(u"attemptsToday"_s, before + 1);
     history.insert(u"lastCallAt"_s, now.toUTC().toString(Qt::ISODate));
-    context.insert(u"history"_s, history);
+    it->insert(u"history"_s, history);
     return true;
+}
+
+QString PlatformWorld::supervisionUser(const QString &agent) { return u"spy-"_s + agent; }
+
+bool PlatformWorld::isSupervisionTarget(const QString &sipUser) const {
+    return std::any_of(users.cbegin(), users.cend(), [&sipUser](const User &u) {
+        return u.role == u"agent"_s && sipUser == supervisionUser(u.user);
+    });
 }
 
 void PlatformWorld::learnPlacedCall(User &user) {

@@ -135,8 +135,18 @@ public:
     // The user's phone asks about a call after it ended: the call goes to the number that phone
     // looked up last (the phone looks the number up as it dials). Unless the calls come from
     // the SIP side (callsFromSignalling), the platform learns of the call here, which counts it
-    // in the user's figures of the day. Known once; false when already known.
+    // in the user's figures of the day and as an attempt on its number. Known once; false when
+    // already known.
     bool learnCall(Call &call, User &user, const QDateTime &now);
+    // A call placed to the number: one attempt more today in its context's history (the count
+    // starts again on another UTC day), its last call now. A number without a context (looked
+    // up as written, then with a leading "+") is left alone; false then.
+    bool learnAttempt(const QString &number, const QDateTime &now);
+    // The SIP user name of an agent's supervision target, where a supervisor's leg goes.
+    static QString supervisionUser(const QString &agent);
+    // Whether the SIP user name is the supervision target of one of the world's agents: a leg
+    // to it is the supervisor listening in, no call of anyone's day.
+    bool isSupervisionTarget(const QString &sipUser) const;
     // A recorded outcome: the call's number gets it as its last outcome and its callback (or
     // none), and the user's connected calls count it unless nobody answered, or unless the
     // calls come from the SIP side (callsFromSignalling).

@@ -109,7 +109,7 @@ SimAnswer RoleService::supervision(const SimRequest &r) {
         if (!agent->eligible || !m_sim.about(*agent))
             return SimAnswer::error(409, u"not_eligible"_s, u"the agent cannot be supervised now"_s);
         return SimAnswer::json(200, {{u"agentId"_s, agent->user},
-                                     {u"spyTarget"_s, u"sip:spy-%1@%2"_s.arg(agent->user, m_sim.world().sipDomain)}});
+                                     {u"spyTarget"_s, u"sip:%1@%2"_s.arg(PlatformWorld::supervisionUser(agent->user), m_sim.world().sipDomain)}});
     });
 }
 

@@ -169,9 +169,12 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
         if (m_canFavorite)
             m_isFavorite = m_historyFavorite.read(coreModel ? coreModel->getCore() : nullptr, nullptr);
     }
-    // A failed attempt shows the number that was dialled, not whoever carries it.
+    // A failed attempt shows the number that was dialled, not whoever carries it, written as
+    // every row writes a number (a row of the same number without a name reads the same).
     if (isOutcomeRow()) {
-        m_displayName = m_snapshot.number;
+        m_displayName = m_snapshot.number.isEmpty()
+                            ? QString()
+                            : RemotePartyFormatter::format(m_snapshot.number, QString(), QString(), country).primaryText;
         m_remoteNumber.clear();
     }
 }

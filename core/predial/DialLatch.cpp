@@ -1,8 +1,13 @@
 #include "DialLatch.h"
 
+#include "core/call/CallCore.h"
 #include "core/call/CallList.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "tool/number/RemotePartyFormatter.h"
+#include "tool/predial/DestinationZones.h"
 #include "tool/thread/Thread.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -11,12 +16,20 @@ DialLatch::DialLatch(QObject *parent) : QObject(parent) {
     // A safety time-out the user may count on: not cut short by timer coalescing.
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(DefaultTimeoutMs);
-    connect(&m_timer, &QTimer::timeout, this, &DialLatch::release);
+    connect(&m_timer, &QTimer::timeout, this, &DialLatch::onTimeout);
 }
 
 QString DialLatch::keyFor(const QString &target) {
-    const QString number = RemotePartyFormatter::dialNumber(target);
-    return number.isEmpty() ? target.trimmed() : number;
+    // As the call is placed: a number typed with separators ("030 123456") goes out as its
+    // digits, and the same number may come back in the call's address in another form; the
+    // line's country makes the national and the international form one.
+    QString number = DestinationZones::fromStoredAddress(target);
+    if (number.isEmpty())
+        number = RemotePartyFormatter::dialNumber(target); // a service code
+    if (number.isEmpty())
+        return target.trimmed();
+    const QString international = DestinationZones::normalize(number, ConfiguredCountry::get());
+    return international.isEmpty() ? number : international;
 }
 
 void DialLatch::setTimeoutMs(int timeoutMs) {
@@ -79,6 +92,29 @@ void DialLatch::setTarget(const QString &target) {
         return;
     m_target = target;
     emit targetChanged();
+}
+
+void DialLatch::onTimeout() {
+    // The time-out stands for a request that was lost; a call that shows is followed to its end,
+    // and looked at again a time-out later should its end have gone unheard.
+    if (callUpTo(m_target))
+        m_timer.start();
+    else
+        release();
+}
+
+bool DialLatch::callUpTo(const QString &key) const {
+    if (key.isEmpty() || !m_calls)
+        return false;
+    using State = TavrelEnums::CallState;
+    const auto calls = m_calls->getSharedList<CallCore>();
+    return std::any_of(calls.cbegin(), calls.cend(), [&key](const QSharedPointer<CallCore> &call) {
+        if (!call)
+            return false;
+        const State state = call->getState();
+        return state != State::End && state != State::Error && state != State::Released &&
+               keyFor(call->getRemoteAddress()) == key;
+    });
 }
 
 void DialLatch::onCallEnded(const QString &callId) {

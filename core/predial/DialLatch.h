@@ -8,13 +8,15 @@
 #include <QString>
 #include <QTimer>
 
-// Keyed by the target's dial number, else by the trimmed target (a SIP address), so that two
-// forms of one number hold one latch. It is freed by the first of: the call list reporting that
-// a request for it failed (or a failure without a target), a call to that key ending, release(),
-// a text that no longer dials the key (followText), or timeoutMs after it was taken. The call
-// showing does not free it: the button that placed it may still be there and take a second
-// press of the same double click. Other call events (an incoming call, another call ending)
-// leave it in place.
+// Keyed by the number as the dial plan places it (its digits, a national number in the
+// international form of the line's country), else by the trimmed target (a SIP address), so
+// that every form of one number, the typed text and the address of its call alike, holds one
+// latch. It is freed by the first of: the call list reporting that a request for it failed (or
+// a failure without a target), a call to that key ending, release(), a text that no longer
+// dials the key (followText), or timeoutMs after it was taken with no call to the key ringing
+// or talking then (a request whose call never showed). While a call to the key rings or talks
+// the latch holds, however long: a second press there would call the same party again. Other
+// call events (an incoming call, another call ending) leave it in place.
 class DialLatch : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString target READ target NOTIFY targetChanged)
@@ -26,7 +28,9 @@ public:
 
     explicit DialLatch(QObject *parent = nullptr);
 
-    // The key of a target: its dial number, else the target trimmed; empty for a blank target.
+    // The key of a target: the number the dial plan makes of it (digits with an optional "+",
+    // as E.164 when the line's country places it; a service code as written), else the target
+    // trimmed; empty for a blank target.
     Q_INVOKABLE static QString keyFor(const QString &target);
 
     // The held key; empty while free.
@@ -57,6 +61,9 @@ signals:
 private:
     void setTarget(const QString &target);
     void onCallEnded(const QString &callId);
+    void onTimeout();
+    // Whether a call of the list to that key is up (ringing, early media, talking, held).
+    bool callUpTo(const QString &key) const;
 
     QString m_target;
     QTimer m_timer;

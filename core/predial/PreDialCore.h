@@ -92,9 +92,9 @@ public:
     // number of a call placed elsewhere meanwhile).
     Q_INVOKABLE bool presents(const QString &raw) const;
     Q_INVOKABLE void prefetchAddress(const QString &address);
-    // The platform has learnt something new about the number of a stored call address (its
-    // call's outcome was delivered): what is cached for it is asked again, at once when the
-    // card shows it.
+    // The platform has learnt something new about the number of a stored call address (a call
+    // to it ended, its call's outcome was delivered): what is cached for it is asked again, at
+    // once when the card shows it.
     void refreshAddress(const QString &address);
     // Signed out: nothing fetched is kept, the card is emptied, and dials waiting for their
     // check hear a refusal.

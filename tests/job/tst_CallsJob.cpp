@@ -123,6 +123,41 @@ private slots:
 
     void signInAsAgent() { signIn(); }
 
+    // The pre-dial card of a number just called: the call is one attempt more of the day,
+    // whatever came of it. Called, hung up, the outcome form closed without saving: the number
+    // typed again, the card asks the platform again and reads the next attempt, not the first.
+    void preDialCardCountsTheCallJustMade() {
+        const QString number = m_world.demoNumber();
+        const auto attempts = [&] {
+            return m_world.shown(u"preDialValue_attempts"_s) ? m_world.text(u"preDialValue_attempts"_s) : QString();
+        };
+        const auto typeNumber = [&] {
+            QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 30000));
+            m_steps.clearDialer();
+            QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
+        };
+        typeNumber();
+        QVERIFY2(eventually([&] { return attempts() == u"First attempt today"_s; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        const int lookups = count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/context"_s);
+
+        m_steps.callConnected(number);
+        m_steps.hangUp();
+        QVERIFY2(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.click(u"afterCallClose"_s));
+        QVERIFY(eventually([&] { return !m_world.shown(u"afterCallPanel"_s); }));
+        const int outcomes = count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s);
+
+        typeNumber();
+        QVERIFY2(eventually([&] { return attempts() == u"2nd attempt today"_s; }, 30000),
+                 qPrintable(attempts() + u"\n"_s + m_world.log(u"sim-requests.log"_s).right(1500)));
+        QVERIFY(count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/context"_s) > lookups);
+        // Nothing was saved: the attempt is the platform's own count of the call it saw.
+        QCOMPARE(count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s), outcomes);
+        QVERIFY(m_world.render(u"main"_s, u"pre-dial-after-a-call"_s));
+        m_steps.clearDialer();
+    }
+
     // Add call dials what the agent types, through the window's dispatch and its pre-dial gate:
     // a number by Enter reaches the demo number (the first call held), a colleague's user name
     // by the Call button reaches the colleague's line, named by that name and never "Private

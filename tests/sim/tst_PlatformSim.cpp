@@ -240,6 +240,88 @@ private slots:
         QCOMPARE(figures(), u"calls 16 (target 16), connected 11 (69%), talk 3818"_s);
     }
 
+    // Fault: a supervisor's Listen counted as the supervisor's call, and the pre-dial card's
+    // attempts following only the phone's questions. From the registrar's log, a leg to an
+    // agent's supervision target counts in nobody's figures, connected or not; a call placed to
+    // a number is an attempt on it at its INVITE, answered or not, refused included, and its
+    // context then reads otherwise (another entity tag); a number without a context is left
+    // alone, and a call the agent takes is no attempt on the caller.
+    void sipSideAttemptsAndSupervision() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile log(dir.filePath(u"kamailio.log"_s));
+        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+        PlatformSim::Options options;
+        options.sipLogFile = log.fileName();
+        QVERIFY2(m_sim->start(options), qPrintable(m_sim->errorString()));
+        m_client = std::make_unique<SimHttpClient>(m_sim->caCertificates());
+        const auto line = [&](const char *method, const char *callId, qint64 seconds, const char *from, const char *to) {
+            log.write(QByteArray(" 0(4242) ALERT: <script>: IN ") + method + " tls sip:x@127.0.0.1 " + callId + " 1 " +
+                      QByteArray::number(seconds) + ' ' + from + ' ' + to + '\n');
+        };
+        const auto figures = [&](const QString &user) {
+            const QJsonObject stats =
+                m_client->get(url(u"/api/phone/v1/me/stats"_s), SimHttpClient::bearer(tokenFor(user))).json();
+            return u"calls %1, connected %2, talk %3"_s.arg(stats.value(u"calls"_s).toInteger())
+                .arg(stats.value(u"connected"_s).toInteger())
+                .arg(stats.value(u"talkSec"_s).toInteger());
+        };
+        const QByteArray agent = tokenFor(u"agent1"_s);
+        struct Context {
+            int attempts;
+            QString lastCallAt;
+            QByteArray etag;
+        };
+        const auto context = [&](const QString &number) {
+            const SimReply reply = m_client->get(
+                url(u"/api/phone/v1/context?number="_s + QString::fromLatin1(QUrl::toPercentEncoding(number))),
+                SimHttpClient::bearer(agent));
+            const QJsonObject history = reply.json().value(u"history"_s).toObject();
+            return Context{history.value(u"attemptsToday"_s).toInt(), history.value(u"lastCallAt"_s).toString(),
+                           reply.header("ETag")};
+        };
+        // The supervisor listens in on agent1: the leg is logged as any call.
+        const QString supervisor = figures(u"sup1"_s);
+        QCOMPARE(supervisor, u"calls 4, connected 3, talk 610"_s);
+        const QString agentBefore = figures(u"agent1"_s);
+        line("INVITE", "spy-1", 900, "sup1", "spy-agent1");
+        line("ACK", "spy-1", 901, "sup1", "spy-agent1");
+        line("BYE", "spy-1", 960, "sup1", "spy-agent1");
+        QCOMPARE(figures(u"sup1"_s), supervisor);
+        QCOMPARE(figures(u"agent1"_s), agentBefore);
+        // A user named like a target is one only for an agent of the world.
+        line("INVITE", "spy-2", 970, "sup1", "spy-nobody");
+        QCOMPARE(figures(u"sup1"_s), u"calls 5, connected 3, talk 610"_s);
+
+        const QString number = u"+12125550101"_s;
+        const Context first = context(number);
+        QCOMPARE(first.attempts, 0);
+        QVERIFY(!first.etag.isEmpty());
+        // Placed and refused (busy): an attempt all the same.
+        line("INVITE", "out-1", 1000, "agent1", "+12125550101");
+        line("ACK", "out-1", 1001, "agent1", "+12125550101");
+        const Context second = context(number);
+        QCOMPARE(second.attempts, 1);
+        QCOMPARE(QDateTime::fromString(second.lastCallAt, Qt::ISODate).toUTC().date(), m_sim->now().toUTC().date());
+        QVERIFY(second.etag != first.etag);
+        // Its re-INVITE is the same call; a national form of the number finds it with "+".
+        line("INVITE", "out-1", 1002, "agent1", "+12125550101");
+        line("INVITE", "out-2", 1010, "agent1", "12125550101");
+        QCOMPARE(context(number).attempts, 2);
+        // The phone's questions about the call count no second attempt.
+        QCOMPARE(m_client->get(url(u"/api/agent/calls/out-1/context"_s), SimHttpClient::bearer(agent)).status, 200);
+        QCOMPARE(context(number).attempts, 2);
+        // Taken from the number: the caller's attempt, not the agent's.
+        line("INVITE", "in-1", 1100, "+12125550101", "agent1");
+        QCOMPARE(context(number).attempts, 2);
+        // A number without a context gets none.
+        line("INVITE", "out-3", 1200, "agent1", "+12125550177");
+        QCOMPARE(m_client->get(url(u"/api/phone/v1/context?number=%2B12125550177"_s), SimHttpClient::bearer(agent))
+                     .json()
+                     .contains(u"history"_s),
+                 false);
+    }
+
     void roles() {
         const SimReply asAgent = m_client->get(url(u"/api/phone/agents"_s), SimHttpClient::bearer(tokenFor(u"agent1"_s)));
         QCOMPARE(asAgent.status, 403);

@@ -24,6 +24,9 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include "tool/number/RemotePartyFormatter.h"
+#include "tool/Utils.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -193,9 +196,13 @@ private slots:
                 QCOMPARE(entry->isNotConnected(), call.notConnected);
                 QCOMPARE(entry->invalidNumber(), call.invalid);
                 QCOMPARE(entry->outcomeReason(), call.reason);
-                // A failed attempt shows the number that was dialled, never a name.
+                // A failed attempt shows the number that was dialled, never a name, written as
+                // a row of that number without a name writes it.
                 if (call.notConnected || call.invalid)
-                    QCOMPARE(entry->displayName(), entry->snapshot().number);
+                    QCOMPARE(entry->displayName(),
+                             RemotePartyFormatter::format(entry->snapshot().number, QString(), QString(),
+                                                          Utils::getConfiguredCountryCode())
+                                 .primaryText);
             }
             QCOMPARE(entryOf(calls[0].id)->attemptCount(), 2);
             QCOMPARE(entryOf(calls[1].id)->attemptCount(), 2);
@@ -297,16 +304,18 @@ private slots:
         QVERIFY(updated.isValid());
 
         const auto contact = addContact("Carol Contact", saved.toStdString());
+        // The failed attempt reads as the answered call read before the contact named it.
+        QCOMPARE(outcome->displayName(), before);
         QTRY_COMPARE(entry->displayName(), u"Carol Contact"_s);
         QVERIFY(updated.count() >= 1);
-        QCOMPARE(outcome->displayName(), outcome->snapshot().number);
+        QCOMPARE(outcome->displayName(), before);
 
         inSdk([&] {
             m_core->getDefaultFriendList()->removeFriend(contact);
             emit m_model->friendRemoved(contact);
         });
         QTRY_COMPARE(entry->displayName(), before);
-        QCOMPARE(outcome->displayName(), outcome->snapshot().number);
+        QCOMPARE(outcome->displayName(), before);
     }
 
     // The star of a row stars the number: a minimal contact is made when none carries it, and

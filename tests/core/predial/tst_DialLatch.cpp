@@ -3,6 +3,7 @@
 #include "core/call/CallList.h"
 #include "core/predial/DialLatch.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tool/number/ConfiguredCountry.h"
 
 #include "sdk/TestControl.h"
 
@@ -15,12 +16,14 @@ using namespace Qt::StringLiterals;
 class TestDialLatch : public QObject, private CoreModelFixture {
     Q_OBJECT
 
-    void partyAnswers(const std::string &user, bool answers) {
+    using OnInvite = tavrel::SimulatedCallParty::OnInvite;
+    void partyAnswers(const std::string &user, bool answers) { partyDoes(user, answers ? OnInvite::Answer : OnInvite::Ring); }
+    void partyDoes(const std::string &user, OnInvite onInvite, int64_t delayMs = 0) {
         inSdk([&] {
             auto party = tavrel::TestControl::party(m_core, user, "example.com");
             tavrel::SimulatedCallParty::Script script;
-            script.onInvite = answers ? tavrel::SimulatedCallParty::OnInvite::Answer
-                                      : tavrel::SimulatedCallParty::OnInvite::Ring;
+            script.onInvite = onInvite;
+            script.delayMs = delayMs;
             party->setScript(script);
         });
     }
@@ -29,21 +32,33 @@ class TestDialLatch : public QObject, private CoreModelFixture {
     }
 
 private slots:
+    // The number as the dial plan places it: the typed text and the address its call comes back
+    // with read alike, in the line's country when there is one.
     void keyFor_data() {
         QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("key");
-        QTest::newRow("digits") << u"5551234"_s << u"5551234"_s;
-        QTest::newRow("plus and blanks around") << u"  +15551234 "_s << u"+15551234"_s;
-        QTest::newRow("tel address") << u"tel:+15551234"_s << u"+15551234"_s;
-        QTest::newRow("sip address of a number") << u"sip:5551234@example.org;user=phone"_s << u"5551234"_s;
-        QTest::newRow("service code") << u"*21#"_s << u"*21#"_s;
-        QTest::newRow("sip user, trimmed") << u" sip:bob@example.org "_s << u"sip:bob@example.org"_s;
-        QTest::newRow("number with dashes is no number") << u"555-1234"_s << u"555-1234"_s;
-        QTest::newRow("blank") << u"   "_s << QString();
+        QTest::newRow("digits") << u"5551234"_s << QString() << u"5551234"_s;
+        QTest::newRow("plus and blanks around") << u"  +15551234 "_s << QString() << u"+15551234"_s;
+        QTest::newRow("tel address") << u"tel:+15551234"_s << QString() << u"+15551234"_s;
+        QTest::newRow("sip address of a number") << u"sip:5551234@example.org;user=phone"_s << QString() << u"5551234"_s;
+        QTest::newRow("service code") << u"*21#"_s << QString() << u"*21#"_s;
+        QTest::newRow("sip user, trimmed") << u" sip:bob@example.org "_s << QString() << u"sip:bob@example.org"_s;
+        QTest::newRow("number with separators dials its digits") << u"555-1234"_s << QString() << u"5551234"_s;
+        QTest::newRow("national, no country") << u"030 123456"_s << QString() << u"030123456"_s;
+        QTest::newRow("national, typed") << u"030 123456"_s << u"DE"_s << u"+4930123456"_s;
+        QTest::newRow("national, its call's address") << u"sip:030123456@example.com"_s << u"DE"_s << u"+4930123456"_s;
+        QTest::newRow("international, written out") << u"+49 (30) 123456"_s << u"DE"_s << u"+4930123456"_s;
+        QTest::newRow("national in another country") << u"2125550101"_s << u"US"_s << u"+12125550101"_s;
+        QTest::newRow("extension stays as dialled") << u"sip:204@example.com"_s << u"DE"_s << u"204"_s;
+        QTest::newRow("blank") << u"   "_s << u"DE"_s << QString();
     }
     void keyFor() {
         QFETCH(QString, target);
+        QFETCH(QString, country);
         QFETCH(QString, key);
+        ConfiguredCountry::set(country);
+        const auto restore = qScopeGuard([] { ConfiguredCountry::set(QString()); });
         QCOMPARE(DialLatch::keyFor(target), key);
     }
 
@@ -147,12 +162,8 @@ private slots:
     // held, so that the second press of a double click dials nothing; that call ending frees it
     // at once, for a redial; another call ending does not.
     void followsCalls() {
-        QVERIFY(startCoreModel(u"rurudiallatch"_s,
-                               "[proxy_0]\nreg_identity=sip:alice@example.com\n"
-                               "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n"));
-        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
-        const auto list = CallList::create();
-        App::getInstance()->setCallList(list);
+        startCalls();
+        const auto list = App::getInstance()->getCallList();
         DialLatch latch;
         latch.setTimeoutMs(600000); // only the calls free it here, however slow the machine
         latch.setCalls(list.data());
@@ -178,9 +189,84 @@ private slots:
 
         QTRY_COMPARE(list->rowCount(), 0);
         latch.setCalls(nullptr);
+    }
+
+    // The time-out frees a request whose call never showed, not a call that still rings or
+    // talks: a press then would call the same party a second time. Its end frees it.
+    void callUpOutlivesTheTimeout_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("ringing") << false;
+        QTest::newRow("talking") << true;
+    }
+    void callUpOutlivesTheTimeout() {
+        QFETCH(bool, answers);
+        startCalls();
+        const auto list = App::getInstance()->getCallList();
+        DialLatch latch;
+        latch.setTimeoutMs(200);
+        latch.setCalls(list.data());
+        const std::string user = answers ? "dora" : "dave";
+        const QString address = u"sip:%1@example.com"_s.arg(QString::fromStdString(user));
+        partyAnswers(user, answers);
+        dial(user);
+        const auto state = answers ? TavrelEnums::CallState::StreamsRunning : TavrelEnums::CallState::OutgoingRinging;
+        QTRY_VERIFY(list->getCurrentCallCore() && list->getCurrentCallCore()->getState() == state);
+        // Taken once the call shows, however slow the machine was to place it: several
+        // time-outs then pass with the call up.
+        QVERIFY(latch.take(address));
+        QTest::qWait(700);
+        QCOMPARE(latch.target(), address);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_VERIFY(latch.target().isEmpty());
+        QTRY_COMPARE(list->rowCount(), 0);
+
+        // No call at all: the time-out alone frees it.
+        QVERIFY(latch.take(address));
+        QTRY_VERIFY(latch.target().isEmpty());
+        latch.setCalls(nullptr);
+    }
+
+    // A national number the dial plan turns into its international form: a busy answer to its
+    // call frees the latch taken for the typed text, at once, for the redial.
+    void busyNationalNumberIsFreed() {
+        startCalls();
+        ConfiguredCountry::set(u"DE"_s);
+        const auto restore = qScopeGuard([] { ConfiguredCountry::set(QString()); });
+        const auto list = App::getInstance()->getCallList();
+        DialLatch latch;
+        latch.setTimeoutMs(600000);
+        latch.setCalls(list.data());
+        partyDoes("030123456", OnInvite::Refuse);
+        QVERIFY(latch.take(u"030 123456"_s));
+        QSignalSpy ended(list.data(), &CallList::callEnded);
+        QVERIFY(ended.isValid());
+        dial("030123456");
+        QTRY_VERIFY(ended.count() >= 1);
+        QTRY_VERIFY(latch.target().isEmpty());
+        QTRY_COMPARE(list->rowCount(), 0);
+        latch.setCalls(nullptr);
+    }
+
+    void cleanupTestCase() {
+        if (!m_started)
+            return;
         App::getInstance()->setCallList(nullptr);
         stopCoreModel();
     }
+
+private:
+    // The core and the application's call list, made once for the tests over real calls.
+    void startCalls() {
+        if (m_started)
+            return;
+        QVERIFY(startCoreModel(u"rurudiallatch"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                               "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n"));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        App::getInstance()->setCallList(CallList::create());
+        m_started = true;
+    }
+    bool m_started = false;
 };
 
 int main(int argc, char *argv[]) {

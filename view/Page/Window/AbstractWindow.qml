@@ -398,8 +398,9 @@ Control.ApplicationWindow {
         }
         onRefused: (title, text, retry) => mainWindow.showInformationPopup(title, text, false)
     }
-    // One latch for the window's dials: a second request for the same number waits until the
-    // first is seen to succeed or fail, or for the latch's time-out.
+    // One latch for the window's dials: a second request for the same number waits while the
+    // first one's call rings or talks, until that call ends or the request fails (or for the
+    // latch's time-out when no call shows).
     DialLatch {
         id: dialLatch
 

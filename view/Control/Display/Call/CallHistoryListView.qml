@@ -199,8 +199,12 @@ ListView {
         readonly property string numericTarget: historyCore ? UtilsCpp.getDialNumber(historyCore.remoteAddress) : ""
         // A number, or a colleague's address: what the row's call button calls back.
         readonly property string callBackTarget: historyCore ? UtilsCpp.getCallBackTarget(historyCore.remoteAddress) : ""
-        readonly property string partyText: !historyCore ? "" : outcomeRow ? (numericTarget !== "" ? numericTarget : "Unknown number")
-                                                                           : historyCore.displayName
+        // An outcome row names the party by the number dialled, which its core writes as every
+        // row writes a number.
+        readonly property string partyText: !historyCore ? ""
+                                            : !outcomeRow ? historyCore.displayName
+                                            : numericTarget === "" ? "Unknown number"
+                                            : historyCore.displayName
         readonly property string reasonText: historyCore ? historyCore.outcomeText : ""
         readonly property bool isConference: !!historyCore && historyCore.isConference
         readonly property string maskedParty: UtilsCpp.maskPhone(partyText, SettingsCpp.privacyMode)

@@ -115,13 +115,12 @@ TestCase {
               party: "Dana Doe", number: "+15557654321", outcome: null, tall: false },
             { tag: "number without contact", entry: { displayName: "5551234567" },
               party: "5551234567", number: null, outcome: null, tall: false },
-            { tag: "no answer, first attempt", entry: { remoteAddress: "sip:5556781234@example.org", displayName: "Bob",
-                                                        remoteNumber: "5556781234", isNotConnected: true,
-                                                        outcomeReason: 1, attemptCount: 1, isOutgoing: true },
-              party: "5556781234", number: null, outcome: "No answer · 1 attempt", tall: true },
-            { tag: "busy, third attempt", entry: { remoteAddress: "sip:5556781234@example.org", isNotConnected: true,
-                                                   outcomeReason: 2, attemptCount: 3, isOutgoing: true },
-              party: "5556781234", number: null, outcome: "Busy · 3 attempts", tall: true },
+            { tag: "no answer, first attempt", entry: { remoteAddress: "sip:5556781234@example.org", displayName: "(555) 678-1234",
+                                                        isNotConnected: true, outcomeReason: 1, attemptCount: 1, isOutgoing: true },
+              party: "(555) 678-1234", number: null, outcome: "No answer · 1 attempt", tall: true },
+            { tag: "busy, third attempt", entry: { remoteAddress: "sip:5556781234@example.org", displayName: "(555) 678-1234",
+                                                   isNotConnected: true, outcomeReason: 2, attemptCount: 3, isOutgoing: true },
+              party: "(555) 678-1234", number: null, outcome: "Busy · 3 attempts", tall: true },
             { tag: "rejected", entry: { isNotConnected: true, outcomeReason: 3, attemptCount: 2, isOutgoing: true },
               party: "5551234567", number: null, outcome: "Rejected · 2 attempts", tall: true },
             { tag: "cancelled", entry: { isNotConnected: true, outcomeReason: 4, attemptCount: 1, isOutgoing: true },
@@ -416,7 +415,7 @@ TestCase {
     // and the keyboard stays in the list when the focused row went.
     function test_reusedRows_data() {
         const named = { displayName: "Dana Doe", remoteNumber: "+15557654321", remoteAddress: "sip:+15557654321@example.org" }
-        const failed = { remoteAddress: "sip:5556781234@example.org", displayName: "Bob", remoteNumber: "5556781234",
+        const failed = { remoteAddress: "sip:5556781234@example.org", displayName: "(555) 678-1234",
                          isNotConnected: true, outcomeReason: 2, attemptCount: 3, isOutgoing: true }
         const plain = { displayName: "5551234567" }
         const meeting = { isConference: true, displayName: "Weekly", remoteAddress: "sip:conf@example.org", canFavorite: false }
@@ -424,13 +423,13 @@ TestCase {
             { tag: "outcome rows become plain ones", before: [failed, failed], after: [named, plain],
               parties: ["Dana Doe", "5551234567"], numbers: ["+15557654321", null], outcomes: [null, null] },
             { tag: "plain rows become outcome ones", before: [named, plain], after: [failed, plain], render: "CallHistoryListView_reused",
-              parties: ["5556781234", "5551234567"], numbers: [null, null], outcomes: ["Busy · 3 attempts", null] },
+              parties: ["(555) 678-1234", "5551234567"], numbers: [null, null], outcomes: ["Busy · 3 attempts", null] },
             { tag: "a meeting becomes a party", before: [meeting, named], after: [named, meeting],
               parties: ["Dana Doe", "Weekly"], numbers: ["+15557654321", null], outcomes: [null, null] },
             { tag: "the hovered row goes", before: [plain, named], after: [failed], hover: 1,
-              parties: ["5556781234"], numbers: [null], outcomes: ["Busy · 3 attempts"] },
+              parties: ["(555) 678-1234"], numbers: [null], outcomes: ["Busy · 3 attempts"] },
             { tag: "the focused row goes", before: [plain, named], after: [named, failed], focus: 1,
-              parties: ["Dana Doe", "5556781234"], numbers: ["+15557654321", null], outcomes: [null, "Busy · 3 attempts"] }
+              parties: ["Dana Doe", "(555) 678-1234"], numbers: ["+15557654321", null], outcomes: [null, "Busy · 3 attempts"] }
         ]
     }
     function test_reusedRows(data) {

@@ -223,13 +223,14 @@ private slots:
         endCalls();
     }
 
-    // The latch frees on a current call to the target (a "+" number reached as a sip: address),
-    // on a failed creation for it, and after its time-out; then the row dials again.
+    // The latch holds while the call to the target (a "+" number reached as a sip: address) is
+    // current and frees at its end, on a failed creation for it, and after the time-out of a
+    // request whose call never showed; then the row dials again.
     void latchReleases_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("party");
         QTest::addColumn<QString>("release");
-        QTest::newRow("current call") << u"Paul Plus"_s << u"+5550217"_s << u"call"_s;
+        QTest::newRow("current call, then its end") << u"Paul Plus"_s << u"+5550217"_s << u"call"_s;
         QTest::newRow("creation failed") << u"Fred Fail"_s << u"5550215"_s << u"failure"_s;
         QTest::newRow("time-out") << u"Tim Timeout"_s << u"5550216"_s << u"time-out"_s;
     }
@@ -251,6 +252,9 @@ private slots:
             clickItem(m_picker, part(r, "callButton"));
             QTRY_COMPARE(invites(party) - before, 1);
             QTRY_VERIFY(m_app->getCallList()->getCurrentCallCore());
+            QCOMPARE(r->property("inFlightDialTarget").toString(), key);
+            QVERIFY(!part(r, "callButton")->isEnabled());
+            inSdk([&] { m_core->terminateAllCalls(); });
             QTRY_COMPARE(r->property("inFlightDialTarget").toString(), QString());
             QVERIFY(part(r, "callButton")->isEnabled());
             endCalls();

@@ -3,6 +3,7 @@
 // group, the side panel's contents and privacy mode. Checked by what the simulated parties
 // receive (MESSAGE and INVITE requests), the rooms, the toasts and the clipboard; each main
 // state is rendered.
+#include "core/predial/DialLatch.h"
 #include "tests/view/Page/Form/Chat/ChatViewDriver.h"
 
 #include "sdk/Conference.h"
@@ -532,6 +533,48 @@ private slots:
 
     // A group in the view: its subject in the header with no video call, its participants in
     // the details, its ephemeral settings; each rendered.
+    // A second press on the header's Call once the call is listed, after the window latch's
+    // time-out has passed with the call still ringing, calls nobody a second time; the call's
+    // end, and only it, frees the number.
+    void headerSecondPressWhileTheCallRings() {
+        const QString user = u"+33633333333"_s;
+        auto *latch = mainWindow()->property("dialLatch").value<DialLatch *>();
+        QVERIFY(latch);
+        latch->setTimeoutMs(300);
+        const auto restore = qScopeGuard([latch] { latch->setTimeoutMs(5000); });
+        party(user); // rings
+        openFromHistory(user);
+        QVERIFY(activateMain());
+        clickIn(u"chatCallButton"_s);
+        if (openConfirmation(mainWindow()))
+            answerConfirmation(mainWindow(), true);
+        QTRY_VERIFY2_WITH_TIMEOUT(invites(user) == 1, qPrintable(u"INVITEs: "_s + invitesSeen(user)), kWait);
+        const auto ringing = [this] {
+            const auto current = m_app->getCallList()->getCurrentCallCore();
+            return current && current->getState() == CallState::OutgoingRinging;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ringing(), kWait);
+        QTest::qWait(1000); // three time-outs
+        QVERIFY(ringing());
+        QCOMPARE(latch->target(), user);
+        // The press a user makes, whether the button shows the latch or not.
+        QVERIFY(activateMain());
+        QQuickItem *button = in(u"chatCallButton"_s);
+        QVERIFY(button);
+        if (button->isEnabled())
+            click(button);
+        else
+            QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        waitSdkIdle();
+        QTest::qWait(500);
+        waitSdkIdle();
+        QVERIFY2(invites(user) == 1, qPrintable(u"INVITEs: "_s + invitesSeen(user)));
+        latch->setTimeoutMs(600000);
+        endAll();
+        QTRY_COMPARE(latch->target(), QString());
+        closeHistoryChat();
+    }
+
     void groupConversation() {
         const auto team = group(u"Night shift team"_s, {u"gus"_s, u"hal"_s});
         QVERIFY(team);

@@ -3,6 +3,7 @@
 // the number in its field: checked by the INVITEs at the simulated parties, the questions, toasts
 // and renders.
 #include "CallsTabDriver.h"
+#include "core/call/CallCore.h"
 
 class TestCallsTabDialing : public QObject, private CallsTabDriver {
     Q_OBJECT
@@ -217,7 +218,8 @@ private slots:
     }
 
     // The latch frees itself when the current call is the latched number in another written
-    // form, when the request fails, or at the time-out; an incoming call leaves it in place.
+    // form, when the request fails, or at the time-out of a request whose call never showed; an
+    // incoming call leaves it in place.
     void latchReleases_data() {
         QTest::addColumn<QString>("release");
         QTest::newRow("current call, sip form") << u"call"_s;
@@ -245,6 +247,9 @@ private slots:
             QVERIFY(!item(u"dialerCallButton"_s)->isEnabled());
             if (release == u"failure"_s)
                 emit m_app->getCallList()->callCreateFailed(number);
+            // The request stays unplaced while the SDK thread is held: no call shows.
+            if (release == u"time-out"_s)
+                QTRY_COMPARE_WITH_TIMEOUT(held->target(), QString(), 20000);
             gate.open();
         }
         if (release == u"incoming"_s) {
@@ -260,6 +265,78 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(held->target(), QString(), 20000);
         }
+        endCalls();
+    }
+
+    // A second press once the call is listed, after the latch's time-out has passed with the
+    // call still ringing, calls nobody a second time; the call's end frees the number at once
+    // for the redial.
+    void secondPressWhileTheCallRings_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("dialer") << u"dialer"_s;
+        QTest::newRow("history row") << u"row-click"_s;
+    }
+    void secondPressWhileTheCallRings() {
+        QFETCH(QString, path);
+        static int next = 5556000;
+        const QString number = QString::number(++next);
+        DialLatch *held = latch();
+        held->setTimeoutMs(300);
+        const auto restoreTimeout = qScopeGuard([held] { held->setTimeoutMs(5000); });
+        const int before = invites(number);
+        // The row of an earlier call with the number, in view at the top of the list (the
+        // details need not show); the earlier tests' calls go first.
+        const auto listed = [&] {
+            clearHistory();
+            seed(u"sip:"_s + number + u"@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Success, 60);
+            reloadHistory();
+            QTRY_VERIFY(rowFor(number));
+        };
+        if (path == u"row-click"_s)
+            listed();
+        press(path, number);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(number) - before, 1, 20000);
+        const auto ringing = [this] {
+            const auto call = m_app->getCallList()->getCurrentCallCore();
+            return call && call->getState() == TavrelEnums::CallState::OutgoingRinging;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ringing(), 20000);
+        QTest::qWait(1000); // three time-outs
+        QVERIFY(ringing());
+        QCOMPARE(held->target(), number);
+        // The press a user makes: Return in the field, a click on the row's Call (disabled: its
+        // click signal is sent as a click on it would).
+        QVERIFY(activate());
+        if (path == u"dialer"_s) {
+            QVERIFY(!item(u"dialerCallButton"_s)->isEnabled());
+            item(u"dialerNumberInput"_s)->forceActiveFocus();
+            key(Qt::Key_Return);
+        } else {
+            QQuickItem *row = rowFor(number);
+            QVERIFY(row);
+            QQuickItem *button = findVisual(row, u"callHistoryCallButton"_s);
+            QVERIFY(button);
+            QVERIFY(!button->isEnabled());
+            QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        }
+        settle();
+        QCOMPARE(invites(number) - before, 1);
+        render(u"second-press-while-ringing-"_s + path);
+
+        // Only the end frees it now.
+        held->setTimeoutMs(600000);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, 20000);
+        QTRY_COMPARE(held->target(), QString());
+        if (path == u"dialer"_s) {
+            QVERIFY(activate());
+            QTRY_VERIFY(item(u"dialerCallButton"_s)->isEnabled());
+            click(u"dialerCallButton"_s);
+        } else {
+            QTRY_VERIFY(rowFor(number));
+            press(path, number);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(invites(number) - before, 2, 20000);
         endCalls();
     }
 

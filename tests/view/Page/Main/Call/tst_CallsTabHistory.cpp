@@ -252,6 +252,49 @@ private slots:
         reloadHistory();
     }
 
+    // A call that did not connect names its party as the number's other rows do: the number
+    // formatted alike, not its raw digits beside the formatted ones.
+    void failedRowsFormatTheirNumber_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::newRow("busy") << int(tavrel::Call::Status::Aborted) << 486;
+        QTest::newRow("declined") << int(tavrel::Call::Status::Declined) << 603;
+        QTest::newRow("no answer") << int(tavrel::Call::Status::Aborted) << 0;
+        QTest::newRow("cancelled") << int(tavrel::Call::Status::EarlyAborted) << 0;
+    }
+    void failedRowsFormatTheirNumber() {
+        QFETCH(int, status);
+        QFETCH(int, code);
+        const QString number = u"+12125550186"_s;
+        const QString address = u"sip:"_s + number + u"@example.org"_s;
+        clearHistory();
+        seed(address, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Success, 600);
+        seed(address, tavrel::Call::Dir::Outgoing, tavrel::Call::Status(status), 60, code);
+        reloadHistory();
+        QObject *list = historyList();
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        const auto partyOf = [&](int row, bool notConnected) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, row));
+            // Empty while the row, its call or its name is not there yet.
+            if (!entry)
+                return QString();
+            auto *core = entry->property("historyCore").value<QObject *>();
+            if (!core || core->property("isNotConnected").toBool() != notConnected)
+                return QString();
+            QQuickItem *name = findVisual(entry, u"historyPartyName"_s);
+            return name ? name->property("text").toString() : QString();
+        };
+        QTRY_VERIFY(!partyOf(1, false).isEmpty());
+        const QString connected = partyOf(1, false);
+        QVERIFY2(connected != number, qPrintable(connected));
+        QTRY_COMPARE(partyOf(0, true), connected);
+        if (QTest::currentDataTag() == u"busy"_s)
+            render(u"history-failed-and-connected"_s);
+        clearHistory();
+        reloadHistory();
+    }
+
     // A search that showed a single call from beyond the first page, cleared, leaves the view
     // at the end of the first page (the current row kept its place there): the next page comes
     // then, as it does when the view reaches its end, instead of the list stopping one page long

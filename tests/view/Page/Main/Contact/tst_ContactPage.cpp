@@ -3,8 +3,11 @@
 // checked by what the SDK stores, the INVITEs that reach the simulated parties, the toasts and
 // questions of the window, the files written, and renders.
 #include "tests/view/Page/Main/Contact/ContactPageDriver.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallList.h"
 
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 // Receives the mail links the desktop would open.
@@ -407,6 +410,61 @@ private slots:
             QTRY_VERIFY(toastCount() > toastsBefore);
             QVERIFY(!lastToast().value(u"isSuccess"_s).toBool());
         }
+    }
+
+    // A second press on the contact's Call once its call is listed, after the window latch's
+    // time-out has passed with the call still ringing, calls nobody a second time; the call's
+    // end frees the number at once for the redial.
+    void secondPressWhileTheCallRings() {
+        const QString user = u"+15550240"_s;
+        party(user);
+        clearContacts();
+        storeContact(u"Ivo"_s, {u"sip:%1@example.org"_s.arg(user)});
+        inWindow(u"dialLatch.timeoutMs = 300"_s);
+        const auto restoreTimeout = qScopeGuard([this] { inWindow(u"dialLatch.timeoutMs = 5000"_s); });
+        // The contact's Call as the user reaches it, each time: a call may have moved the
+        // window to another page meanwhile.
+        const auto callButton = [&]() -> QQuickItem * {
+            openContactsTab();
+            selectRow(u"Ivo"_s);
+            QQuickItem *button = anywhere(u"contactDetailCallButton"_s);
+            if (button && !button->property("label").toString().isEmpty())
+                button = button->property("button").value<QQuickItem *>();
+            return button;
+        };
+        QQuickItem *call = callButton();
+        QVERIFY(call);
+        clickItem(call);
+        QTRY_COMPARE(invites(user), 1);
+        const auto ringing = [this] {
+            const auto current = m_app->getCallList()->getCurrentCallCore();
+            return current && current->getState() == TavrelEnums::CallState::OutgoingRinging;
+        };
+        QTRY_VERIFY(ringing());
+        QTest::qWait(1000); // three time-outs
+        QVERIFY(ringing());
+        QCOMPARE(inWindow(u"dialLatch.target"_s).toString(), user);
+        // The press a user makes, whether the button shows the latch or not.
+        call = callButton();
+        QVERIFY(call);
+        if (call->isEnabled())
+            clickItem(call);
+        else
+            QVERIFY(QMetaObject::invokeMethod(call, "clicked"));
+        waitSdkIdle();
+        QTest::qWait(300);
+        waitSdkIdle();
+        QCOMPARE(invites(user), 1);
+
+        // Only the end frees it now.
+        inWindow(u"dialLatch.timeoutMs = 600000"_s);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        QTRY_COMPARE(inWindow(u"dialLatch.target"_s).toString(), QString());
+        call = callButton();
+        QVERIFY(call);
+        clickItem(call);
+        QTRY_COMPARE(invites(user), 2);
     }
 
     // The device check: the popup's Call places a ZRTP call; "Do not show again" makes every

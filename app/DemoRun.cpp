@@ -195,7 +195,9 @@ void DemoIncomingCalls::start(App *app) {
 
 DemoIncomingCalls::DemoIncomingCalls(App *app) : QObject(app), m_app(app) {
     if (Notifier *notifier = app->getNotifier())
-        connect(notifier, &Notifier::callAnnounced, this, [this](const QString &callId) { showAnnounced(callId, 20); });
+        // Once the call's popup is drawn: built before, the calls window held the popup's first
+        // frame back by the whole of its build.
+        connect(notifier, &Notifier::callOnScreen, this, [this](const QString &callId) { showAnnounced(callId, 20); });
     else
         qWarning().noquote() << LogPrefix + u"no notifier: incoming calls are not shown in the calls window"_s;
 }

@@ -87,8 +87,9 @@ class App;
 class CallList;
 
 // Shows each incoming call the desktop announces in the calls window, with its Answer and
-// Decline, so that a person trying the demo can take it wherever the notification shows. Only an
-// announced call: one that do-not-disturb turns away is never announced, and opens nothing.
+// Decline, so that a person trying the demo can take it wherever the notification shows, once the
+// notification is on screen. Only an announced call: one that do-not-disturb turns away is never
+// announced, and opens nothing.
 class DemoIncomingCalls : public QObject {
     Q_OBJECT
 

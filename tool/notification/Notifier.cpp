@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 DEFINE_ABSTRACT_OBJECT(Notifier)
@@ -81,7 +84,7 @@ void Notifier::notifyReceivedCall(const std::shared_ptr<tavrel::Call> &call) {
     m_port->postToGui([self = QPointer<Notifier>(this), announcement = std::move(*prepared), callId] {
         if (!self)
             return;
-        self->announceCall(announcement);
+        self->announceCall(announcement, callId);
         emit self->callAnnounced(callId);
     });
 }
@@ -194,7 +197,7 @@ void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, c
     createNotification(ReceivedMessage, data);
 }
 
-void Notifier::announceCall(const INotifierPort::IncomingCall &call) {
+void Notifier::announceCall(const INotifierPort::IncomingCall &call, const QString &callId) {
     Thread::mustBeInMainThread(log().arg(u"announceCall"_s));
     qInfo().noquote() << log().arg(u"Display call notification"_s);
     const bool mask = (!m_port || m_port->privacyMode()) && !call.isConferenceSubject;
@@ -212,12 +215,35 @@ void Notifier::announceCall(const INotifierPort::IncomingCall &call) {
     if (m_backend && m_backend->offersActions()) {
         data.insert(u"maskedDisplayName"_s, PrivacyPolicy::maskDisplay(call.displayName, mask));
         m_backend->sendCallNotification(data);
+        reportOnScreen(callId, {});
         return;
     }
-    createNotification(ReceivedCall, data);
+    QList<QQuickWindow *> made;
+    createNotification(ReceivedCall, data, &made);
+    reportOnScreen(callId, made);
 }
 
-bool Notifier::createNotification(NotificationType type, QVariantMap data) {
+void Notifier::reportOnScreen(const QString &callId, const QList<QQuickWindow *> &windows) {
+    // The connections and the fallback go with the watch, deleted at the first report.
+    auto *watch = new QObject(this);
+    const auto reported = std::make_shared<bool>(false);
+    const auto report = [this, watch, reported, callId] {
+        if (std::exchange(*reported, true))
+            return;
+        watch->deleteLater();
+        emit callOnScreen(callId);
+    };
+    if (windows.isEmpty()) {
+        QMetaObject::invokeMethod(watch, report, Qt::QueuedConnection);
+        return;
+    }
+    // Swapped on the thread that draws; reported on this one, once the frame is out.
+    for (QQuickWindow *window : windows)
+        connect(window, &QQuickWindow::frameSwapped, watch, report, Qt::QueuedConnection);
+    QTimer::singleShot(m_onScreenFallbackMs, watch, report);
+}
+
+bool Notifier::createNotification(NotificationType type, QVariantMap data, QList<QQuickWindow *> *made) {
     QMutexLocker lock(&m_mutex);
     Thread::mustBeInMainThread(log().arg(u"createNotification"_s));
     qInfo().noquote() << log().arg(u"Create notification"_s);
@@ -252,6 +278,8 @@ bool Notifier::createNotification(NotificationType type, QVariantMap data) {
             continue;
         }
         ++m_liveCount;
+        if (made)
+            made->append(window);
         QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
         // One of the engine's windows, which the UI's teardown deletes before the engine: a
         // popup still showing at exit would otherwise outlive the engine's last collection,
@@ -272,7 +300,8 @@ bool Notifier::createNotification(NotificationType type, QVariantMap data) {
 
 void Notifier::place(QObject *object, QScreen *screen, NotificationType type) {
     auto *window = qobject_cast<QQuickWindow *>(object);
-    if (!window)
+    // One removed before its turn came (its call stopped ringing) is on its way out: never shown.
+    if (!window || window->property("__valid").toBool())
         return;
     window->setTransientParent(nullptr);
     if (screen)

@@ -46,6 +46,7 @@ public:
     static constexpr const char *NotificationPropertyTimer = "__timer";
     // Requests are refused while more windows than this are live.
     static constexpr int MaxLivePopups = 4;
+    static constexpr int OnScreenFallbackMs = 500;
 
     // For tests: a notifier without the port's SDK side. The engine makes the windows; the
     // backend (may be null) posts desktop notifications when its service offers actions.
@@ -60,18 +61,21 @@ public:
     virtual void notifyReceivedMessages(const std::shared_ptr<tavrel::ChatRoom> &room,
                                         const std::list<std::shared_ptr<tavrel::ChatMessage>> &messages);
 
-    // GUI thread: the announcement of a prepared call (what notifyReceivedCall hands over).
-    void announceCall(const INotifierPort::IncomingCall &call);
+    // GUI thread: the announcement of a prepared call (what notifyReceivedCall hands over);
+    // callOnScreen follows with the call's SIP Call-ID.
+    void announceCall(const INotifierPort::IncomingCall &call, const QString &callId = {});
     // GUI thread: the end of notifyReceivedMessages (the conversation's rules and the popup).
     void announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, const QString &text, const QString &sender,
                           const INotifierPort::Conversation &chat);
-    // GUI thread: one window per screen; false when refused by the cap.
-    bool createNotification(NotificationType type, QVariantMap data);
+    // GUI thread: one window per screen, listed in made when given; false when refused by the cap.
+    bool createNotification(NotificationType type, QVariantMap data, QList<QQuickWindow *> *made = nullptr);
     void showNotification(QQuickWindow *window, int timeout);
 
     int liveCount() const;
     // For tests: lifetimes shortened to this many ms (0: the table's).
     void setLifetimeOverrideMs(int ms) { m_lifetimeOverrideMs = ms; }
+    // For tests: the wait for a popup's first frame before callOnScreen comes without it.
+    void setOnScreenFallbackMs(int ms) { m_onScreenFallbackMs = ms; }
     // False when a scene did not compile at construction.
     bool scenesValid() const { return m_scenesValid; }
 
@@ -88,9 +92,17 @@ signals:
     // An incoming call was announced to the user (by popup or desktop notification): a call the
     // do-not-disturb routing turned away never is. The call's SIP Call-ID.
     void callAnnounced(const QString &callId);
+    // An announced call's popup drew its first frame, in a later turn of the event loop: what
+    // builds a window for the ringing call waits for it, so the popup is not drawn only after
+    // that build. Also when the desktop's service took the announcement, when no popup could be
+    // made, and OnScreenFallbackMs after the popups were made if none drew (a window the
+    // display never exposes).
+    void callOnScreen(const QString &callId);
 
 private:
     void place(QObject *object, QScreen *screen, NotificationType type);
+    // callOnScreen once, at the first frame of any of the windows (none: in the next turn).
+    void reportOnScreen(const QString &callId, const QList<QQuickWindow *> &windows);
     // SDK thread: the notification text of one unread message (its file, its texts or its
     // invitation), empty when it has none.
     QString messageText(const tavrel::ChatMessage &message) const;
@@ -104,4 +116,5 @@ private:
     int m_liveCount = 0;
     QHash<QString, int> m_stackOffsets;
     int m_lifetimeOverrideMs = 0;
+    int m_onScreenFallbackMs = OnScreenFallbackMs;
 };

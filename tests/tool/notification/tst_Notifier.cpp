@@ -19,6 +19,9 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 
 using namespace Qt::StringLiterals;
 
@@ -401,6 +404,84 @@ private slots:
         QCOMPARE(notifier.liveCount(), 0);
         bus.unregisterService(u"org.freedesktop.Notifications"_s);
         QDBusConnection::disconnectFromBus(u"notifications"_s);
+    }
+
+    // A ringing call's callOnScreen comes in a later turn of the event loop, once the call's popup
+    // drew its first frame (what builds the calls window waits for it); with the Call-ID; also
+    // when the cap refused the popup, when the desktop's service took the call, and after the
+    // fallback when no popup drew (the call stopped ringing before it was placed).
+    void callOnScreenFollowsTheFirstFrame_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("popup drawn") << u"popup"_s;
+        QTest::newRow("popup refused by the cap") << u"cap"_s;
+        QTest::newRow("popup gone before it drew") << u"gone"_s;
+        QTest::newRow("desktop service") << u"service"_s;
+    }
+    void callOnScreenFollowsTheFirstFrame() {
+        QFETCH(QString, road);
+        std::unique_ptr<RecordingNotifications> service;
+        std::unique_ptr<NotificationBackend> backend;
+        std::unique_ptr<Notifier> own;
+        Notifier *notifier = m_notifier;
+        if (road == u"service"_s) {
+            service = std::make_unique<RecordingNotifications>();
+            QDBusConnection bus = QDBusConnection::connectToBus(privateBus->address(), u"notifications"_s);
+            QVERIFY(bus.registerObject(u"/org/freedesktop/Notifications"_s, service.get(), QDBusConnection::ExportAllSlots));
+            QVERIFY(bus.registerService(u"org.freedesktop.Notifications"_s));
+            backend = std::make_unique<NotificationBackend>(QDBusConnection::sessionBus());
+            QTRY_VERIFY(backend->offersActions());
+            own = std::make_unique<Notifier>(m_engine.get(), &m_port, backend.get());
+            notifier = own.get();
+        }
+        const auto unregister = qScopeGuard([&] {
+            if (!service)
+                return;
+            QDBusConnection::connectToBus(privateBus->address(), u"notifications"_s)
+                .unregisterService(u"org.freedesktop.Notifications"_s);
+            QDBusConnection::disconnectFromBus(u"notifications"_s);
+        });
+        // A frame that took longer than the fallback on a loaded machine would pass for none.
+        notifier->setOnScreenFallbackMs(road == u"gone"_s ? 50 : 60000);
+        const auto restore = qScopeGuard([&] { notifier->setOnScreenFallbackMs(Notifier::OnScreenFallbackMs); });
+        if (road == u"cap"_s) {
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+            QTRY_COMPARE(m_shown.size(), 6);
+        }
+        const int before = int(m_shown.size());
+        // Frames counted from each window's show on (the first frame always comes after it).
+        auto frames = std::make_shared<std::atomic<int>>(0);
+        const auto counting = connect(notifier, &Notifier::notificationShown, this, [frames](QQuickWindow *window) {
+            connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; }, Qt::DirectConnection);
+        });
+        int framesAtReport = -1;
+        QSignalSpy onScreen(notifier, &Notifier::callOnScreen);
+        connect(notifier, &Notifier::callOnScreen, this, [&] { framesAtReport = frames->load(); });
+        INotifierPort::IncomingCall call{u"Ann Caller"_s, u"+33612345678"_s, false, [] { return new QObject; }};
+        notifier->announceCall(call, u"call-id-1"_s);
+        QCOMPARE(onScreen.count(), 0); // never inside the announcement
+        if (road == u"gone"_s) {
+            // Taken away before its queued placement: no window ever shows.
+            const auto windows = m_engine->findChildren<QQuickWindow *>();
+            for (QQuickWindow *window : windows)
+                if (window->objectName() == u"incomingCallNotification"_s && !window->isVisible())
+                    notifier->deleteNotification(QVariant::fromValue<QObject *>(window));
+        }
+        QTRY_COMPARE(onScreen.count(), 1);
+        disconnect(counting);
+        QCOMPARE(onScreen.first().first().toString(), u"call-id-1"_s);
+        if (road == u"popup"_s) {
+            QCOMPARE(m_shown.size(), before + 2);
+            QVERIFY2(framesAtReport >= 1, "reported before the popup's first frame");
+        } else {
+            QCOMPARE(m_shown.size(), before);
+            QCOMPARE(framesAtReport, 0);
+        }
+        if (road == u"service"_s)
+            QTRY_COMPARE(service->posted.size(), 1);
+        // Once only, the fallback included.
+        QTest::qWait(100);
+        QCOMPARE(onScreen.count(), 1);
     }
 
     // The call popup names the caller and the number, masked in privacy mode, or a meeting by

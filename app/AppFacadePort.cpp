@@ -91,6 +91,10 @@ QObject *AppFacadePort::getOrCreateCallsWindow(QObject *call) {
     return m_app.getOrCreateCallsWindow(QVariant::fromValue<QObject *>(call));
 }
 
+QObject *AppFacadePort::existingCallsWindow() const {
+    return m_app.getCallsWindow();
+}
+
 void AppFacadePort::closeCallsWindow() {
     m_app.closeCallsWindow();
 }

@@ -19,6 +19,7 @@ public:
     QObject *getLastActiveWindow() const override;
     void setLastActiveWindow(QObject *window) override;
     QObject *getOrCreateCallsWindow(QObject *call) override;
+    QObject *existingCallsWindow() const override;
     void closeCallsWindow() override;
     bool keepCallsWindowInBackground() const override;
     std::optional<TavrelEnums::MediaEncryption> defaultMediaEncryption() const override;

@@ -71,6 +71,17 @@ constexpr int AgentStatsAfterCallMs = 2000;
 constexpr qint64 PreDialCacheTtlMs = 600000;
 constexpr int PreDialCacheEntries = 200;
 
+// A file of the program's own data, asked for at each use: in the data folder of the profile
+// the core opened, once it has (the environment may have named another folder when the
+// features were made), before that in the one the environment names now.
+FileLocation profileFile(const QString &name) {
+    return FileLocation::askedAtUse([name] {
+        const auto owner = CoreModel::getInstance();
+        const QString opened = owner ? owner->profileDataDir() : QString();
+        return QDir(opened.isEmpty() ? Paths::getAppLocalDirPath() : opened).filePath(name);
+    });
+}
+
 } // namespace
 
 QString App::identityKey(const QString &userName, const QString &domain) {
@@ -162,13 +173,10 @@ void App::createAgentStats(const QUrl &baseUrl) {
     if (m_agentStats)
         return;
     auto *source = new HttpAgentStatsSource(baseUrl, sessionTokenFunction(), this);
-    const QString dir = Paths::getAppLocalDirPath();
-    if (!QDir(dir).exists())
-        QDir().mkpath(dir);
     AgentStatsCore::Options options;
     options.refreshIntervalMs = AgentStatsRefreshMs;
     options.afterCallDelayMs = AgentStatsAfterCallMs;
-    options.cachePath = QDir(dir).filePath(u"agent-stats.json"_s);
+    options.cachePath = profileFile(u"agent-stats.json"_s);
     options.io = perLineCacheIo();
     m_agentStats = new AgentStatsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_agentStats, QJSEngine::CppOwnership);
@@ -191,8 +199,7 @@ void App::createVoicemailInbox(const QUrl &baseUrl) {
     };
     io.read = [](const QString &path) { return SecureStorage::readEncrypted(path); };
     io.write = [](const QString &path, const QByteArray &bytes) { return SecureStorage::writeEncrypted(path, bytes); };
-    auto cache = std::make_unique<VoicemailInbox::Cache>(
-        QDir(Paths::getAppLocalDirPath()).filePath(u"voicemail-inbox"_s), std::move(io));
+    auto cache = std::make_unique<VoicemailInbox::Cache>(profileFile(u"voicemail-inbox"_s), std::move(io));
     auto players = []() -> std::unique_ptr<VoicemailInbox::IVoicemailPlayer> {
         return std::make_unique<VoicemailInbox::QtVoicemailPlayer>();
     };
@@ -211,9 +218,9 @@ void App::createAfterCallOutcome(const QUrl &baseUrl) {
     if (m_afterCallOutcome)
         return;
     m_outcomeSender = new HttpOutcomeSender(baseUrl, sessionTokenFunction(), this);
-    const QString file = QDir(QDir(Paths::getAppLocalDirPath()).filePath(u"outcomes"_s)).filePath(u"pending.json"_s);
     // Agents' notes and callback times are about customers: the file lives in the encrypted
-    // profile, and the queue reads it once that storage is ready.
+    // profile, and the queue reads it once that storage is ready, in the profile's folder.
+    const FileLocation file = profileFile(u"outcomes/pending.json"_s);
     OutcomeQueue::Options options;
     options.storage.ready = [] {
         const auto owner = CoreModel::getInstance();
@@ -243,11 +250,8 @@ void App::createLineDetails(const QUrl &baseUrl) {
     if (m_lineDetails)
         return;
     auto *source = new HttpLineDetailsSource(baseUrl, sessionTokenFunction(), this);
-    const QString dir = Paths::getAppLocalDirPath();
-    if (!QDir(dir).exists())
-        QDir().mkpath(dir);
     LineDetailsCore::Options options;
-    options.cachePath = QDir(dir).filePath(u"line-details.json"_s);
+    options.cachePath = profileFile(u"line-details.json"_s);
     options.io = perLineCacheIo();
     m_lineDetails = new LineDetailsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_lineDetails, QJSEngine::CppOwnership);

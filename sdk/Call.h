@@ -184,6 +184,9 @@ private:
     void handleRequest(const SipMessage &request);
     void handleResponse(const SipMessage &response);
     void handleRequestFailed(const SipMessage &request, bool timeout);
+    // A request of ours in the dialog was answered 481 or 408, or not at all: the call ends
+    // with that error (a BYE, or a CANCEL or a refusal before it was answered).
+    void endLostDialog(const std::shared_ptr<const ErrorInfo> &error);
     // Sends the INVITE again answering a 401/407 from the account's stored credentials; false
     // when the session will not answer it (see InviteSession::answerChallenge).
     bool answerInviteChallenge(const SipMessage &response);

@@ -174,6 +174,11 @@ void Call::handleRequest(const SipMessage &request) {
         m_session->reply(request, 200); // with what we allow, accept and support
         return;
     }
+    if (request.method() == "REFER") {
+        // A transfer asked by the far end is not followed: refused with what we do take.
+        m_session->reply(request, 405);
+        return;
+    }
     m_session->reply(request, 501);
 }
 
@@ -242,6 +247,13 @@ void Call::handleResponse(const SipMessage &response) {
     }
     if (code < 200)
         return;
+    if (exchange != Exchange::None && !isEnded() && (code == 481 || code == 408)) {
+        // The far end no longer has the dialog, or could not be reached in it (RFC 3261
+        // section 12.2.1.2): a hold or a transfer refused that way would leave a call that
+        // carries nothing.
+        endLostDialog(ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase()));
+        return;
+    }
     if (exchange == Exchange::ReInvite) {
         if (retryAfterGlare(code))
             return;
@@ -283,12 +295,42 @@ bool Call::answerInviteChallenge(const SipMessage &response) {
     return m_session->answerChallenge(response, account->keyring());
 }
 
+void Call::endLostDialog(const std::shared_ptr<const ErrorInfo> &error) {
+    static const std::string kMessage = "The call no longer exists on the far side";
+    if (m_transferState == State::OutgoingInit || m_transferState == State::OutgoingProgress) {
+        m_referAwaitingNotify = false;
+        setTransferState(State::Error);
+        if (auto target = m_transferTarget.lock())
+            target->setTransferState(State::Error);
+    }
+    if (m_connectedMs >= 0) {
+        // The BYE tells a far end that still has the call (its answer was the one lost) and
+        // the proxies on the way; its own answer changes nothing.
+        m_session->bye(error->getProtocolCode(), error->getPhrase());
+        end(Status::Success, error, kMessage);
+    } else if (m_dir == Dir::Outgoing) {
+        m_session->cancel();
+        m_cancelled = true;
+        end(Status::Aborted, error, kMessage);
+    } else {
+        // The caller's INVITE still waits for our answer: refused as a line out of reach.
+        m_session->answerInvite(480);
+        end(Status::Missed, error, kMessage);
+    }
+}
+
 void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
     if (isEnded())
         return;
     const auto error = timeout ? ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout")
                                : ErrorInfo::create(Reason::IOError, 503, "Network unreachable");
-    switch (m_session->requestFailed(request)) {
+    const InviteSession::Exchange exchange = m_session->requestFailed(request);
+    if (timeout && exchange != InviteSession::Exchange::Invite && exchange != InviteSession::Exchange::None) {
+        // No answer at all to a request within the dialog ends it as a 408 does.
+        endLostDialog(error);
+        return;
+    }
+    switch (exchange) {
     case InviteSession::Exchange::Invite:
         // A target a redirection gave that cannot be reached: the next one, if any.
         if (m_session->redirect(SipMessage::response(request, error->getProtocolCode(), error->getPhrase())))
@@ -308,6 +350,7 @@ void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
         if (m_state == State::Pausing || m_state == State::Resuming || m_state == State::Updating)
             setState(State::StreamsRunning, "Streams running");
         return;
+    case InviteSession::Exchange::Info:
     case InviteSession::Exchange::None: return;
     }
 }

@@ -285,6 +285,9 @@ void Core::handleEngineEvent(EngineEvent &event) {
         } else if (message.method() != "ACK" && !SipMessage::tagOf(message.header("To")).empty()) {
             // A request in a dialog we do not have (RFC 3261 section 12.2.2).
             InviteSession::refuse(*m_engine, message, 481);
+        } else if (message.method() == "REFER") {
+            // Known and not taken: a transfer asked by a peer is not followed (see kAllow).
+            m_engine->sendResponse(SipCapabilities::methodNotAllowed(message, randomHex(10)));
         } else if (message.method() != "ACK") {
             m_engine->sendResponse(SipMessage::response(message, 501, "Not Implemented"));
         }

@@ -520,9 +520,9 @@ void TestControl::setCaptureLevel(const std::shared_ptr<Core> &core, const std::
         card->setCaptureLevelDb(db);
 }
 
-void TestControl::setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels) {
-    if (auto card = core->m_media->cardManager().systemCard(id))
-        card->setFormat(sampleRate, channels);
+int TestControl::setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels) {
+    const auto card = core->m_media->cardManager().systemCard(id);
+    return card ? int(card->setFormat(sampleRate, channels)) : -1;
 }
 
 void TestControl::setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool available) {

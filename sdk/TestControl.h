@@ -237,8 +237,9 @@ public:
     static void setCaptureLevel(const std::shared_ptr<Core> &core, const std::string &id, float db);
     // How many times Core::reloadKvdPlugins ran.
     static int pluginReloadCount(const std::shared_ptr<Core> &core);
-    // Changes a card's format and tells the card's readers and writers (format-changed event).
-    static void setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels);
+    // Changes a card's format and tells the card's readers and writers (format-changed event):
+    // how many were told; -1 for no such card.
+    static int setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels);
 
 private:
     // A finished log of the seed, with a call id of its own; null for an address that does not parse.

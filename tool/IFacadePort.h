@@ -44,6 +44,8 @@ public:
     // The calls window, loaded when missing, with the call handle handed to it; null when it
     // cannot be loaded.
     virtual QObject *getOrCreateCallsWindow(QObject *call) = 0;
+    // The call window when one is open; null otherwise (none is made).
+    virtual QObject *existingCallsWindow() const { return nullptr; }
     virtual void closeCallsWindow() = 0;
     // The user's setting that keeps the calls window behind others; false before settings.
     virtual bool keepCallsWindowInBackground() const = 0;

@@ -508,6 +508,20 @@ void Utils::showInformationPopup(const QString &title, const QString &descriptio
 }
 
 void Utils::openChat(QObject *chat) {
+    IFacadePort *port = IFacadePort::instance();
+    // A call's conversation lives in its call window: there it opens, in the window's chat panel.
+    if (QObject *callsWindow = port && chat ? port->existingCallsWindow() : nullptr) {
+        bool opened = false;
+        if (callsWindow->metaObject()->indexOfMethod("openConversation(QVariant)") >= 0 &&
+            QMetaObject::invokeMethod(callsWindow, "openConversation", Q_RETURN_ARG(bool, opened),
+                                      Q_ARG(QVariant, QVariant::fromValue(chat))) &&
+            opened) {
+            if (QObject *chatCore = chat->property("core").value<QObject *>())
+                QMetaObject::invokeMethod(chatCore, "messageOpen");
+            smartShowWindow(callsWindow);
+            return;
+        }
+    }
     QObject *window = getMainWindow();
     smartShowWindow(window);
     if (!chat)
@@ -516,7 +530,6 @@ void Utils::openChat(QObject *chat) {
     const QVariant core = chat->property("core");
     if (QObject *chatCore = core.value<QObject *>())
         QMetaObject::invokeMethod(chatCore, "messageOpen");
-    IFacadePort *port = IFacadePort::instance();
     if (!window || !port)
         return;
     // The window's function is called later, after the account change: by then QML may have

@@ -92,11 +92,12 @@ void AgentStatsCore::setIdentity(const QString &identity) {
 }
 
 void AgentStatsCore::forgetIdentity() {
-    if (!m_options.cachePath.isEmpty() && !m_identity.isEmpty() && m_options.io.read) {
+    const QString path = cachePath();
+    if (!path.isEmpty() && !m_identity.isEmpty() && m_options.io.read) {
         // Only this line's figures go: a file of another line is left alone.
-        const auto bytes = m_options.io.read(m_options.cachePath);
+        const auto bytes = m_options.io.read(path);
         const QJsonObject cache = bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
-        if (cache.value(u"identity"_s).toString() == cacheKey() && !QFile::remove(m_options.cachePath))
+        if (cache.value(u"identity"_s).toString() == cacheKey() && !QFile::remove(path))
             qWarning().noquote() << u"[AgentStatsCore]: the signed-out line's cache could not be removed"_s;
     }
     setIdentity(QString());
@@ -161,9 +162,10 @@ QString AgentStatsCore::cacheKey() const {
 }
 
 void AgentStatsCore::loadCache() {
-    if (m_options.cachePath.isEmpty() || m_identity.isEmpty() || !m_options.io.read)
+    const QString path = cachePath();
+    if (path.isEmpty() || m_identity.isEmpty() || !m_options.io.read)
         return;
-    const auto bytes = m_options.io.read(m_options.cachePath);
+    const auto bytes = m_options.io.read(path);
     if (!bytes)
         return;
     QJsonParseError error{};
@@ -177,12 +179,13 @@ void AgentStatsCore::loadCache() {
 }
 
 void AgentStatsCore::writeCache() const {
-    if (m_options.cachePath.isEmpty() || m_identity.isEmpty() || !m_options.io.write)
+    const QString path = cachePath();
+    if (path.isEmpty() || m_identity.isEmpty() || !m_options.io.write)
         return;
     const QJsonObject cache{{u"day"_s, todayText()},
                             {u"identity"_s, cacheKey()},
                             {u"savedAt"_s, double(QDateTime::currentMSecsSinceEpoch())},
                             {u"stats"_s, m_stats.toJson()}};
     // A file that cannot be written is skipped: the figures are shown all the same.
-    m_options.io.write(m_options.cachePath, QJsonDocument(cache).toJson(QJsonDocument::Compact));
+    m_options.io.write(path, QJsonDocument(cache).toJson(QJsonDocument::Compact));
 }

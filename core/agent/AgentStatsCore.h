@@ -4,6 +4,7 @@
 #include "core/agent/AgentStats.h"
 #include "core/agent/IAgentStatsSource.h"
 #include "core/agent/LineCacheIo.h"
+#include "tool/paths/FileLocation.h"
 
 #include <QObject>
 #include <QTimer>
@@ -28,7 +29,7 @@ public:
     struct Options {
         int refreshIntervalMs = 30000; // timed fetch; none at 0 or below
         int afterCallDelayMs = 2000;   // refetch after a call; below 1: at once
-        QString cachePath;             // empty: no cache
+        FileLocation cachePath;        // empty: no cache (yet)
         // Plain owner-only files unless the application hands the profile's encrypted ones.
         LineCacheIo io = LineCacheIo::plain();
     };
@@ -50,6 +51,8 @@ public:
 
     const AgentStats &stats() const { return m_stats; }
     const Options &options() const { return m_options; }
+    // Where the cache is now; empty when there is none.
+    QString cachePath() const { return m_options.cachePath.path(); }
     IAgentStatsSource *source() const { return m_source; }
     QString identity() const { return m_identity; }
 

@@ -141,9 +141,10 @@ QString LineDetailsCore::cacheKey() const {
 }
 
 void LineDetailsCore::loadCache() {
-    if (m_options.cachePath.isEmpty() || m_identity.isEmpty() || !m_options.io.read)
+    const QString path = cachePath();
+    if (path.isEmpty() || m_identity.isEmpty() || !m_options.io.read)
         return;
-    const auto bytes = m_options.io.read(m_options.cachePath);
+    const auto bytes = m_options.io.read(path);
     if (!bytes)
         return;
     QJsonParseError error{};
@@ -157,10 +158,11 @@ void LineDetailsCore::loadCache() {
 }
 
 void LineDetailsCore::writeCache() const {
-    if (m_options.cachePath.isEmpty() || m_identity.isEmpty() || !m_line.valid || !m_options.io.write)
+    const QString path = cachePath();
+    if (path.isEmpty() || m_identity.isEmpty() || !m_line.valid || !m_options.io.write)
         return;
     const QJsonObject cache{{u"identity"_s, cacheKey()},
                             {u"line"_s, m_line.toJson()},
                             {u"savedAt"_s, double(QDateTime::currentMSecsSinceEpoch())}};
-    m_options.io.write(m_options.cachePath, QJsonDocument(cache).toJson(QJsonDocument::Compact));
+    m_options.io.write(path, QJsonDocument(cache).toJson(QJsonDocument::Compact));
 }

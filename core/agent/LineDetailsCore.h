@@ -4,6 +4,7 @@
 #include "core/agent/ILineDetailsSource.h"
 #include "core/agent/LineCacheIo.h"
 #include "core/agent/LineDetails.h"
+#include "tool/paths/FileLocation.h"
 
 #include <QObject>
 #include <QStringList>
@@ -24,8 +25,8 @@ class LineDetailsCore : public QObject {
 
 public:
     struct Options {
-        QString cachePath;  // empty: no cache
-        QString countryIso; // for the numbers shown; empty: the system locale's region
+        FileLocation cachePath; // empty: no cache (yet)
+        QString countryIso;     // for the numbers shown; empty: the system locale's region
         LineCacheIo io = LineCacheIo::plain();
     };
 
@@ -45,6 +46,8 @@ public:
 
     const LineDetails &line() const { return m_line; }
     const Options &options() const { return m_options; }
+    // Where the cache is now; empty when there is none.
+    QString cachePath() const { return m_options.cachePath.path(); }
     QString identity() const { return m_identity; }
     ILineDetailsSource *source() const { return m_source; }
 

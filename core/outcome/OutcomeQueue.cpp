@@ -11,16 +11,16 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lOutcomeQueue, "quillet.outcome.queue")
 
-OutcomeQueue::OutcomeQueue(IOutcomeSender *sender, const QString &filePath, const Options &options, QObject *parent)
-    : QObject(parent), m_sender(sender), m_storage(filePath, options.storage, options.checkpoint), m_options(options),
+OutcomeQueue::OutcomeQueue(IOutcomeSender *sender, const FileLocation &file, const Options &options, QObject *parent)
+    : QObject(parent), m_sender(sender), m_storage(file, options.storage, options.checkpoint), m_options(options),
       m_alive(std::make_shared<bool>(true)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &OutcomeQueue::pump);
     open();
 }
 
-OutcomeQueue::OutcomeQueue(IOutcomeSender *sender, const QString &filePath, QObject *parent)
-    : OutcomeQueue(sender, filePath, Options(), parent) {
+OutcomeQueue::OutcomeQueue(IOutcomeSender *sender, const FileLocation &file, QObject *parent)
+    : OutcomeQueue(sender, file, Options(), parent) {
 }
 
 OutcomeQueue::~OutcomeQueue() {
@@ -220,9 +220,11 @@ bool OutcomeQueue::persist(const QList<Item> &items) {
 
 void OutcomeQueue::load() {
     m_loaded = true;
+    m_storage.settle();
     if (m_storage.path().isEmpty())
         return;
-    m_storage.removeLeftoverTemporaries();
+    if (!m_storage.removeLeftoverTemporaries())
+        qCInfo(lOutcomeQueue) << "another queue is writing the file: its temporaries stay";
     const OutcomeStorage::ReadResult file = m_storage.read();
     if (file.kind == OutcomeStorage::ReadKind::Missing)
         return;

@@ -49,9 +49,10 @@ public:
     };
     enum class Refusal { None, NotReady, Full, WriteFailed, Invalid };
 
-    // Loads the file now when its storage is ready, else at the first open() once it is.
-    OutcomeQueue(IOutcomeSender *sender, const QString &filePath, const Options &options, QObject *parent = nullptr);
-    OutcomeQueue(IOutcomeSender *sender, const QString &filePath, QObject *parent = nullptr);
+    // Loads the file now when its storage is ready, else at the first open() once it is. A
+    // location asked for at use is asked when the file is loaded, and kept from then on.
+    OutcomeQueue(IOutcomeSender *sender, const FileLocation &file, const Options &options, QObject *parent = nullptr);
+    OutcomeQueue(IOutcomeSender *sender, const FileLocation &file, QObject *parent = nullptr);
     ~OutcomeQueue() override;
 
     // Loads the file if that has not happened yet and its storage is ready; true once loaded.
@@ -67,6 +68,7 @@ public:
     int pendingCount() const { return int(m_items.size()); }
     QList<Item> items() const { return m_items; }
     bool inFlight() const { return m_inFlight; }
+    // Where the file is (before the load: where it would be now).
     QString filePath() const { return m_storage.path(); }
     // The text that tells the agent why an outcome was not kept.
     static QString refusalText(Refusal refusal);

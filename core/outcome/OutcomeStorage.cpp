@@ -1,6 +1,8 @@
 #include "OutcomeStorage.h"
 
 #include <QDateTime>
+#include <QDebug>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,47 @@ bool writeAllToDescriptor(int fd, const QByteArray &content) {
     return true;
 }
 
+// How long a write waits for another writer of the folder: that one holds it for one whole
+// write, milliseconds; past this the write fails rather than hang the agent's save.
+constexpr int kWriterWaitMs = 5000;
+constexpr useconds_t kWriterPollUs = 5000;
+
+// The folder's writer lock: flock on the folder itself, held while this object lives. The
+// kernel lets go of it when the descriptor closes, so a killed writer never keeps it.
+class FolderLock {
+public:
+    FolderLock(const QString &folder, int waitMs) {
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK || deadline.hasExpired())
+                return;
+            ::usleep(kWriterPollUs);
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    bool held() const { return m_held; }
+    // The folder could not be opened: there is no folder, so nothing in it to guard.
+    bool noFolder() const { return m_fd < 0; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
 // The rename is durable only once the folder's entry is on disk.
 bool syncFolder(const QString &folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -44,46 +88,68 @@ bool syncFolder(const QString &folder) {
 }
 } // namespace
 
-OutcomeStorage::OutcomeStorage(const QString &path, Hooks hooks, Checkpoint checkpoint)
-    : m_path(path), m_hooks(std::move(hooks)), m_checkpoint(std::move(checkpoint)) {
+OutcomeStorage::OutcomeStorage(FileLocation location, Hooks hooks, Checkpoint checkpoint)
+    : m_location(std::move(location)), m_hooks(std::move(hooks)), m_checkpoint(std::move(checkpoint)) {
+}
+
+bool OutcomeStorage::ready() const {
+    if (m_hooks.ready && !m_hooks.ready())
+        return false;
+    return m_settled || !m_location.askedEachUse() || !m_location.path().isEmpty();
+}
+
+void OutcomeStorage::settle() {
+    if (m_settled)
+        return;
+    m_path = m_location.path();
+    m_settled = true;
 }
 
 OutcomeStorage::ReadResult OutcomeStorage::read() const {
     ReadResult result;
-    const QFileInfo info(m_path);
+    const QString file = path();
+    const QFileInfo info(file);
     if (!info.exists() && !info.isSymLink())
         return result;
     if (m_hooks.read) {
         try {
-            result.content = m_hooks.read(m_path);
+            result.content = m_hooks.read(file);
             result.kind = ReadKind::Encrypted;
             return result;
         } catch (const std::exception &) {
             // Not an encrypted file: one written before the profile was, read as plain text.
         }
     }
-    QFile file(m_path);
-    if (info.isSymLink() || !file.open(QIODevice::ReadOnly)) {
+    QFile plain(file);
+    if (info.isSymLink() || !plain.open(QIODevice::ReadOnly)) {
         result.kind = ReadKind::Unreadable;
         return result;
     }
-    result.content = file.readAll();
+    result.content = plain.readAll();
     result.kind = ReadKind::Plain;
     return result;
 }
 
 bool OutcomeStorage::write(const QByteArray &content) const {
-    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString file = path();
+    const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         return false;
     QFile::setPermissions(folder, kOwnerOnlyFolder);
+    // From before the temporary exists until it is gone, renamed or removed.
+    const FolderLock lock(folder, kWriterWaitMs);
+    if (!lock.held()) {
+        qWarning().noquote() << u"[OutcomeStorage] %1: the folder stayed locked by another write"_s.arg(
+                                    QFileInfo(file).fileName());
+        return false;
+    }
     if (m_hooks.write)
-        return m_hooks.write(m_path, content);
-    return writePlain(content);
+        return m_hooks.write(file, content);
+    return writePlain(file, content);
 }
 
-bool OutcomeStorage::writePlain(const QByteArray &content) const {
-    const QString temporary = m_path + kPlainTemporarySuffix;
+bool OutcomeStorage::writePlain(const QString &file, const QByteArray &content) const {
+    const QString temporary = file + kPlainTemporarySuffix;
     const QByteArray name = QFile::encodeName(temporary);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -96,15 +162,22 @@ bool OutcomeStorage::writePlain(const QByteArray &content) const {
     }
     if (m_checkpoint)
         m_checkpoint("temporary-written");
-    if (::rename(name.constData(), QFile::encodeName(m_path).constData()) != 0) {
+    if (::rename(name.constData(), QFile::encodeName(file).constData()) != 0) {
         QFile::remove(temporary);
         return false;
     }
-    return syncFolder(QFileInfo(m_path).absolutePath());
+    return syncFolder(QFileInfo(file).absolutePath());
 }
 
-void OutcomeStorage::removeLeftoverTemporaries() const {
-    const QFileInfo info(m_path);
+bool OutcomeStorage::removeLeftoverTemporaries() const {
+    const QFileInfo info(path());
+    // Without waiting: a write under way holds its temporaries, which it renames or removes
+    // itself; a killed writer holds nothing.
+    const FolderLock lock(info.absolutePath(), 0);
+    if (lock.noFolder())
+        return true;
+    if (!lock.held())
+        return false;
     const QRegularExpression leftover(u"^"_s + QRegularExpression::escape(info.fileName()) +
                                       u"\\.(new|privacy-new|[A-Za-z0-9]{6})$"_s);
     const QDir folder = info.absoluteDir();
@@ -112,18 +185,21 @@ void OutcomeStorage::removeLeftoverTemporaries() const {
         if (leftover.match(entry.fileName()).hasMatch())
             QFile::remove(entry.absoluteFilePath());
     }
+    return true;
 }
 
 void OutcomeStorage::restrictToOwner() const {
-    QFile::setPermissions(QFileInfo(m_path).absolutePath(), kOwnerOnlyFolder);
-    if (!QFileInfo(m_path).isSymLink())
-        QFile::setPermissions(m_path, kOwnerOnlyFile);
+    const QString file = path();
+    QFile::setPermissions(QFileInfo(file).absolutePath(), kOwnerOnlyFolder);
+    if (!QFileInfo(file).isSymLink())
+        QFile::setPermissions(file, kOwnerOnlyFile);
 }
 
 QString OutcomeStorage::moveAside() const {
+    const QString file = path();
     const QString aside =
-        u"%1.unreadable-%2"_s.arg(m_path).arg(QDateTime::currentDateTimeUtc().toString(u"yyyyMMddTHHmmsszzz"_s));
-    if (!QFile::rename(m_path, aside))
+        u"%1.unreadable-%2"_s.arg(file).arg(QDateTime::currentDateTimeUtc().toString(u"yyyyMMddTHHmmsszzz"_s));
+    if (!QFile::rename(file, aside))
         return QString();
     QFile::setPermissions(aside, kOwnerOnlyFile);
     return aside;

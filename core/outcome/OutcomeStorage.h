@@ -2,6 +2,8 @@
 // encrypted file operations; GUI thread.
 #pragma once
 
+#include "tool/paths/FileLocation.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -9,6 +11,10 @@
 
 // The file is the queue's record of what was acknowledged: a write either replaces it whole or
 // leaves it as it was, and a temporary a killed write left behind is never read as the queue.
+// A write holds the folder's lock (flock on the folder itself, let go by the kernel however the
+// writer's process ends) from before its temporary exists until the temporary is gone, so that
+// a start beside it, in this process or another, never takes a live write's temporary for a
+// killed one's.
 class OutcomeStorage {
 public:
     // Empty hooks mean a plain file. With hooks, read returns the whole plain content of an
@@ -28,11 +34,17 @@ public:
     // whole and synced beside the file, not yet in its place); lets a test stop there.
     using Checkpoint = std::function<void(const char *label)>;
 
-    OutcomeStorage(const QString &path, Hooks hooks, Checkpoint checkpoint = {});
+    OutcomeStorage(FileLocation location, Hooks hooks, Checkpoint checkpoint = {});
 
-    QString path() const { return m_path; }
+    // The file's path: the one settle() fixed, before that the location's answer now. Empty
+    // for a fixed empty location: no file, the queue lives in memory.
+    QString path() const { return m_settled ? m_path : m_location.path(); }
     bool encrypted() const { return bool(m_hooks.write); }
-    bool ready() const { return !m_hooks.ready || m_hooks.ready(); }
+    // The hooks may be used now, and a location asked for at use has an answer.
+    bool ready() const;
+    // Fixes the path to the location's answer now: every later read and write goes there, as
+    // the file must not move under a queue that read it. Called when the queue loads.
+    void settle();
 
     // The file as it is: missing, plain text, decrypted content, or a file that could be
     // opened neither way.
@@ -41,8 +53,9 @@ public:
     // when there are hooks, else a synced temporary renamed over it.
     bool write(const QByteArray &content) const;
     // Removes what a killed write left in the folder: exactly the temporaries of this file's
-    // writers, never another file.
-    void removeLeftoverTemporaries() const;
+    // writers, never another file, and none while a live write holds the folder's lock. False
+    // when they were left for that writer.
+    bool removeLeftoverTemporaries() const;
     // Makes the file and its folder owner-only, whoever made them.
     void restrictToOwner() const;
     // Moves a file that cannot be read aside, owner-only and unchanged, so that it is neither
@@ -50,9 +63,11 @@ public:
     QString moveAside() const;
 
 private:
-    bool writePlain(const QByteArray &content) const;
+    bool writePlain(const QString &file, const QByteArray &content) const;
 
-    QString m_path;
+    FileLocation m_location;
+    bool m_settled = false;
+    QString m_path; // once settled
     Hooks m_hooks;
     Checkpoint m_checkpoint;
 };

@@ -6,6 +6,7 @@
 #include "UpdateSigningKey.h"
 #include "UpdateTrust.h"
 #include "UpdateVersion.h"
+#include "tool/DateStamp.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -113,7 +114,7 @@ QString UpdateCore::manifestUrl() const {
 QString UpdateCore::lastCheck() const {
     if (!m_persisted.lastCheckUtc.isValid())
         return {};
-    return QLocale().toString(m_persisted.lastCheckUtc.toLocalTime(), QLocale::ShortFormat);
+    return DateStamp::dayAndTime(m_persisted.lastCheckUtc);
 }
 
 bool UpdateCore::canInstall() const {

@@ -34,7 +34,7 @@ QSet<QString> idsFromJson(const QJsonValue &value) {
     return ids;
 }
 
-Cache::Cache(QString directory, CacheIo io, QObject *parent)
+Cache::Cache(FileLocation directory, CacheIo io, QObject *parent)
     : QObject(parent), m_directory(std::move(directory)), m_ready(std::move(io.ready)), m_read(std::move(io.read)),
       m_write(std::move(io.write)) {
     m_pool.setMaxThreadCount(1);
@@ -47,8 +47,11 @@ Cache::~Cache() {
 }
 
 QString Cache::pathFor(const QString &key) const {
+    const QString directory = m_directory.path();
+    if (directory.isEmpty())
+        return QString();
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QDir(m_directory).filePath(u"voicemail-inbox-%1.bin"_s.arg(QString::fromLatin1(digest.left(32))));
+    return QDir(directory).filePath(u"voicemail-inbox-%1.bin"_s.arg(QString::fromLatin1(digest.left(32))));
 }
 
 QByteArray Cache::serialize(const CacheState &state) {
@@ -101,11 +104,11 @@ void Cache::load(const QString &key, LoadCallback callback) {
         QMetaObject::invokeMethod(
             self.data(), [callback, state, ok] { callback(state, ok); }, Qt::QueuedConnection);
     };
-    if (key.isEmpty() || !m_read || (m_ready && !m_ready())) {
+    const QString path = key.isEmpty() || !m_read || (m_ready && !m_ready()) ? QString() : pathFor(key);
+    if (path.isEmpty()) {
         deliver(CacheState(), false);
         return;
     }
-    const QString path = pathFor(key);
     const auto read = m_read;
     m_pool.start([path, read, deliver] {
         if (!QFileInfo::exists(path)) {
@@ -124,8 +127,10 @@ void Cache::load(const QString &key, LoadCallback callback) {
 void Cache::save(const QString &key, const CacheState &state) {
     if (key.isEmpty() || !m_write || (m_ready && !m_ready()))
         return;
-    const QByteArray bytes = serialize(state);
     const QString path = pathFor(key);
+    if (path.isEmpty())
+        return;
+    const QByteArray bytes = serialize(state);
     {
         QMutexLocker lock(&m_pendingLock);
         m_pendingWrites.insert(path, bytes);
@@ -138,8 +143,7 @@ void Cache::save(const QString &key, const CacheState &state) {
 
 void Cache::scheduleWrite() {
     const auto write = m_write;
-    const QString directory = m_directory;
-    m_pool.start([this, write, directory] {
+    m_pool.start([this, write] {
         QHash<QString, QByteArray> taken;
         {
             QMutexLocker lock(&m_pendingLock);
@@ -148,10 +152,11 @@ void Cache::scheduleWrite() {
         }
         // Owner-only: the folder names lines' files, whose contents are encrypted by the hook.
         constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-        if (!QFileInfo::exists(directory) && QDir().mkpath(QFileInfo(directory).absolutePath()))
-            QDir().mkdir(directory, ownerOnly);
-        QFile::setPermissions(directory, ownerOnly);
         for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+            const QString directory = QFileInfo(it.key()).absolutePath();
+            if (!QFileInfo::exists(directory) && QDir().mkpath(QFileInfo(directory).absolutePath()))
+                QDir().mkdir(directory, ownerOnly);
+            QFile::setPermissions(directory, ownerOnly);
             try {
                 if (write)
                     write(it.key(), it.value());

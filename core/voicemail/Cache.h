@@ -5,6 +5,7 @@
 
 #include "CacheIo.h"
 #include "VoicemailInboxTypes.h"
+#include "tool/paths/FileLocation.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -46,11 +47,13 @@ public:
     // file, a read that threw, or bytes that do not decode.
     using LoadCallback = std::function<void(const CacheState &state, bool ok)>;
 
-    Cache(QString directory, CacheIo io, QObject *parent = nullptr);
+    // A directory asked for at use is asked at each load and save.
+    Cache(FileLocation directory, CacheIo io, QObject *parent = nullptr);
     // Waits until every queued write reached the hook; load answers still in flight are dropped.
     ~Cache() override;
 
-    // The directory joined with "voicemail-inbox-<first 32 hex digits of SHA-256(key)>.bin".
+    // The directory joined with "voicemail-inbox-<first 32 hex digits of SHA-256(key)>.bin";
+    // empty while the directory is not known.
     QString pathFor(const QString &key) const;
     // The callback runs later on this object's thread, never inside load, never once it is gone.
     void load(const QString &key, LoadCallback callback);
@@ -64,7 +67,7 @@ public:
 private:
     void scheduleWrite();
 
-    QString m_directory;
+    FileLocation m_directory;
     std::function<bool()> m_ready;
     std::function<QByteArray(const QString &)> m_read;
     std::function<bool(const QString &, const QByteArray &)> m_write;

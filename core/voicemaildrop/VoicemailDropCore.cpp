@@ -161,6 +161,18 @@ void VoicemailDropCore::setRole(const QString &lineKey, const QString &role, boo
 
 void VoicemailDropCore::apply(const QVariantMap &published) {
     m_state = published;
+    // A line provisioned with one campaign has nothing to choose: it is chosen for the agent,
+    // once, as the agent would in the manage dialog. A choice the service refused is not asked
+    // again until another campaign list comes.
+    const QStringList campaigns = published.value(u"campaigns"_s).toStringList();
+    if (campaigns.size() == 1 && published.value(u"campaign"_s).toString().isEmpty()) {
+        if (m_campaignChosenFor != campaigns) {
+            m_campaignChosenFor = campaigns;
+            campaign(campaigns.first());
+        }
+    } else {
+        m_campaignChosenFor.clear();
+    }
     statePublished(published.value(u"previewing"_s).toBool(), published.value(u"previewError"_s).toString());
     const QVariantMap calls = published.value(u"calls"_s).toMap();
     QStringList ended;
@@ -237,6 +249,33 @@ void VoicemailDropCore::answered(const QString &callRef, bool accepted) {
     core->setVoicemailState(false, failed);
     m_pendingDrops.erase(pending);
     emit dropEnded(failed, false);
+}
+
+bool VoicemailDropCore::offeredFor(QObject *call) const {
+    auto *gui = qobject_cast<CallGui *>(call);
+    const QSharedPointer<CallCore> core = gui ? gui->getSharedCore() : nullptr;
+    if (!core || !appliesTo(call) || core->getDir() != TavrelEnums::CallDir::Outgoing)
+        return false;
+    using S = TavrelEnums::CallState;
+    switch (core->getState()) {
+    case S::OutgoingInit:
+    case S::OutgoingProgress:
+    case S::OutgoingRinging:
+    case S::OutgoingEarlyMedia:
+    case S::EarlyUpdating:
+    case S::EarlyUpdatedByRemote:
+    case S::Connected:
+    case S::StreamsRunning:
+    case S::Updating:
+    case S::UpdatedByRemote:
+    case S::Pausing:
+    case S::Paused:
+    case S::Resuming:
+    case S::PausedByRemote:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool VoicemailDropCore::appliesTo(QObject *call) const {

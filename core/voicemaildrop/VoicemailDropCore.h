@@ -68,6 +68,10 @@ public:
     // customer, not a conference and not a supervisor's call to an agent. The screens offer the
     // drop only for such a call.
     Q_INVOKABLE bool appliesTo(QObject *call) const;
+    // Whether the screens offer the drop beside this call now: a call it applies to that we
+    // placed and that rings out or is connected, where an answering machine can pick up. Not an
+    // incoming call, nor one that failed or ended.
+    Q_INVOKABLE bool offeredFor(QObject *call) const;
 
 protected:
     void enginePlay(const QByteArray &wav) override;
@@ -97,6 +101,8 @@ private:
     // Raised by every campaign command and role change; a drop asked for before no longer starts.
     // The only datum read by both threads.
     std::shared_ptr<std::atomic<quint64>> m_scopeGeneration = std::make_shared<std::atomic<quint64>>(0);
+    // The campaign list whose one campaign was chosen for the agent (apply).
+    QStringList m_campaignChosenFor;
     TtsComposerCore *m_tts;
     QString m_textSaveScopeKey;
     int m_textSaveSlot = 0; // 1 to 5 while a text save waits for its WAV

@@ -91,6 +91,10 @@ bool SecureStorage::ready() const {
     return m_ready;
 }
 
+QString SecureStorage::dataDir() const {
+    return m_ready ? m_profileRoots.value(0) : QString();
+}
+
 QString SecureStorage::failureMessage() const {
     return m_failure;
 }

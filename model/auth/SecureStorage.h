@@ -40,6 +40,9 @@ public:
     // profile files are then each either untouched or fully converted.
     bool prepare(const Profile &profile, SecureKeyStore &keyStore, const Checkpoint &checkpoint);
     bool ready() const;
+    // The prepared profile's data folder, cleaned and absolute; empty while not ready. Any
+    // thread: it is fixed before ready() first answers true.
+    QString dataDir() const;
     // The text for the user while not ready (a default until a step names its own); empty once
     // ready.
     QString failureMessage() const;

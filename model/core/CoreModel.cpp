@@ -160,6 +160,10 @@ bool CoreModel::storageReady() const {
     return m_secureStorage.ready();
 }
 
+QString CoreModel::profileDataDir() const {
+    return m_secureStorage.dataDir();
+}
+
 QString CoreModel::storageFailureMessage() const {
     return m_secureStorage.failureMessage();
 }

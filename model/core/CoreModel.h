@@ -75,6 +75,9 @@ public:
     void setConfigPath(const QString &path);
     bool isInitialized() const;
     bool storageReady() const;
+    // The data folder of the profile start() opened; empty until its storage is ready. Any
+    // thread.
+    QString profileDataDir() const;
     QString storageFailureMessage() const;
     // Why start() failed after the storage was ready (the configuration could not be read or
     // the SDK core did not start); empty otherwise. Shown in place of the storage text.

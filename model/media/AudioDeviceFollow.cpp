@@ -31,20 +31,17 @@ QString target(const QString &current, const QString &remembered, const QString 
 
 } // namespace
 
-AudioDeviceFollow::AudioDeviceFollow(IAudioFollowPort *port, QObject *parent) : QObject(parent), m_port(port) {
-    if (!m_port)
-        return;
-    m_knownOutputIds = m_port->outputDeviceIds();
-    m_knownInputIds = m_port->inputDeviceIds();
+AudioDeviceFollow::AudioDeviceFollow(IAudioFollowPort &port, QObject *parent)
+    : QObject(parent), m_port(port), m_knownOutputIds(port.outputDeviceIds()), m_knownInputIds(port.inputDeviceIds()) {
 }
 
 void AudioDeviceFollow::onAudioDevicesChanged() {
-    if (!m_port || m_handlingChange)
+    if (m_handlingChange)
         return;
     m_handlingChange = true;
-    const QStringList outputs = m_port->outputDeviceIds();
-    const QStringList inputs = m_port->inputDeviceIds();
-    m_port->publishDevices();
+    const QStringList outputs = m_port.outputDeviceIds();
+    const QStringList inputs = m_port.inputDeviceIds();
+    m_port.publishDevices();
     reroute(outputs, inputs);
     m_knownOutputIds = outputs;
     m_knownInputIds = inputs;
@@ -54,9 +51,9 @@ void AudioDeviceFollow::onAudioDevicesChanged() {
 void AudioDeviceFollow::reroute(const QStringList &outputs, const QStringList &inputs) {
     const QStringList appearedOutputs = appeared(outputs, m_knownOutputIds);
     const QStringList appearedInputs = appeared(inputs, m_knownInputIds);
-    const QString defaultOutput = m_port->defaultOutputDeviceId();
-    const QString defaultInput = m_port->defaultInputDeviceId();
-    const QList<AudioCallRoute> calls = m_port->activeCalls();
+    const QString defaultOutput = m_port.defaultOutputDeviceId();
+    const QString defaultInput = m_port.defaultInputDeviceId();
+    const QList<AudioCallRoute> calls = m_port.activeCalls();
 
     QSet<QString> live;
     for (const AudioCallRoute &call : calls) {
@@ -68,13 +65,13 @@ void AudioDeviceFollow::reroute(const QStringList &outputs, const QStringList &i
         const QString output =
             target(call.outputDeviceId, applied.outputDeviceId, defaultOutput, outputs, appearedOutputs, true);
         if (!output.isEmpty() && output != call.outputDeviceId) {
-            m_port->setCallOutputDevice(call.callId, output);
+            m_port.setCallOutputDevice(call.callId, output);
             applied.outputDeviceId = output;
         }
         const QString input = target(call.inputDeviceId, applied.inputDeviceId, defaultInput, inputs, appearedInputs,
                                      !appearedOutputs.isEmpty());
         if (!input.isEmpty() && input != call.inputDeviceId) {
-            m_port->setCallInputDevice(call.callId, input);
+            m_port.setCallInputDevice(call.callId, input);
             applied.inputDeviceId = input;
         }
     }
@@ -83,19 +80,18 @@ void AudioDeviceFollow::reroute(const QStringList &outputs, const QStringList &i
 }
 
 void AudioDeviceFollow::onDefaultDeviceChanged() {
-    if (m_port)
-        m_port->publishDevices();
+    m_port.publishDevices();
 }
 
 void AudioDeviceFollow::rescan() {
-    if (!m_port || m_rescanning || m_handlingChange)
+    if (m_rescanning || m_handlingChange)
         return;
     m_rescanning = true;
-    m_port->reloadSoundDevices();
+    m_port.reloadSoundDevices();
     m_rescanning = false;
 }
 
 void AudioDeviceFollow::pollOsDevices() {
-    if (m_port && m_port->osDevicesChanged())
+    if (m_port.osDevicesChanged())
         rescan();
 }

@@ -15,8 +15,8 @@
 // headset brings both). Everything goes through the port; no locks, SDK thread only.
 class AudioDeviceFollow : public QObject {
 public:
-    // The port is not owned and may be null (then nothing ever happens).
-    explicit AudioDeviceFollow(IAudioFollowPort *port, QObject *parent = nullptr);
+    // The port is not owned and outlives the follower.
+    explicit AudioDeviceFollow(IAudioFollowPort &port, QObject *parent = nullptr);
 
     void onAudioDevicesChanged();
     void onDefaultDeviceChanged();
@@ -30,7 +30,7 @@ private:
     };
     void reroute(const QStringList &outputs, const QStringList &inputs);
 
-    IAudioFollowPort *m_port = nullptr;
+    IAudioFollowPort &m_port;
     QStringList m_knownOutputIds;
     QStringList m_knownInputIds;
     QHash<QString, Applied> m_applied; // by call id: what this follower last set

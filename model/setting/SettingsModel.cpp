@@ -78,7 +78,7 @@ SettingsModel::SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject 
     checkThread(Q_FUNC_INFO);
     gFollowCore = core;
     static FollowPort followPort;
-    m_audioDeviceFollow = new AudioDeviceFollow(&followPort, this);
+    m_audioDeviceFollow = new AudioDeviceFollow(followPort, this);
     // The sound devices' reload request rises only in a turn of the core (the sound server's
     // change wakes it): with a core owner the request is looked at after each turn, and the
     // idle thread sleeps. A bare core turns when its user says: its request is polled each second.

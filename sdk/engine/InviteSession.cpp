@@ -266,6 +266,8 @@ SipMessage InviteSession::answer(const SipMessage &request, int code, const std:
         response.addHeader("Contact", '<' + contactUriFor(request) + '>');
         response.addHeader("Allow", SipCapabilities::kAllow);
     }
+    if (code == 405)
+        response.addHeader("Allow", SipCapabilities::kAllow); // what we do take (section 21.4.6)
     if (method == "OPTIONS" && isSuccess(code)) {
         response.addHeader("Allow", SipCapabilities::kAllow);
         response.addHeader("Accept", SipCapabilities::kAccept);
@@ -313,6 +315,8 @@ InviteSession::Exchange InviteSession::exchangeOf(const SipMessage &request) {
         return Exchange::Update;
     if (method == "REFER")
         return Exchange::Refer;
+    if (method == "INFO")
+        return Exchange::Info;
     return Exchange::None;
 }
 
@@ -707,6 +711,7 @@ std::string InviteSession::reasonPhrase(int code) {
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
     case 410: return "Gone";
     case 480: return "Temporarily Unavailable";
     case 481: return "Call/Transaction Does Not Exist";

@@ -51,8 +51,9 @@ public:
 
     // What an incoming request is to the dialog.
     enum class Request { Ack, Cancel, Bye, Invite, Update, Info, ReferNotify, OutOfOrder, Other };
-    // What an answer, or a request that failed, belongs to.
-    enum class Exchange { Invite, ReInvite, Update, Refer, None };
+    // What an answer, or a request that failed, belongs to: our INVITE, or a request of ours
+    // in the dialog (None: a BYE, or nothing waiting).
+    enum class Exchange { Invite, ReInvite, Update, Refer, Info, None };
     // Whose offer waits for its answer.
     enum class Offer { None, Local, Remote };
 

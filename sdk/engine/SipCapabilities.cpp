@@ -32,6 +32,12 @@ SipMessage badExtension(const SipMessage &request, const std::vector<std::string
     return response;
 }
 
+SipMessage methodNotAllowed(const SipMessage &request, const std::string &toTag) {
+    SipMessage response = SipMessage::response(request, 405, "Method Not Allowed", toTag);
+    response.addHeader("Allow", kAllow);
+    return response;
+}
+
 SipMessage optionsAnswer(const SipMessage &request, const std::string &toTag) {
     SipMessage response = SipMessage::response(request, 200, "OK", toTag);
     response.addHeader("Allow", kAllow);

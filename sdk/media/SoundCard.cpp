@@ -5,11 +5,13 @@ namespace tavrel {
 SoundCard::SoundCard(std::string driver, std::string name, unsigned int capabilities)
     : m_driver(std::move(driver)), m_name(std::move(name)), m_capabilities(capabilities) {}
 
-void SoundCard::setFormat(int sampleRate, int channels) {
+std::size_t SoundCard::setFormat(int sampleRate, int channels) {
     m_sampleRate = sampleRate;
     m_channels = channels;
-    for (const auto &[owner, watcher] : std::vector(m_watchers))
+    const auto watchers = m_watchers;
+    for (const auto &[owner, watcher] : watchers)
         watcher();
+    return watchers.size();
 }
 
 std::unique_ptr<AudioDeviceIo> SoundCard::openDeviceAudio(Capability direction) const {

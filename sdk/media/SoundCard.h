@@ -3,6 +3,7 @@
 
 #include "sdk/engine/audio/AudioDeviceIo.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,8 +34,8 @@ public:
     void setCaptureLevelDb(float db) { m_levelDb = db; }
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
-    // Changes the format and tells the watchers (the card's readers and writers).
-    void setFormat(int sampleRate, int channels);
+    // Changes the format and tells the watchers (the card's readers and writers): how many.
+    std::size_t setFormat(int sampleRate, int channels);
     void addFormatWatcher(const void *owner, std::function<void()> watcher);
     void removeFormatWatcher(const void *owner);
 

@@ -4,6 +4,7 @@
 // again once the call's outcome reached the platform, so that a new callback replaces the old.
 #include "app/App.h"
 #include "core/agent/AgentStatsCore.h"
+#include "core/agent/LineDetailsCore.h"
 #include "core/outcome/AfterCallOutcomeCore.h"
 #include "core/outcome/OutcomeQueue.h"
 #include "core/predial/PreDialCore.h"
@@ -17,6 +18,7 @@
 #include "sdk/Call.h"
 
 #include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -36,6 +38,8 @@ class TestAppAfterCalls : public QObject, private CoreModelFixture {
 
     QSharedPointer<App> m_app;
     sim::PlatformSim m_platform;
+    // The data folder the environment named when the application object was made.
+    QString m_dataWhenMade;
 
     // One answered call to the customer, ended by this side.
     void callAndHangUp() {
@@ -52,6 +56,7 @@ class TestAppAfterCalls : public QObject, private CoreModelFixture {
 
 private slots:
     void initTestCase() {
+        m_dataWhenMade = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
         QVERIFY(makeProfile(u"ruruappaftercalls"_s, Tavrelrc));
         m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
         m_platform.loadDemo();
@@ -109,6 +114,26 @@ private slots:
         QVERIFY(card->callback() != before);
         QCOMPARE(card->lastOutcome(), u"Call back later"_s);
         QCOMPARE(card->attemptsToday(), 1);
+    }
+
+    // The saved outcome and the line's caches lie in the profile the core opened, not in the
+    // folder the environment named when the application object was made. Fault: there every
+    // program of a test run kept one outcome queue, each encrypting it with its own profile's
+    // key: each start moved the others' file aside and removed their writes under way.
+    void filesInTheOpenedProfile() {
+        const QDir profile(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        QVERIFY(QDir::cleanPath(profile.path()) != QDir::cleanPath(m_dataWhenMade));
+        const QString root = QDir::cleanPath(profile.path()) + u'/';
+        const auto inProfile = [&](const QString &path) {
+            return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(root);
+        };
+        const QString queue = m_app->outcomeQueue()->filePath();
+        QVERIFY2(inProfile(queue), qPrintable(queue));
+        QVERIFY(QFileInfo(queue).isFile()); // the outcome saved after the call
+        QVERIFY2(inProfile(m_app->agentStats()->cachePath()), qPrintable(m_app->agentStats()->cachePath()));
+        QVERIFY2(inProfile(m_app->lineDetails()->cachePath()), qPrintable(m_app->lineDetails()->cachePath()));
+        for (const QString &name : {u"outcomes"_s, u"agent-stats.json"_s, u"line-details.json"_s, u"voicemail-inbox"_s})
+            QVERIFY2(!QFileInfo::exists(QDir(m_dataWhenMade).filePath(name)), qPrintable(name));
     }
 };
 

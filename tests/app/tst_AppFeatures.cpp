@@ -126,14 +126,14 @@ class TestAppFeatures : public QObject {
 
     // The statistics cache file as an object; empty when there is none.
     QJsonObject statsCache() {
-        QFile file(app()->agentStats()->options().cachePath);
+        QFile file(app()->agentStats()->cachePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
     }
     // The statistics cache of the day for one line, as the statistics object writes it.
     void writeStatsCache(const QString &identity, int calls) {
-        QSaveFile file(app()->agentStats()->options().cachePath);
+        QSaveFile file(app()->agentStats()->cachePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(QJsonObject{{u"day"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s)},
                                              {u"identity"_s, hashOf(identity)},
@@ -195,9 +195,9 @@ private slots:
         QCOMPARE(outcome->contextFetcher(), static_cast<IContextFetcher *>(sender));
         QCOMPARE(outcome->queue(), queue);
         QVERIFY(queue->filePath().endsWith(u"/outcomes/pending.json"_s));
-        QVERIFY(details->options().cachePath.endsWith(u"/line-details.json"_s));
+        QVERIFY(details->cachePath().endsWith(u"/line-details.json"_s));
         QVERIFY(details->options().countryIso.isEmpty());
-        QVERIFY(QDir(QFileInfo(details->options().cachePath).path()).exists());
+        QVERIFY(QDir(QFileInfo(details->cachePath()).path()).exists());
         QCOMPARE(gate->cache()->ttlMs(), qint64(600000));
         QCOMPARE(gate->cache()->maxEntries(), 200);
         QVERIFY(gate->cache()->hasOwnClock());
@@ -435,7 +435,7 @@ private slots:
         QVERIFY(!app()->preDial()->active());
         QVERIFY(!app()->preDial()->dnc());
         // The signed-out line's figures left the disk.
-        QVERIFY(!QFile::exists(app()->agentStats()->options().cachePath));
+        QVERIFY(!QFile::exists(app()->agentStats()->cachePath()));
 
         // Whatever still asks: the features themselves and clients of their own.
         app()->lineDetails()->refresh();

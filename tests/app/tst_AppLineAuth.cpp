@@ -15,6 +15,7 @@
 #include "sdk/TestControl.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ProgramFolders.h"
 #include "tests/support/TestSupport.h"
 #include "tool/crash/SentryScrub.h"
 
@@ -669,6 +670,9 @@ private slots:
 
 // As runWithAppOnPrivateBus, with the bus handed to the test: one test locks its keyring.
 int main(int argc, char *argv[]) {
+    ProgramFolders folders;
+    if (!folders.make())
+        return 1;
     PrivateSessionBus bus;
     if (!bus.start() || !bus.startKeyring())
         return 1;

@@ -450,6 +450,11 @@ private slots:
     void unlistedConversationMadeInTheSdkThread() {
         QLoggingCategory::setFilterRules(u"default.debug=true"_s);
         const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        // The earlier messages' notifications, and the conversations they keep, go first.
+        dunstctl({u"close-all"_s});
+        QTRY_COMPARE(backend()->currentCount(), 0);
+        waitSdkIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LogCapture logs;
         QFile::remove(path(u"shown"_s));
         const auto alice = tavrel::Address::parse("sip:alice@example.org");
@@ -461,7 +466,9 @@ private slots:
         QTRY_COMPARE(lines(u"shown"_s).size(), 1);
         QCOMPARE(lines(u"shown"_s).first().section(u'|', 2), u"unlisted"_s);
         QCOMPARE(logs.count(QtWarningMsg, u"[Notifier] chat was not found in chat list, create one"_s), 1);
-        // The conversation goes with the announcement, its models after it in their own thread.
+        // The conversation stays with the notification, whose click opens it, and goes once the
+        // desktop has closed it; its models after it in their own thread.
+        dunstctl({u"close-all"_s});
         QTRY_COMPARE(logs.count(QtDebugMsg, u"[ChatCore] delete"_s), 1);
         waitSdkIdle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

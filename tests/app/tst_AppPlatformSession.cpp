@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(stats->options().refreshIntervalMs, 30000);
         QCOMPARE(stats->options().afterCallDelayMs, 2000);
         QCOMPARE(stats->refreshIntervalMs(), 30000);
-        QVERIFY(stats->options().cachePath.endsWith(u"/agent-stats.json"_s));
-        QVERIFY(QDir(QFileInfo(stats->options().cachePath).path()).exists());
+        QVERIFY(stats->cachePath().endsWith(u"/agent-stats.json"_s));
+        QVERIFY(QDir(QFileInfo(stats->cachePath()).path()).exists());
         app()->createAgentStats(m_platform.httpsUrl());
         QCOMPARE(app()->agentStats(), stats);
         QCOMPARE(app()->getAgentStats(), stats);

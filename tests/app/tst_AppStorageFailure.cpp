@@ -2,6 +2,7 @@
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ProgramFolders.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -67,6 +68,9 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    ProgramFolders folders;
+    if (!folders.make())
+        return 1;
     PrivateSessionBus bus;
     if (!bus.start() || !bus.startKeyring() || !bus.lockKeyring())
         return 1;

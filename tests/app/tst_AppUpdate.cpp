@@ -11,6 +11,7 @@
 #include "sdk/TestControl.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/ProgramFolders.h"
 #include "tests/support/TestSupport.h"
 
 #include <QQmlComponent>
@@ -174,13 +175,12 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    // What an earlier run left in the update folder of this test's own data folder, before the
-    // application object reads it.
-    QTemporaryDir data;
-    if (!data.isValid())
+    // What an earlier run left in the update folder of this program's own data folder, before
+    // the application object reads it.
+    ProgramFolders folders;
+    if (!folders.make())
         return 1;
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-    const QString folder = data.path() + u"/rururarezov/updates"_s;
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + u"/rururarezov/updates"_s;
     QDir().mkpath(folder);
     QFile state(folder + u"/state.json"_s);
     if (!state.open(QIODevice::WriteOnly) || state.write(StoredState) != StoredState.size())

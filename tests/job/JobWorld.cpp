@@ -235,17 +235,33 @@ bool JobWorld::connectInspector(QString *error) {
     return false;
 }
 
-void JobWorld::stop() {
+bool JobWorld::stop() {
     if (!m_busName.isEmpty()) {
         QDBusConnection::disconnectFromBus(m_busName);
         m_busName.clear();
     }
     m_inspector.abort();
+    bool clean = true;
     if (m_launcher.state() != QProcess::NotRunning) {
-        m_launcher.terminate();
-        if (!m_launcher.waitForFinished(120000)) {
-            m_launcher.kill();
-            m_launcher.waitForFinished(10000);
+        // The launcher gives the program up to 240 s to end after its interrupt (a leak check of
+        // a sanitizer build on loaded cores), then stops its parts.
+        const qsizetype from = m_output.size();
+        const bool asked = !m_controlPath.isEmpty() && control(u"quit"_s);
+        if (!asked || !m_launcher.waitForFinished(300000)) {
+            clean = false;
+            m_launcher.terminate();
+            if (!m_launcher.waitForFinished(120000)) {
+                m_launcher.kill();
+                m_launcher.waitForFinished(10000);
+            }
+        }
+        m_output += QString::fromUtf8(m_launcher.readAll());
+        clean = clean && m_launcher.exitStatus() == QProcess::NormalExit && m_launcher.exitCode() == 0;
+        if (!clean) {
+            m_failed = true;
+            qWarning().noquote() << u"The demo program did not end cleanly (launcher exit %1):\n%2"_s
+                                        .arg(m_launcher.exitCode())
+                                        .arg(m_output.mid(from));
         }
     }
     noteFailure();
@@ -257,6 +273,7 @@ void JobWorld::stop() {
             m_display.waitForFinished(10000);
         }
     }
+    return clean;
 }
 
 bool JobWorld::control(const QString &line) {

@@ -59,8 +59,12 @@ public:
     // Starts the X server, the launcher (signing USER in when given) and the notification
     // service; false with the reason when a part did not come up.
     bool start(const QString &signInUser, QString *error);
-    // Stops what start started, by pid: the launcher stops its own parts.
-    void stop();
+    // Stops what start started, by pid: the launcher stops its own parts, the program first as a
+    // person ends it at its terminal (an interrupt), so that it exits through its clean-up and the
+    // sanitizer's checks at exit. False when the program did not end so (a leak or another
+    // sanitizer report, a crash at exit, a hang), with what the launcher said of it as a warning.
+    // Once stopped, true.
+    bool stop();
     // A scenario for the simulator (scripted answers on the demo world), given before start.
     void setSimScenario(const QString &file) { m_simScenario = file; }
     // The program's chat on, and the demo number's chat peer with it (the launcher's --chat),

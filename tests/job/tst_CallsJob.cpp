@@ -111,7 +111,8 @@ private slots:
             qWarning().noquote() << error;
         QVERIFY2(started, qPrintable(error.left(500)));
     }
-    void cleanupTestCase() { m_world.stop(); }
+    // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
+    void cleanupTestCase() { QVERIFY(m_world.stop()); }
     void cleanup() {
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << m_world.diagnostics();

@@ -11,6 +11,8 @@
 // the message in it.
 #include "JobSteps.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -51,7 +53,8 @@ private slots:
         QVERIFY2(eventually([&] { return m_world.log(u"sim-requests.log"_s).contains(u"GET /api/phone/v1/me/line"_s); }, 120000),
                  qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
     }
-    void cleanupTestCase() { m_world.stop(); }
+    // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
+    void cleanupTestCase() { QVERIFY(m_world.stop()); }
     void cleanup() {
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << m_world.diagnostics();
@@ -84,6 +87,46 @@ private slots:
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.screenText(u"callsWindow"_s).contains(Sent));
         QVERIFY(m_world.render(u"callsWindow"_s, u"chat-read-and-answered"_s));
+        m_steps.hangUp();
+    }
+
+    // The conversation closed while the customer answers: the desktop shows the reply's
+    // notification, and its click (the default action) brings the call window forward with its
+    // chat panel open on that conversation, the reply in sight; not the main window's dialer.
+    void messageNotificationOpensTheCallsConversation() {
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.click(u"chatPanelButton"_s, u"callsWindow"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        const int notificationsBefore = int(m_world.notifications().shown.size());
+        QVERIFY(m_world.typeInto(u"sendingTextArea"_s, Sent));
+        QVERIFY(eventually([&] { return m_world.text(u"sendingTextArea"_s) == Sent; }, 10000));
+        QVERIFY(m_world.key(u"Return"_s, u"sendingTextArea"_s));
+        QVERIFY2(eventually([&] { return m_world.log(u"sipp/chat-messages.log"_s).contains(Sent); }),
+                 qPrintable(m_world.diagnostics()));
+        // Closed before the reply comes (the peer answers a few seconds after it read ours).
+        QVERIFY(m_world.click(u"chatPanelButton"_s, u"callsWindow"_s));
+        QVERIFY(eventually([&] { return !m_world.shown(u"sendingTextArea"_s); }, 10000));
+        const auto reply = [&]() -> const RecordingNotifications::Shown * {
+            const auto &shown = m_world.notifications().shown;
+            for (int i = int(shown.size()) - 1; i >= notificationsBefore; --i)
+                if (!shown[i].closed && shown[i].body.contains(Reply))
+                    return &shown[i];
+            return nullptr;
+        };
+        QVERIFY2(eventually([&] { return reply() != nullptr; }), qPrintable(m_world.diagnostics()));
+        QVERIFY(reply()->actions.contains(u"default"_s));
+        QDBusMessage invoked = QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
+                                                          u"org.freedesktop.Notifications"_s, u"ActionInvoked"_s);
+        invoked << reply()->id << u"default"_s;
+        QVERIFY(QDBusConnection(u"job-demo-bus"_s).send(invoked));
+        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }, 30000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(Reply); }),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.property(u"chatPanelButton"_s, u"checked"_s).toBool());
+        QVERIFY(m_world.render(u"callsWindow"_s, u"chat-opened-from-the-notification"_s));
         m_steps.hangUp();
     }
 

@@ -155,7 +155,8 @@ private slots:
         signedInAndRegistered(0);
     }
 
-    void cleanupTestCase() { m_world.stop(); }
+    // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
+    void cleanupTestCase() { QVERIFY(m_world.stop()); }
 
     void cleanup() {
         ++m_rowsRun;

@@ -756,7 +756,8 @@ private slots:
         QVERIFY(m_world.pidOf(u"rururarezov"_s) > 0);
     }
 
-    void cleanupTestCase() { m_world.stop(); }
+    // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
+    void cleanupTestCase() { QVERIFY(m_world.stop()); }
 
     // The shift, call after call; then what it left: every call in the history, counted as
     // not connected where it did not connect, every outcome at the platform once, and the

@@ -76,7 +76,8 @@ private slots:
         QVERIFY2(started, qPrintable(error.left(500)));
         QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
     }
-    void cleanupTestCase() { m_world.stop(); }
+    // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
+    void cleanupTestCase() { QVERIFY(m_world.stop()); }
     void cleanup() {
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << m_world.diagnostics();

@@ -117,6 +117,9 @@ void TestCall::statePaths_data() {
     QTest::newRow("early update refused by the party") << false << ring << 0
                                                        << QStringList{"refuseUpdates", "update", "terminate"}
                                                        << QList<int>{3, 4, 5, 21, 5, 14, 19} << 0 << 0 << 1;
+    QTest::newRow("early update answered 481: the call cancelled")
+        << false << ring << 0 << QStringList{"loseUpdates", "update"} << QList<int>{3, 4, 5, 21, 14, 19}
+        << int(Reason::Unknown) << 481 << 1;
     QTest::newRow("answered while our early update waits") << false << ring << 0
                                                            << QStringList{"silenceUpdates", "update", "remoteAnswer", "terminate"}
                                                            << QList<int>{3, 4, 5, 21, 7, 8, 14, 19} << 0 << 0 << 0;
@@ -204,9 +207,9 @@ void TestCall::statePaths() {
             QVERIFY(bob->cancel());
         else if (action == "remoteEarlyUpdate")
             QVERIFY(bob->update());
-        else if (action == "refuseUpdates" || action == "silenceUpdates") {
+        else if (action == "refuseUpdates" || action == "silenceUpdates" || action == "loseUpdates") {
             Script changed = bob->script();
-            changed.updateResult = action == "refuseUpdates" ? 488 : 0;
+            changed.updateResult = action == "refuseUpdates" ? 488 : action == "loseUpdates" ? 481 : 0;
             bob->setScript(changed);
         }
         bench.core->iterate();
@@ -366,14 +369,14 @@ void TestCall::earlyUpdateGlareAndTimeOut() {
     QCOMPARE(call->getState(), Call::State::EarlyUpdating);
     QVERIFY(!bench.states(call).contains(int(Call::State::EarlyUpdatedByRemote)));
 
-    // Our UPDATE times out: the call goes back to ringing here and can still be answered.
+    // Our UPDATE times out: the early dialog is lost (RFC 3261 section 12.2.1.2), the caller's
+    // INVITE is refused and the call ends with the time-out as its error.
     bench.advance(33000);
-    QCOMPARE(call->getState(), Call::State::IncomingReceived);
-    QCOMPARE(bench.states(call), (QList<int>{1, 21, 1}));
-    QCOMPARE(call->accept(), 0);
-    bench.core->iterate();
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
-    QCOMPARE(bob->lastFinalResponse(), 200);
+    QCOMPARE(bench.states(call), (QList<int>{1, 21, 14, 19}));
+    QCOMPARE(bob->lastFinalResponse(), 480);
+    QVERIFY(call->getErrorInfo());
+    QCOMPARE(call->getErrorInfo()->getProtocolCode(), 408);
+    QCOMPARE(call->accept(), -1);
 }
 
 void TestCall::customHeadersAndPrivacyOnInvite_data() {

@@ -1,6 +1,6 @@
 // The main function of a test program that needs the application object: the keychain and the
-// single-instance name live on a private session bus of the program's own, and the application
-// object exists around the whole test run.
+// single-instance name live on a private session bus of the program's own, its files in home
+// and XDG folders of its own, and the application object exists around the whole test run.
 #pragma once
 
 #include "app/App.h"
@@ -9,9 +9,12 @@
 #include "core/voicemail/HttpVoicemailApi.h"
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ProgramFolders.h"
 #include "tool/network/PlatformHttpClient.h"
 
 #include <QtTest>
+
+#include <optional>
 
 // The requests the application object's own platform clients (the line's details, its
 // statistics, its voicemail list) still have in flight.
@@ -31,6 +34,10 @@ inline int pendingPlatformRequests(App &app) {
 
 template <typename Test>
 int runWithAppOnPrivateBus(int argc, char *argv[], bool withKeyring = true) {
+    // Unless the program made its own already, to put files there first.
+    std::optional<ProgramFolders> folders;
+    if (!ProgramFolders::made() && !folders.emplace().make())
+        return 1;
     PrivateSessionBus bus;
     if (!bus.start() || (withKeyring && !bus.startKeyring()))
         return 1;

@@ -177,19 +177,38 @@ void NotificationBackend::sendCallNotification(const QVariantMap &data) {
 }
 
 void NotificationBackend::sendMessageNotification(const QVariantMap &data) {
-    if (!m_offersActions)
+    auto *chat = data.value(u"chat"_s).value<QObject *>();
+    if (!m_offersActions) {
+        delete chat;
         return;
+    }
+    auto posted = std::make_shared<Posted>();
+    posted->chat = chat;
+    if (chat)
+        chat->setParent(this);
     const QVariantMap hints{{u"urgency"_s, QVariant::fromValue(uchar(1))}, {u"category"_s, u"im.received"_s}};
+    // The default action is the notification's own click: it opens the conversation.
+    const QString open = tr("open_conversation_button");
+    const QStringList actions{u"default"_s, open == QLatin1String("open_conversation_button") ? u"Open"_s : open};
     QDBusMessage notify = notificationsCall(u"Notify"_s);
     notify << QCoreApplication::applicationName() << uint(0) << QString()
-           << data.value(u"maskedChatRoomName"_s).toString() << data.value(u"message"_s).toString() << QStringList()
+           << data.value(u"maskedChatRoomName"_s).toString() << data.value(u"message"_s).toString() << actions
            << hints << qint32(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    const QString owner = m_owner;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, posted, owner](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError())
-            qWarning().noquote() << log().arg(u"Notify() failed: %1"_s.arg(reply.error().message()));
+        if (reply.isError() || owner != m_owner) {
+            if (reply.isError())
+                qWarning().noquote() << log().arg(u"Notify() failed: %1"_s.arg(reply.error().message()));
+            if (posted->chat)
+                posted->chat->deleteLater();
+            return;
+        }
+        posted->id = reply.value();
+        m_current.insert(posted->id, posted);
+        emit notificationPosted(posted->id);
     });
 }
 
@@ -217,6 +236,8 @@ void NotificationBackend::release(const std::shared_ptr<Posted> &posted, bool cl
         disconnect(core, nullptr, this, nullptr);
     if (posted->call)
         posted->call->deleteLater();
+    if (posted->chat)
+        posted->chat->deleteLater();
     if (closeAtService)
         closeNotification(posted->id);
 }
@@ -237,6 +258,8 @@ void NotificationBackend::onActionInvoked(const QDBusMessage &message) {
     if (!posted)
         return;
     qDebug().noquote() << log().arg(u"Action invoked on %1: %2"_s.arg(id).arg(key));
+    if (posted->chat && key == u"default"_s)
+        Utils::openChat(posted->chat);
     QObject *call = posted->call;
     if (call && isRinging(call)) {
         // The popup's path: the call window first, then the answer.

@@ -56,6 +56,7 @@ private slots:
 private:
     struct Posted {
         QPointer<QObject> call; // the CallGui handle, owned here
+        QPointer<QObject> chat; // the ChatGui handle of a message's conversation, owned here
         uint id = 0;            // 0 until the reply came
         bool closeOnArrival = false;
     };

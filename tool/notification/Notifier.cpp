@@ -186,7 +186,7 @@ void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, c
         return;
     }
     if (m_backend && m_backend->offersActions()) {
-        delete handle;
+        // The service's notification keeps the conversation's handle for its default action.
         data.insert(u"maskedChatRoomName"_s, PrivacyPolicy::maskDisplay(chat.title, mask));
         m_backend->sendMessageNotification(data);
         return;

@@ -1,5 +1,7 @@
 #include "tool/predial/PreDialContext.h"
 
+#include "tool/DateStamp.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -109,7 +111,7 @@ const QStringList &fieldKeys() {
 QString shortStamp(const QDateTime &instant) {
     if (!instant.isValid())
         return {};
-    return QLocale().toString(instant.toLocalTime(), u"d MMM, HH:mm"_s);
+    return DateStamp::dayAndTime(instant);
 }
 
 QString zonedStamp(const QDateTime &instant, const QTimeZone &zone, const QString &zoneName) {
@@ -117,6 +119,6 @@ QString zonedStamp(const QDateTime &instant, const QTimeZone &zone, const QStrin
         return {};
     if (!zone.isValid() || zoneName.isEmpty())
         return u"%1 your time"_s.arg(shortStamp(instant));
-    return u"%1 %2 time"_s.arg(QLocale().toString(instant.toTimeZone(zone), u"d MMM, HH:mm"_s), zoneName);
+    return u"%1 %2 time"_s.arg(DateStamp::dayAndTimeIn(instant, zone), zoneName);
 }
 } // namespace PreDialFields

@@ -273,17 +273,28 @@ private slots:
         QVERIFY(QString::fromStdString(config("reg_identity")).contains(u"Alice Lead"_s));
     }
 
-    // Once the object is gone, its model's reports are dropped: nothing reaches the freed object.
+    // Once the object is gone, its model's reports are dropped: the model still reports and
+    // applies the change, and no report in flight holds the model for the gone object (the
+    // test's reference is the last). Whether a dropped report reached the freed object only the
+    // address sanitizer tells.
     void reportAfterObjectGone() {
         auto account = makeAccount();
         const std::shared_ptr<AccountModel> model = account->getModel();
         account.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QObject receiver;
+        QList<int> reported;
+        connect(model.get(), &AccountModel::expireChanged, &receiver, [&reported](int expire) { reported << expire; },
+                Qt::QueuedConnection);
         inSdk([&] {
             model->setExpire(77);
             model->setRegisterEnabled(true);
         });
         waitSdkIdle();
+        QTRY_COMPARE(reported, QList<int>{77});
+        QCOMPARE(config("reg_expires"), std::string("77"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(model.use_count(), 1L);
         inSdk([&] { model->setExpire(3600); });
     }
 };

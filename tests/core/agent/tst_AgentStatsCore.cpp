@@ -160,7 +160,7 @@ private slots:
         stats.setIdentity(Agent);
         stats.refresh();
         QVERIFY(source.answer(true, Figures));
-        QFile file(options().cachePath);
+        QFile file(options().cachePath.path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
         file.close();
@@ -169,9 +169,9 @@ private slots:
         QCOMPARE(cache.value(u"identity"_s).toString(), hashOf(Agent));
         QCOMPARE(cache.value(u"day"_s).toString(), today());
         QCOMPARE(cache.value(u"stats"_s).toObject().value(u"calls"_s).toInt(), 12);
-        QCOMPARE(QFile::permissions(options().cachePath) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(options().cachePath.path()) & 0x0077, QFileDevice::Permissions());
 
-        QFile::remove(options().cachePath);
+        QFile::remove(options().cachePath.path());
         QSignalSpy changed(&stats, &AgentStatsCore::statsChanged);
         QSignalSpy fetched(&stats, &AgentStatsCore::fetched);
         for (const QByteArray &body : {Figures, QByteArray(R"({"connectRate": null})"), QByteArray("not json")}) {
@@ -180,13 +180,13 @@ private slots:
         }
         QCOMPARE(changed.size(), 0);
         QCOMPARE(fetched.size(), 3);
-        QVERIFY(!QFile::exists(options().cachePath));
+        QVERIFY(!QFile::exists(options().cachePath.path()));
 
         stats.refresh();
         QVERIFY(source.answer(true, R"({"calls": 13})"));
-        QVERIFY(QFile::exists(options().cachePath));
+        QVERIFY(QFile::exists(options().cachePath.path()));
         stats.forgetIdentity();
-        QVERIFY(!QFile::exists(options().cachePath));
+        QVERIFY(!QFile::exists(options().cachePath.path()));
         QVERIFY(stats.identity().isEmpty());
         QCOMPARE(stats.callsTodayText(), Dash);
     }
@@ -245,18 +245,18 @@ private slots:
             stats.refresh();
             QVERIFY(source.answer(true, R"({"calls": 4711, "connected": 4242, "status": "available"})"));
         }
-        const QByteArray disk = EncryptedTestProfile::rawBytes(o.cachePath);
+        const QByteArray disk = EncryptedTestProfile::rawBytes(o.cachePath.path());
         QVERIFY(!disk.isEmpty());
         for (const QByteArray &plain : {QByteArray("4711"), QByteArray("4242"), QByteArray("available"),
                                         hashOf(Agent).toLatin1(), QByteArray("stats")})
             QVERIFY2(!disk.contains(plain), plain.constData());
-        QVERIFY(QJsonDocument::fromJson(SecureStorage::readEncrypted(o.cachePath)).isObject());
+        QVERIFY(QJsonDocument::fromJson(SecureStorage::readEncrypted(o.cachePath.path())).isObject());
 
         AgentStatsCore restarted(&source, o);
         restarted.setIdentity(Agent);
         QCOMPARE(restarted.callsTodayText(), u"4711"_s);
         restarted.forgetIdentity();
-        QVERIFY(!QFile::exists(o.cachePath));
+        QVERIFY(!QFile::exists(o.cachePath.path()));
     }
 };
 

@@ -163,12 +163,12 @@ private slots:
         details.setIdentity(Line);
         details.refresh();
         QVERIFY(source.answer(true, Full));
-        QFile file(options().cachePath);
+        QFile file(options().cachePath.path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject cache = QJsonDocument::fromJson(file.readAll()).object();
         QCOMPARE(cache.value(u"identity"_s).toString(),
                  QString::fromLatin1(QCryptographicHash::hash(Line.toUtf8(), QCryptographicHash::Sha256).toHex()));
-        QCOMPARE(QFile::permissions(options().cachePath) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(options().cachePath.path()) & 0x0077, QFileDevice::Permissions());
 
         details.refresh();
         details.setIdentity(QString());
@@ -217,7 +217,7 @@ private slots:
             details.refresh();
             QVERIFY(source.answer(true, Full));
         }
-        const QByteArray disk = EncryptedTestProfile::rawBytes(o.cachePath);
+        const QByteArray disk = EncryptedTestProfile::rawBytes(o.cachePath.path());
         QVERIFY(!disk.isEmpty());
         for (const QByteArray &plain : {QByteArray("5550123001"), QByteArray("Sales"), QByteArray("204"),
                                         QByteArray("numbers")})

@@ -3,8 +3,9 @@
 // once enqueue answered the key ("nak <callId>" otherwise). Also prints "open <pending>" when
 // the queue is up, "delivered <callId>", "unreadable" when the queue refused its file,
 // "stopped <label>" when it halts at the checkpoint it was asked to stop at (it then waits to
-// be killed), and "idle" each time nothing is pending; it ends when its input closes and
-// nothing is pending.
+// be killed), "held <label>" when it stops itself (SIGSTOP) at the checkpoint it was asked to
+// hold at, to go on where it was once continued (SIGCONT), and "idle" each time nothing is
+// pending; it ends when its input closes and nothing is pending.
 #include "core/outcome/HttpOutcomeSender.h"
 #include "core/outcome/OutcomeQueue.h"
 #include "model/auth/NativeSecureKeyStore.h"
@@ -18,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QSslCertificate>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -49,7 +51,8 @@ int main(int argc, char **argv) {
     const QCommandLineOption profile(u"profile"_s, u"encrypted profile root"_s, u"path"_s);
     const QCommandLineOption stopAt(u"stop-at"_s, u"checkpoint to halt at"_s, u"label"_s);
     const QCommandLineOption stopAfter(u"stop-after"_s, u"halt at its n-th pass"_s, u"n"_s, u"1"_s);
-    parser.addOptions({file, base, token, ca, retry, profile, stopAt, stopAfter});
+    const QCommandLineOption holdAt(u"hold-at"_s, u"checkpoint to stop at until continued, once"_s, u"label"_s);
+    parser.addOptions({file, base, token, ca, retry, profile, stopAt, stopAfter, holdAt});
     parser.process(app);
     s_previousHandler = qInstallMessageHandler(watchQueueLog);
 
@@ -77,7 +80,15 @@ int main(int argc, char **argv) {
     const QByteArray stopLabel = parser.value(stopAt).toUtf8();
     const int stopCount = parser.value(stopAfter).toInt();
     int passes = 0;
+    const QByteArray holdLabel = parser.value(holdAt).toUtf8();
+    bool held = false;
     options.checkpoint = [&](const char *label) {
+        if (!held && !holdLabel.isEmpty() && holdLabel == label) {
+            held = true;
+            say("held " + holdLabel);
+            ::raise(SIGSTOP);
+            return;
+        }
         if (stopLabel.isEmpty() || stopLabel != label || ++passes != stopCount)
             return;
         say("stopped " + stopLabel);

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 // The outcome queue over the real client against the simulated platform over HTTPS, driven by
@@ -452,6 +454,62 @@ private slots:
         QCOMPARE(queue.items().at(0).callId, u"c-good"_s);
         QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{u"notes.txt"_s, u"pending.json"_s}));
         QCOMPARE(QFileInfo(queueFile()).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // Two queues on one file, one saving while the other starts (two programs of one profile
+    // folder): the start leaves the live write's temporary alone, as it is no killed write's,
+    // and the save is acknowledged. Fault: the start removed it, and the save failed as "could
+    // not be written to disk". Rows: the plain writer, and a writer through hooks with the
+    // encrypted writer's names for its temporary and for its final copy.
+    void startBesideALiveWrite_data() {
+        QTest::addColumn<QString>("temporary"); // empty: the plain writer's own
+        QTest::newRow("plain writer") << QString();
+        QTest::newRow("encrypted writer's temporary") << u".privacy-new"_s;
+        QTest::newRow("encrypted writer's final copy") << u".Ab12Cd"_s;
+    }
+    void startBesideALiveWrite() {
+        QFETCH(QString, temporary);
+        QVERIFY(writeFileBytes(queueFile(), R"([{"callId":"c-earlier","body":"{}","key":"k","attempts":0,"created":"1750000000000"}])"));
+        const QString folder = m_dir->filePath(u"outcomes"_s);
+        m_token.clear();
+        auto client = sender();
+        std::unique_ptr<OutcomeQueue> beside;
+        QStringList midWrite;
+        const auto startBeside = [&] {
+            if (beside)
+                return;
+            midWrite = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            beside = std::make_unique<OutcomeQueue>(client.get(), queueFile(), options());
+        };
+        OutcomeQueue::Options o = options();
+        if (temporary.isEmpty()) {
+            o.checkpoint = [&](const char *label) {
+                if (QByteArray(label) == "temporary-written")
+                    startBeside();
+            };
+        } else {
+            o.storage.read = [](const QString &path) { return readFileBytes(path); };
+            o.storage.write = [&](const QString &path, const QByteArray &bytes) {
+                if (!writeFileBytes(path + temporary, bytes))
+                    return false;
+                startBeside();
+                const QByteArray from = QFile::encodeName(path + temporary);
+                return std::rename(from.constData(), QFile::encodeName(path).constData()) == 0;
+            };
+        }
+        OutcomeQueue saving(client.get(), queueFile(), o);
+        QCOMPARE(saving.pendingCount(), 1);
+        OutcomeQueue::Refusal refusal = OutcomeQueue::Refusal::None;
+        const QByteArray key = saving.enqueue(u"c-saved"_s, body(u"sale"_s), &refusal);
+        QVERIFY(beside);
+        QVERIFY2(midWrite.contains(u"pending.json"_s + (temporary.isEmpty() ? u".new"_s : temporary)),
+                 qPrintable(midWrite.join(u", "_s)));
+        QVERIFY2(!key.isEmpty(), qPrintable(OutcomeQueue::refusalText(refusal)));
+        QCOMPARE(beside->pendingCount(), 1);
+        const QJsonArray items = fileItems();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(1)[u"key"_s].toString().toUtf8(), key);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"pending.json"_s});
     }
 
     // A queue destroyed with a send in flight ignores the answer; the item is still in the file

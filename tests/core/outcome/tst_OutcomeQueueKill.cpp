@@ -52,6 +52,8 @@ public:
     void closeInput() { m_process.closeWriteChannel(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     int exitCode() const { return m_process.exitCode(); }
+    // SIGCONT by pid: a helper that held itself at a checkpoint goes on.
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
     // SIGKILL by pid, then reaped.
     void kill() {
         if (m_process.state() == QProcess::NotRunning)
@@ -218,6 +220,39 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"pending.json"_s});
         if (encrypted)
             QVERIFY(!readFileBytes(file).contains("callId"));
+    }
+
+    // Two programs on one folder, one saving while the other starts: the start leaves the
+    // live save's temporary alone, and the save is acknowledged once it goes on. Fault: the
+    // start took the temporary for a killed write's and removed it; the save then failed as
+    // "Outcome not saved: it could not be written to disk".
+    void startBesideALiveSave() {
+        const QString root = m_dir.filePath(u"beside"_s);
+        const QString file = root + u"/data/outcomes/pending.json"_s;
+        QVERIFY(QDir().mkpath(root + u"/config"_s));
+        const QStringList common{u"--file"_s, file, u"--base"_s, m_platform.httpsUrl().toString(), u"--token"_s,
+                                 QString::fromUtf8(m_token), u"--ca"_s, m_dir.filePath(u"ca.pem"_s)};
+        const QProcessEnvironment environment = helperEnvironment(root);
+        HelperRun saving(common + QStringList{u"--hold-at"_s, u"temporary-written"_s}, environment);
+        QTRY_VERIFY_WITH_TIMEOUT(saving.has(u"open "_s) || !saving.running(), 60000);
+        saving.write("beside-call note-beside\n");
+        QTRY_VERIFY_WITH_TIMEOUT(saving.has(u"held "_s) || !saving.running(), 60000);
+        QVERIFY2(saving.has(u"held temporary-written"_s), qPrintable(saving.lines().join(u'\n')));
+        QVERIFY(QFile::exists(file + u".new"_s));
+
+        HelperRun starting(common, environment);
+        QTRY_VERIFY_WITH_TIMEOUT(starting.has(u"open "_s) || !starting.running(), 60000);
+        QVERIFY2(starting.has(u"open 0"_s), qPrintable(starting.lines().join(u'\n')));
+        QVERIFY(QFile::exists(file + u".new"_s));
+
+        saving.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(saving.has(u"ack beside-call "_s) || saving.has(u"nak "_s) || !saving.running(), 60000);
+        QVERIFY2(saving.has(u"ack beside-call "_s), qPrintable(saving.lines().join(u'\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(saving.has(u"delivered beside-call"_s) || !saving.running(), 60000);
+        QVERIFY(saving.has(u"delivered beside-call"_s));
+        const auto recorded = m_platform.world().call(u"beside-call"_s).outcome;
+        QVERIFY(recorded.has_value());
+        QCOMPARE(recorded->value(u"notes"_s).toString(), u"note-beside"_s);
     }
 
     // A plaintext file found when the encrypted profile opens (written before the profile was

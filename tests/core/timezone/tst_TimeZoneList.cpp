@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -83,13 +84,21 @@ private slots:
         QCOMPARE(proxy.getIndex(&nowhere), 0);
     }
 
-    // The list goes while its task still builds: the task's rows reach nobody.
+    // Lists that go while their tasks still build: their rows reach no list, neither the gone
+    // ones nor a new list that may sit where a gone one was, which takes its own rows once.
+    // Whether a task touched a freed list only the address sanitizer tells.
     void listGoneBeforeItsRows() {
         for (int i = 0; i < 20; ++i)
             delete new TimeZoneProxy();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        // The lists go later than their proxies (deleteLater): now, while their tasks build.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TimeZoneProxy kept;
+        QSignalSpy resets(&kept, &QAbstractItemModel::modelReset);
+        QVERIFY(resets.isValid());
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY(kept.rowCount() > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 1);
     }
 
     // The system zone's row, each zone in a process of its own.

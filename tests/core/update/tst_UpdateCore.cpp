@@ -10,6 +10,7 @@
 #include "core/update/UpdateStateFile.h"
 #include "sim/PlatformSim.h"
 #include "tests/core/update/ManualClock.h"
+#include "tool/predial/PreDialContext.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -203,7 +204,8 @@ private slots:
         QCOMPARE(core->downloadUrl(), package.toString());
         QCOMPARE(core->progress(), 0.0);
         QVERIFY(!core->canInstall());
-        QVERIFY(!core->lastCheck().isEmpty());
+        // Written as every other day and time of the program (the pre-dial card's last call).
+        QCOMPARE(core->lastCheck(), PreDialFields::shortStamp(m_time->now));
         QVERIFY(!core->newCallsBlocked());
         QCOMPARE(states.count(), 2);  // Checking, NotifyOnly
         // Nothing downloaded: no package request, no installer file.

@@ -162,7 +162,13 @@ private slots:
         QVERIFY(m_writes <= 2);
         c->waitForIdle();
         QCOMPARE(int(QFileInfo(folder()).permissions() & 0x0077), 0); // owner-only folder
-        QCOMPARE(c->pathFor(u"line"_s), c->pathFor(u"line"_s));
+        // A cache made afresh on the folder, as at the next start, finds the key's file.
+        auto next = cache();
+        QCOMPARE(next->pathFor(u"line"_s), c->pathFor(u"line"_s));
+        const auto again = load(*next, u"line"_s);
+        QTRY_COMPARE(again->calls, 1);
+        QVERIFY(again->ok);
+        QCOMPARE(again->state.known, second.known);
         QVERIFY(c->pathFor(u"line"_s) != c->pathFor(u"other"_s));
         QVERIFY(QFileInfo(c->pathFor(u"line"_s)).fileName().contains(QRegularExpression(u"^voicemail-inbox-[0-9a-f]{32}\\.bin$"_s)));
     }

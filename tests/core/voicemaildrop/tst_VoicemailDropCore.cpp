@@ -41,7 +41,7 @@ private slots:
         QVERIFY(startCoreModel(u"rurudropcore"_s,
                                "[proxy_0]\nreg_identity=sip:alice@example.com\n"
                                "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n"
-                               "[voicemail_drop]\nenabled=1\norganization_id=org\ncampaign_ids=c1,c2\n"
+                               "[voicemail_drop]\nenabled=1\norganization_id=org\ncampaign_ids=c1\n"
                                "management=agents\n"));
         QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
         m_list = CallList::create();
@@ -51,7 +51,7 @@ private slots:
         // The sink is registered at creation: the first state arrives without any command.
         QTRY_COMPARE(m_drop->state().size(), 14);
         m_drop->setRole(lineKey(), u"agent"_s, true);
-        m_drop->campaign(u"c1"_s);
+        // The line's one campaign is chosen without the agent asking.
         QTRY_COMPARE(m_drop->state().value(u"campaign"_s).toString(), u"c1"_s);
         QTRY_VERIFY(m_drop->state().value(u"enabled"_s).toBool());
         inSdk([&] {

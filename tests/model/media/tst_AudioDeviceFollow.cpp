@@ -67,7 +67,6 @@ private slots:
     void twoAppearedGoToFirst();
     void rememberedDeviceFollowsAgain();
     void endedCallForgotten();
-    void nullPortIsNeverDereferenced();
     void reentryGuards();
     void pollRescansOnlyOnChange();
     void defaultChangePublishesOnly();
@@ -108,7 +107,7 @@ void TestAudioDeviceFollow::decisions() {
     QFETCH(QString, callIn);
     QFETCH(QStringList, moves);
     FakePort port;
-    AudioDeviceFollow follow(&port);
+    AudioDeviceFollow follow(port);
     port.outputs = outputs;
     port.inputs = inputs;
     port.calls = {{u"c1"_qs, callOut, callIn}, {QString(), u"spk"_qs, u"mic"_qs}};
@@ -119,7 +118,7 @@ void TestAudioDeviceFollow::decisions() {
 
 void TestAudioDeviceFollow::twoAppearedGoToFirst() {
     FakePort port;
-    AudioDeviceFollow follow(&port);
+    AudioDeviceFollow follow(port);
     port.outputs = {u"b"_qs, u"spk"_qs, u"a"_qs, u"hs"_qs};
     port.calls = {{u"c1"_qs, u"spk"_qs, u"mic"_qs}, {u"c2"_qs, u"spk"_qs, u"hs"_qs}};
     follow.onAudioDevicesChanged();
@@ -128,7 +127,7 @@ void TestAudioDeviceFollow::twoAppearedGoToFirst() {
 
 void TestAudioDeviceFollow::rememberedDeviceFollowsAgain() {
     FakePort port;
-    AudioDeviceFollow follow(&port);
+    AudioDeviceFollow follow(port);
     port.calls = {{u"c1"_qs, u"spk"_qs, u"mic"_qs}};
     port.outputs << u"usb"_qs;
     follow.onAudioDevicesChanged();
@@ -146,7 +145,7 @@ void TestAudioDeviceFollow::rememberedDeviceFollowsAgain() {
 
 void TestAudioDeviceFollow::endedCallForgotten() {
     FakePort port;
-    AudioDeviceFollow follow(&port);
+    AudioDeviceFollow follow(port);
     port.calls = {{u"c1"_qs, u"spk"_qs, u"mic"_qs}};
     port.outputs << u"usb"_qs;
     follow.onAudioDevicesChanged();
@@ -159,19 +158,9 @@ void TestAudioDeviceFollow::endedCallForgotten() {
     QCOMPARE(port.moves, QStringList({u"out c1 usb"_qs}));
 }
 
-// Without a port nothing can happen (the port is where every effect goes): what this catches is a
-// call through the null port, a crash.
-void TestAudioDeviceFollow::nullPortIsNeverDereferenced() {
-    AudioDeviceFollow follow(nullptr);
-    follow.onAudioDevicesChanged();
-    follow.onDefaultDeviceChanged();
-    follow.rescan();
-    follow.pollOsDevices();
-}
-
 void TestAudioDeviceFollow::reentryGuards() {
     FakePort port;
-    AudioDeviceFollow follow(&port);
+    AudioDeviceFollow follow(port);
     port.follower = &follow;
     port.reenter = true;
     follow.onAudioDevicesChanged();
@@ -187,7 +176,7 @@ void TestAudioDeviceFollow::reentryGuards() {
 
 void TestAudioDeviceFollow::pollRescansOnlyOnChange() {
     FakePort port;
-    AudioDeviceFollow follow(&port);
+    AudioDeviceFollow follow(port);
     follow.pollOsDevices();
     QCOMPARE(port.reloads, 0);
     port.changed = true;
@@ -197,7 +186,7 @@ void TestAudioDeviceFollow::pollRescansOnlyOnChange() {
 
 void TestAudioDeviceFollow::defaultChangePublishesOnly() {
     FakePort port;
-    AudioDeviceFollow follow(&port);
+    AudioDeviceFollow follow(port);
     const int reads = port.reads;
     port.outputs << u"usb"_qs;
     port.calls = {{u"c1"_qs, u"spk"_qs, u"mic"_qs}};

@@ -104,20 +104,22 @@ void TestSimpleCaptureGraph::missingCardLeavesGraphInert() {
     QCOMPARE(graph.getCaptureVolume(), -120.0f);
 }
 
-// A lifetime case: after the graph is gone, a format change of its card must reach no callback
-// of it, which only the address sanitizer can tell (a use after free). While it is alive, a format
-// change of either card (its callback reconfigures the resampler) leaves the chain running: the
-// meter still reads the card's level.
+// After the graph is gone, a format change of its cards reaches no callback of it: the cards
+// tell no watcher. Whether a callback left behind ran on the freed graph only the address
+// sanitizer would tell. While it is alive, a format change of either card reaches the graph
+// (its callback reconfigures the resampler) and leaves the chain running: the meter still reads
+// the card's level.
 void TestSimpleCaptureGraph::formatChangeAfterDestroyReachesNoCallback() {
     auto graph = std::make_unique<SimpleCaptureGraph>(m_core, kMic, kSpeakers);
     graph->start();
-    TestControl::setCardFormat(m_core, kMic, 16000, 2);
-    TestControl::setCardFormat(m_core, kSpeakers, 44100, 1);
+    QCOMPARE(TestControl::setCardFormat(m_core, kMic, 16000, 2), 1);
+    QCOMPARE(TestControl::setCardFormat(m_core, kSpeakers, 44100, 1), 1);
     QVERIFY(graph->isRunning());
     TestControl::setCaptureLevel(m_core, kMic, -20.0f);
     QCOMPARE(graph->getCaptureVolume(), -20.0f);
     graph.reset();
-    TestControl::setCardFormat(m_core, kMic, 8000, 1);
+    QCOMPARE(TestControl::setCardFormat(m_core, kMic, 8000, 1), 0);
+    QCOMPARE(TestControl::setCardFormat(m_core, kSpeakers, 8000, 1), 0);
 }
 
 void TestSimpleCaptureGraph::startStopAreIdempotent() {

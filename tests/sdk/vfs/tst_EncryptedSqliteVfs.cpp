@@ -432,62 +432,71 @@ void TestEncryptedSqliteVfs::crashAmongCommitsKeepsEveryReportedRow() {
 // journal into their temporaries among them): after each kill the next open finds every row
 // reported committed, in order, and leaves none of the layer's temporaries (a "-journal" or
 // database ".vxkt-sync", a journal sealed empty) beside the database. Those stayed until the
-// next write, up to the size of the journal each.
+// next write, up to the size of the journal each. A database of its own for each fifty kills:
+// every commit seals the whole file again, and one database through all the kills grew to 30 MB,
+// a kill's round from 0.15 s to 0.33 s, which put the program near its time-out on loaded cores.
 void TestEncryptedSqliteVfs::killedAnywhereLeavesNoTemporaryAfterTheNextOpen() {
-    const QString file = path(u"killed.db"_s);
-    const QStringList leftovers{file + u".vxkt-sync"_s, file + u"-journal.vxkt-sync"_s};
-    const auto emptySealedJournal = [&] {
-        vxkt_file *journal = vxkt_file_open(vexkit::vxEncryptedVfs, (file + u"-journal"_s).toUtf8().constData(), "r");
-        if (!journal)
-            return false;
-        const bool empty = vxkt_file_size(journal) == 0;
-        vxkt_file_close(journal);
-        return empty;
-    };
+    constexpr int Runs = 600;
+    constexpr int RunsPerDatabase = 50;
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("kill points from seed %u", seed);
     QRandomGenerator random(seed);
-    constexpr int Runs = 150;
-    int reported = 0;
     int runsWithLeftovers = 0;
-    for (int run = 0; run < Runs; ++run) {
-        auto child = startChild(u"commits"_s, file);
-        QVERIFY(child->waitForStarted());
-        // At least one commit of this run, then a kill somewhere in the next ones.
-        const int before = reported;
-        auto progressed = [&] {
-            while (child->canReadLine())
-                reported = std::max(reported, child->readLine().trimmed().toInt());
-            return reported > before || child->state() == QProcess::NotRunning;
+    for (int database = 0; database < Runs / RunsPerDatabase; ++database) {
+        const QString file = path(u"killed-%1.db"_s.arg(database));
+        const QStringList leftovers{file + u".vxkt-sync"_s, file + u"-journal.vxkt-sync"_s};
+        const auto emptySealedJournal = [&] {
+            vxkt_file *journal =
+                vxkt_file_open(vexkit::vxEncryptedVfs, (file + u"-journal"_s).toUtf8().constData(), "r");
+            if (!journal)
+                return false;
+            const bool empty = vxkt_file_size(journal) == 0;
+            vxkt_file_close(journal);
+            return empty;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(progressed(), 120000);
-        QVERIFY2(child->state() == QProcess::Running, "the child ended on its own");
-        QTest::qWait(int(random.bounded(40)));
-        child->kill();
-        QVERIFY(child->waitForFinished());
-        progressed();
-        const bool left = std::any_of(leftovers.begin(), leftovers.end(), [](const QString &p) { return QFile::exists(p); }) ||
-                          emptySealedJournal();
-        runsWithLeftovers += left ? 1 : 0;
+        int reported = 0;
+        for (int kill = 0; kill < RunsPerDatabase; ++kill) {
+            const int run = database * RunsPerDatabase + kill;
+            auto child = startChild(u"commits"_s, file);
+            QVERIFY(child->waitForStarted());
+            // At least one commit of this run, then a kill somewhere in the next ones.
+            const int before = reported;
+            auto progressed = [&] {
+                while (child->canReadLine())
+                    reported = std::max(reported, child->readLine().trimmed().toInt());
+                return reported > before || child->state() == QProcess::NotRunning;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(progressed(), 120000);
+            QVERIFY2(child->state() == QProcess::Running, "the child ended on its own");
+            QTest::qWait(int(random.bounded(40)));
+            child->kill();
+            QVERIFY(child->waitForFinished());
+            progressed();
+            const bool left =
+                std::any_of(leftovers.begin(), leftovers.end(), [](const QString &p) { return QFile::exists(p); }) ||
+                emptySealedJournal();
+            runsWithLeftovers += left ? 1 : 0;
 
+            Db db(file, vexkit::EncryptedSqliteVfs::name());
+            QVERIFY(db.ok());
+            for (const QString &leftover : leftovers)
+                QVERIFY2(!QFile::exists(leftover), qPrintable(u"run %1: %2"_s.arg(run).arg(leftover)));
+            QVERIFY2(!emptySealedJournal(), qPrintable(u"run %1: a journal sealed empty"_s.arg(run)));
+            const auto count = db.column("SELECT count(*) FROM t");
+            QVERIFY(count && !count->isEmpty());
+            QVERIFY2(count->first().toInt() >= reported,
+                     qPrintable(u"run %1: %2 rows, %3 reported"_s.arg(run).arg(count->first().toInt()).arg(reported)));
+            reported = count->first().toInt();
+        }
         Db db(file, vexkit::EncryptedSqliteVfs::name());
         QVERIFY(db.ok());
-        for (const QString &leftover : leftovers)
-            QVERIFY2(!QFile::exists(leftover), qPrintable(u"run %1: %2"_s.arg(run).arg(leftover)));
-        QVERIFY2(!emptySealedJournal(), qPrintable(u"run %1: a journal sealed empty"_s.arg(run)));
-        const auto count = db.column("SELECT count(*) FROM t");
-        QVERIFY(count && !count->isEmpty());
-        QVERIFY2(count->first().toInt() >= reported, qPrintable(u"run %1: %2 rows, %3 reported"_s.arg(run).arg(count->first().toInt()).arg(reported)));
-        reported = count->first().toInt();
+        const auto rows = db.column("SELECT v FROM t ORDER BY rowid");
+        QVERIFY(rows.has_value());
+        QCOMPARE(rows->size(), reported);
+        for (int i = 0; i < rows->size(); ++i)
+            QCOMPARE(rows->at(i), rowValue(kMarker, i + 1, 5000 + ((i + 1) % 7) * 9000));
+        QCOMPARE(db.column("PRAGMA integrity_check").value_or(QList<QByteArray>()), QList<QByteArray>{"ok"});
     }
-    Db db(file, vexkit::EncryptedSqliteVfs::name());
-    QVERIFY(db.ok());
-    const auto rows = db.column("SELECT v FROM t ORDER BY rowid");
-    QVERIFY(rows.has_value());
-    QCOMPARE(rows->size(), reported);
-    for (int i = 0; i < rows->size(); ++i)
-        QCOMPARE(rows->at(i), rowValue(kMarker, i + 1, 5000 + ((i + 1) % 7) * 9000));
-    QCOMPARE(db.column("PRAGMA integrity_check").value_or(QList<QByteArray>()), QList<QByteArray>{"ok"});
     qInfo("%d of %d kills left a temporary for the next open to remove", runsWithLeftovers, Runs);
 }
 

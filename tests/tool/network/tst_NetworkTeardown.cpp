@@ -6,6 +6,9 @@
 #include "sim/PlatformSim.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QtTest>
 
@@ -87,13 +90,23 @@ private slots:
         QVERIFY2(output.contains(u"QObject::connect"_s) == nullConnect, qPrintable(output));
     }
 
-    // A manager that went before the clean-up is not reached by it.
+    // A manager that went before the clean-up is skipped, and the walk goes on to the next:
+    // that one's transfer is ended with no handler of its owner run. Whether the gone manager
+    // was reached only the address sanitizer tells.
     void managerGoneBeforeIsSkipped() {
-        auto network = std::make_unique<QNetworkAccessManager>();
-        QObject context;
-        NetworkTeardown::endWithApplication(*network, &context);
-        network.reset();
+        auto gone = std::make_unique<QNetworkAccessManager>();
+        QObject goneContext;
+        NetworkTeardown::endWithApplication(*gone, &goneContext);
+        QNetworkAccessManager live;
+        QObject liveContext;
+        NetworkTeardown::endWithApplication(live, &liveContext);
+        gone.reset();
+        QPointer<QNetworkReply> reply = live.get(QNetworkRequest(QUrl(u"http://127.0.0.1:9/"_s)));
+        bool handled = false;
+        connect(reply, &QNetworkReply::finished, &liveContext, [&handled] { handled = true; });
         NetworkTeardown::endAll();
+        QVERIFY(reply.isNull());
+        QVERIFY(!handled);
     }
 };
 

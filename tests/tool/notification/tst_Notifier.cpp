@@ -395,7 +395,8 @@ private slots:
         QVERIFY(!service.posted[0][0].contains(u"612345678"_s));
         QVERIFY(!service.posted[0][0].isEmpty());
         QCOMPARE(service.posted[0][1], u"call me on 0612345678"_s);
-        QCOMPARE(service.posted[0][2], QString());
+        // Its click, the default action, opens the conversation.
+        QCOMPARE(service.posted[0][2], u"default,Open"_s);
         QCOMPARE(service.posted[1][1], u"New message received!"_s);
         QCOMPARE(notifier.liveCount(), 0);
         bus.unregisterService(u"org.freedesktop.Notifications"_s);

@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -199,19 +200,21 @@ private slots:
         QCOMPARE(proxy.getChatGui(), nullptr);
     }
 
-    // A proxy dropped while the SDK thread is still reading: the answer finds no list and is
-    // dropped, nothing else happens.
+    // A proxy dropped while the SDK thread is still reading: its list goes once the answer has
+    // crossed back, and nothing in flight keeps it alive. Whether the answer touched a freed
+    // list only the address sanitizer tells.
     void droppedWhileLoading() {
         const QString pdf = write(u"b.pdf"_s, "%PDF-1.4\n%%EOF\n");
         const auto chat = makeChat("sip:erin@example.com", {{content(pdf, "late.pdf", "application", "pdf")}});
         ChatGui gui(chat);
+        QPointer<ChatMessageFileList> list;
         {
             ChatMessageFileProxy proxy;
+            list = proxy.getList().data();
             proxy.setChatGui(&gui);
         }
         waitSdkIdle();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(list.isNull());
     }
 };
 

@@ -15,6 +15,7 @@
 #include "sdk/engine/libre/LibreEngineOptions.h"
 #include "tests/sdk/engine/libre/LibreEngineScenarios.h"
 #include "tests/support/EngineJournal.h"
+#include "tests/support/MissingPart.h"
 #include "tests/support/ProcessStop.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
@@ -295,7 +296,7 @@ private:
 
 void TestLibreFailover::initTestCase() {
     if (!g_namespaceError.isEmpty())
-        QSKIP(qPrintable(u"no namespaces of the test's own: "_s + g_namespaceError));
+        RURU_SKIP_MISSING_PART(u"no namespaces of the test's own: "_s + g_namespaceError);
     QVERIFY(run(u"ip"_s, {u"link"_s, u"set"_s, u"lo"_s, u"up"_s}));
     QVERIFY(m_folder.isValid());
     QVERIFY2(m_certificates.make(m_folder.path()), qPrintable(m_certificates.error()));
@@ -454,7 +455,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     TestLibreFailover test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return MissingPart::exitCode(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_LibreFailover.moc"

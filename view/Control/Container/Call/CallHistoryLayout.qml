@@ -186,25 +186,6 @@ ColumnLayout {
             button.onClicked: root.call(false)
         }
         LabelButton {
-            visible: !SettingsCpp.disableChatFeature
-            label: Utils.textOr(qsTr("contact_message_action"), "contact_message_action", "Message")
-            button.objectName: "callDetailMessageButton"
-            button.icon.source: AppIcons.chatTeardropText
-            button.icon.width: Utils.getSizeWithScreenRatio(24)
-            button.icon.height: Utils.getSizeWithScreenRatio(24)
-            button.onClicked: {
-                console.debug("[CallHistoryLayout] Open conversation")
-                if (typeof mainWindow === "undefined")
-                    return
-                if (root.specificAddress === "") {
-                    if (root.contact)
-                        mainWindow.sendMessageToContact(root.contact, root)
-                } else if (typeof mainWindow.displayChatPage === "function") {
-                    mainWindow.displayChatPage(root.specificAddress)
-                }
-            }
-        }
-        LabelButton {
             visible: !!SettingsCpp.videoEnabled
             label: Utils.textOr(qsTr("contact_video_call_action"), "contact_video_call_action", "Video call")
             button.objectName: "callDetailVideoButton"

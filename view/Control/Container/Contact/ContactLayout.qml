@@ -62,20 +62,14 @@ ColumnLayout {
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(734)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(100)
                 rightPadding: Utils.getSizeWithScreenRatio(21)
-                background: GradientRectangle {
+                // One card behind the avatar's right half and the banner's items.
+                background: Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: avatar.width / 2
                     radius: Utils.getSizeWithScreenRatio(15)
-                    borderGradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: DefaultStyle.grey_100 }
-                        GradientStop { position: 1.0; color: DefaultStyle.main2_200 }
-                    }
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: DefaultStyle.grey_0 }
-                        GradientStop { position: 1.0; color: DefaultStyle.grey_100 }
-                    }
+                    color: DefaultStyle.surfaceCard
+                    border.color: DefaultStyle.borderDefault
+                    border.width: 1
                 }
                 contentItem: RowLayout {
                     spacing: Utils.getSizeWithScreenRatio(32)

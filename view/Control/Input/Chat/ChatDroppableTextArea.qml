@@ -19,6 +19,7 @@ Control.Control {
     property ChatGui chat: null
     property int selectedFilesCount: 0
     property bool callOngoing: false
+    property color backgroundColor: DefaultStyle.grey_100
     property bool isEditing: false
     property bool dropEnabled: true
     property bool textAreaHeightSetByUser: false
@@ -58,7 +59,7 @@ Control.Control {
     bottomPadding: Utils.getSizeWithScreenRatio(16)
     implicitHeight: Utils.getSizeWithScreenRatio(79)
     background: Rectangle {
-        color: DefaultStyle.grey_100
+        color: root.backgroundColor
     }
 
     onTextChanged: {

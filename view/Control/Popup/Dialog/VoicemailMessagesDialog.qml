@@ -25,9 +25,11 @@ Basic.Pane {
     property var messages: []
     readonly property string selected: state.selected ?? ""
     readonly property bool busy: !!call && !!call.core && call.core.voicemailBusy === true
-    // The conference flag is read so that the answer follows a call that joins one.
+    // The conference flag and the state are read so that the answer follows a call that joins
+    // one, rings, connects or ends.
     readonly property bool callApplies: !!service && !!call && !!call.core && call.core.isConference !== undefined
-                                        && typeof service.appliesTo === "function" && service.appliesTo(call)
+                                        && call.core.state !== undefined
+                                        && typeof service.offeredFor === "function" && service.offeredFor(call)
     readonly property bool dropShown: callApplies || busy
     // "Messages…" without a call to drop into (the main window's, where messages are made).
     property bool manageOutsideCalls: false

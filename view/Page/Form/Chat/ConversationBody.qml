@@ -243,7 +243,7 @@ Control.SplitView {
                 anchors.rightMargin: Utils.getSizeWithScreenRatio(18)
                 clip: true
                 chat: root.chat
-                backgroundColor: DefaultStyle.grey_0
+                backgroundColor: root.view.surfaceColor
                 Control.ScrollBar.vertical: scrollbar
                 onShowReactionsForMessageRequested: message => {
                     root.view.chatMessage = message
@@ -290,14 +290,14 @@ Control.SplitView {
 
                         anchors.fill: parent
                         radius: Utils.getSizeWithScreenRatio(20)
-                        color: DefaultStyle.grey_0
+                        color: root.view.surfaceColor
                     }
                     Rectangle {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         height: parent.height / 2
-                        color: DefaultStyle.grey_0
+                        color: root.view.surfaceColor
                     }
                 }
                 contentItem: ParticipantInfoListView {
@@ -331,7 +331,7 @@ Control.SplitView {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     height: parent.height / 2
-                    color: DefaultStyle.grey_0
+                    color: root.view.surfaceColor
                     border.width: Utils.getSizeWithScreenRatio(2)
                     border.color: DefaultStyle.main2_100
                 }
@@ -340,7 +340,7 @@ Control.SplitView {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: parent.height * 2 / 3
-                    color: DefaultStyle.grey_0
+                    color: root.view.surfaceColor
                 }
             }
             contentItem: ColumnLayout {
@@ -471,6 +471,7 @@ Control.SplitView {
         chat: root.chat
         selectedFilesCount: root.trayCount
         callOngoing: !!root.view.call
+        backgroundColor: root.view.composerColor
         isEditing: root.view.editingMessage
         visible: !root.readOnly
         enabled: !root.readOnly

@@ -32,6 +32,12 @@ FocusScope {
     property var contact: contactObj && contactObj.value ? contactObj.value : null
     property alias messagesLoading: body.messagesLoading
     property var call: null
+    // The one surface the whole conversation is drawn on (the message history, the tray and the
+    // mention list): the page's own in the main window, the side panel's card in the call window.
+    property color surfaceColor: DefaultStyle.grey_0
+    // The band the composer stands in: apart from the history in the main window, where the
+    // composer's black field needs a band that is not black; the same card in the call window.
+    property color composerColor: DefaultStyle.grey_100
     readonly property alias callHeaderContent: chatHeader
     property bool replyingToMessage: false
     property bool editingMessage: false
@@ -154,7 +160,7 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            panelColor: DefaultStyle.grey_0
+            panelColor: root.surfaceColor
             header.visible: !root.call
             header.leftPadding: Utils.getSizeWithScreenRatio(32)
             header.rightPadding: Utils.getSizeWithScreenRatio(32)

@@ -383,7 +383,8 @@ MainRightPanel {
                 FormItemLayout {
                     id: newAddressItem
 
-                    label: root.numberLabel
+                    // Named as what it does, apart from the numbers above it.
+                    label: Utils.textOr(qsTr("new_number_accessible_name"), "new_number_accessible_name", "New number")
                     Layout.fillWidth: true
                     onYChanged: {
                         if (newAddressEdit.scrollOnMove) {
@@ -399,7 +400,7 @@ MainRightPanel {
                         objectName: "contactEditionNewAddress"
                         width: parent ? parent.width : 0
                         privacySensitive: true
-                        accessibleName: Utils.textOr(qsTr("new_number_accessible_name"), "new_number_accessible_name", "New number")
+                        accessibleName: newAddressItem.label
                         Keys.onUpPressed: event => {
                             const last = addressesRepeater.count > 0 ? addressesRepeater.itemAt(addressesRepeater.count - 1) : null
                             if (last)
@@ -468,7 +469,8 @@ MainRightPanel {
                 FormItemLayout {
                     id: newPhoneItem
 
-                    label: root.phoneLabel
+                    label: Utils.textOr(qsTr("new_phone_number_accessible_name"), "new_phone_number_accessible_name",
+                                        "New phone number")
                     Layout.fillWidth: true
                     onYChanged: {
                         if (newPhoneEdit.scrollOnMove) {
@@ -484,8 +486,7 @@ MainRightPanel {
                         objectName: "contactEditionNewPhone"
                         width: parent ? parent.width : 0
                         privacySensitive: true
-                        accessibleName: Utils.textOr(qsTr("new_phone_number_accessible_name"), "new_phone_number_accessible_name",
-                                                     "New phone number")
+                        accessibleName: newPhoneItem.label
                         Keys.onUpPressed: event => {
                             const last = phonesRepeater.count > 0 ? phonesRepeater.itemAt(phonesRepeater.count - 1) : null
                             if (last)

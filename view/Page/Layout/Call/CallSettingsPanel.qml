@@ -185,10 +185,18 @@ Control.Page {
             width: scrollview.width
             padding: 0
             rightPadding: verticalBar.visible ? verticalBar.width + Utils.getSizeWithScreenRatio(10) : 0
-            contentItem: Loader {
-                id: contentLoader
+            // The loader stands in an item of its own: a control sizes its content item, and a
+            // loader given a size imposes it on the page it loads. Unloaded once, it was left
+            // 0 high, and the next page opened in it (the conversation, reopened) drew nothing.
+            contentItem: Item {
+                implicitWidth: contentLoader.implicitWidth
+                implicitHeight: contentLoader.height
 
-                width: contentControl.width - contentControl.rightPadding
+                Loader {
+                    id: contentLoader
+
+                    width: contentControl.width - contentControl.rightPadding
+                }
             }
         }
     }

@@ -11,7 +11,8 @@ import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 // The main search bar: finds contacts while the user types and lists them under the bar; Enter
 // calls the contact the list shows for the text in the field, else dials the typed number
 // through the pre-dial gate. A number that no contact answers is offered in the list's place,
-// with its pre-dial card as the dialer shows it, Call and, with chat on, Message. The latch holds
+// with its pre-dial card as the dialer shows it, and Call (no Message: a number's conversation
+// has no place outside its call's window). The latch holds
 // back a second dial of the same number until the first is seen to succeed or fail, or for
 // dialLatchTimeoutMs.
 SearchBar {
@@ -25,7 +26,7 @@ SearchBar {
     readonly property alias listPopup: listPopup
     readonly property alias contactList: contactList
     // The number the field holds now, not the settled query, which follows 300 ms later: the
-    // number shown, its card, Call and Message take every key at once, so a click right after
+    // number shown, its card and Call take every key at once, so a click right after
     // typing acts on the whole number. Offered while no contact row answers that very text.
     readonly property string typedDial: dialableNumber(rawText.trim())
     readonly property bool offersTypedNumber: typedDial !== ""
@@ -90,18 +91,10 @@ SearchBar {
         listPopup.close()
         mainLayout.dialGuarded(dial, false, dialLatch, false)
     }
-    function messageNumber(dial: string): void {
-        if (dial === "" || SettingsCpp.disableChatFeature)
-            return
-        listPopup.close()
-        mainLayout.displayChatPage(dial)
-    }
 
     objectName: "magicSearchBar"
-    placeholderText: Utils.textOr(qsTr("searchbar_placeholder_text"), "searchbar_placeholder_text", "Find contact, call %1")
-        .arg(SettingsCpp.disableChatFeature ? "…" : Utils.textOr(qsTr("searchbar_placeholder_text_chat_feature_enabled"),
-                                                                "searchbar_placeholder_text_chat_feature_enabled",
-                                                                "or send message …"))
+    // The bar finds and calls; it sends no message, with chat on or off.
+    placeholderText: Utils.textOr(qsTr("searchbar_placeholder_text"), "searchbar_placeholder_text", "Find contact, call %1").arg("…")
     focusedBorderColor: DefaultStyle.accent
     numericPadButton.visible: text === "" && hasNumericPad
     numericPadButton.checkable: false
@@ -198,20 +191,11 @@ SearchBar {
                         Layout.fillWidth: true
                         Accessible.name: text
                     }
-                    // A positioner, not the layout: Message shows and goes with the chat setting,
-                    // also while the list is closed, and the row places it again.
+                    // A positioner, not the layout: the row places its button again while the
+                    // list is closed.
                     Row {
                         spacing: Utils.getSizeWithScreenRatio(8)
 
-                        MediumButton {
-                            objectName: "searchMessageNumberButton"
-                            visible: !SettingsCpp.disableChatFeature
-                            style: ButtonStyle.secondary
-                            icon.source: AppIcons.chatTeardropText
-                            text: "Message"
-                            Accessible.name: text + " " + root.typedDialShown
-                            onClicked: root.messageNumber(root.typedDial)
-                        }
                         MediumButton {
                             objectName: "searchCallNumberButton"
                             style: ButtonStyle.main

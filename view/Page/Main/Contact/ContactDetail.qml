@@ -292,6 +292,9 @@ FocusScope {
                 }
                 ContactDetailLayout {
                     objectName: "contactTrustSection"
+                    // Devices come only from an engine that carries end-to-end encryption, which
+                    // neither of ours does: without any there is nothing to trust or verify.
+                    visible: !!root.core && root.core.devices.length > 0
                     label: root.tr("contact_details_trust_title", "Trust")
                     icon: AppIcons.question
                     Layout.fillWidth: true

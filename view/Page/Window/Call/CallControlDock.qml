@@ -218,7 +218,9 @@ Rectangle {
                 id: screencastPanelButton
 
                 objectName: "screencastPanelButton"
-                visible: !!mainWindow.conference && !mainWindow.isLocalConference
+                // Neither engine carries video, and a shared screen is video: the control would
+                // open a picker whose choice nothing can send.
+                visible: false
                 iconUrl: AppIcons.screencast
                 toolTipText: Utils.textOr(qsTr("call_share_screen_hint"), "call_share_screen_hint", "Share screen…")
                 Accessible.name: toolTipText
@@ -234,7 +236,7 @@ Rectangle {
                 caption: qsTr("Chat")
                 toolTipText: Utils.textOr(qsTr("call_open_chat_hint"), "call_open_chat_hint", "Open conversation…")
                 Accessible.name: toolTipText
-                KeyNavigation.tab: mainWindow.conference && !mainWindow.isLocalConference ? participantListButton
+                KeyNavigation.tab: participantListButton.visible ? participantListButton
                                    : (moreOptionsButton.visible ? moreOptionsButton : endCallButton)
                 onToggled: root.togglePage(chatPanelButton, mainWindow.chatPanel)
 
@@ -253,6 +255,7 @@ Rectangle {
                 objectName: "participantListButton"
                 visible: !!mainWindow.conference && !mainWindow.isLocalConference
                 iconUrl: AppIcons.usersTwo
+                caption: qsTr("Participants")
                 toolTipText: Utils.textOr(qsTr("call_manage_participants_hint"), "call_manage_participants_hint", "Manage participants")
                 Accessible.name: toolTipText
                 onToggled: root.togglePage(participantListButton, mainWindow.participantListPanel)

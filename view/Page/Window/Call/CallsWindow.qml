@@ -109,6 +109,19 @@ AbstractWindow {
 
     signal setUpConferenceRequested(var conferenceInfo)
 
+    // A conversation asked for elsewhere (a message's notification): when it is the shown call's,
+    // the chat panel opens on it and true comes back; false leaves it to the main window.
+    function openConversation(chat: var): bool {
+        if (!chat || !chat.core || !mainWindow.chat || !mainWindow.chat.core
+                || String(chat.core.identifier ?? "") === "" || chat.core.identifier !== mainWindow.chat.core.identifier)
+            return false
+        // As the dock's Chat button opens it, so that the button shows the panel open.
+        if (!rightPanel.visible || rightPanel.loadedPageName() !== "chatPanel") {
+            callControlDock.chatPanelButton.checked = true
+            callControlDock.togglePage(callControlDock.chatPanelButton, chatPanel)
+        }
+        return true
+    }
     function isStartingState(state: int): bool {
         return state === TavrelEnums.CallState.OutgoingInit || state === TavrelEnums.CallState.OutgoingProgress
             || state === TavrelEnums.CallState.OutgoingRinging || state === TavrelEnums.CallState.OutgoingEarlyMedia
@@ -679,8 +692,8 @@ AbstractWindow {
             service: AppCpp.voicemail ?? null
             call: mainWindow.call
             anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: callControlDock.height + Utils.getSizeWithScreenRatio(24) + Utils.getSizeWithScreenRatio(16)
+            // Above the call's timer, never over it: it floats over the foot of the call's area.
+            y: callCenterStrip.y - height - Utils.getSizeWithScreenRatio(12)
         }
         CallTrustedToast {
             id: zrtpValidationToast
@@ -844,6 +857,8 @@ AbstractWindow {
 
                 call: mainWindow.call
                 chat: mainWindow.chat
+                surfaceColor: DefaultStyle.surfaceCard
+                composerColor: DefaultStyle.surfaceCard
                 Keys.onEscapePressed: rightPanel.visible = false
                 Component.onCompleted: {
                     rightPanel.customHeaderButtons = [chatView.callHeaderContent]

@@ -126,19 +126,20 @@ TestCase {
         }
     }
 
-    // Which actions show: a person's Call, Message and Video call (video on); a
+    // Which actions show: a person's Call and Video call (video on; no Message, whose
+    // conversation has no place outside a call's window); a
     // meeting's Join and Conversation when it has a chat, else the one "Join meeting" button;
     // nothing for a meeting while meetings are off.
     function test_actions_data() {
         return [
-            { tag: "person", entry: {}, shows: ["callDetailCallButton", "callDetailMessageButton", "callDetailVideoButton"] },
-            { tag: "person, video off", entry: {}, videoOff: true, shows: ["callDetailCallButton", "callDetailMessageButton"] },
+            { tag: "person", entry: {}, shows: ["callDetailCallButton", "callDetailVideoButton"] },
+            { tag: "person, video off", entry: {}, videoOff: true, shows: ["callDetailCallButton"] },
             { tag: "meeting with chat", entry: { hasChat: true }, meeting: true,
               shows: ["callDetailMeetingJoinButton", "callDetailConversationButton"] },
             { tag: "meeting without chat", entry: {}, meeting: true, shows: ["callDetailJoinMeetingButton"] },
             { tag: "meeting, meetings off", entry: { hasChat: true }, meeting: true, meetingsOff: true, shows: [] },
             { tag: "marked conference without a meeting", entry: { isConference: true }, meeting: false,
-              shows: ["callDetailCallButton", "callDetailMessageButton", "callDetailVideoButton"] }
+              shows: ["callDetailCallButton", "callDetailVideoButton"] }
         ]
     }
     // The chat switch is not among them: the settings object changes it only from its model.
@@ -146,9 +147,10 @@ TestCase {
         SettingsCpp.videoEnabled = !data.videoOff
         SettingsCpp.disableMeetingsFeature = !!data.meetingsOff
         const layout = make(data.entry, { specificAddress: "sip:5551234567@example.org", conferenceInfo: data.meeting ? meeting : null })
-        const all = ["callDetailCallButton", "callDetailMessageButton", "callDetailVideoButton", "callDetailJoinMeetingButton",
+        const all = ["callDetailCallButton", "callDetailVideoButton", "callDetailJoinMeetingButton",
                      "callDetailMeetingJoinButton", "callDetailConversationButton"]
         compare(all.filter(name => shown(layout, name)), data.shows)
+        compare(Finder.find(layout, "callDetailMessageButton"), null, "no Message that leads nowhere")
     }
 
     // Call and Video call hand the stored address to the guard, with video asked for only by
@@ -175,9 +177,7 @@ TestCase {
         return [
             { tag: "call", button: "callDetailCallButton", contact: true, asked: [{ what: "call", video: false }] },
             { tag: "video call", button: "callDetailVideoButton", contact: true, asked: [{ what: "call", video: true }] },
-            { tag: "message", button: "callDetailMessageButton", contact: true, asked: [{ what: "message" }] },
             { tag: "call, no contact", button: "callDetailCallButton", contact: false, asked: [] },
-            { tag: "message, no contact", button: "callDetailMessageButton", contact: false, asked: [] }
         ]
     }
     function test_contactActions(data) {
@@ -194,15 +194,6 @@ TestCase {
                 compare(mainWindow.asked[0].parentItem, layout, "the address chooser opens over the header")
             }
         }
-    }
-
-    // Message with an address opens that address's conversation.
-    function test_messageToAddress() {
-        const layout = make({}, { contact: dana, specificAddress: "sip:5551234567@example.org" })
-        mouseClick(Finder.find(layout, "callDetailMessageButton"))
-        compare(mainWindow.asked.length, 1)
-        compare(mainWindow.asked[0].what, "chat")
-        compare(mainWindow.asked[0].address, "sip:5551234567@example.org")
     }
 
     // A meeting's Conversation asks its owner on the press, before the release.

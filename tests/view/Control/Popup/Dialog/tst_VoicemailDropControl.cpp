@@ -18,6 +18,9 @@
 #include "tests/support/SceneFrames.h"
 #include "tests/support/TestSupport.h"
 
+#include "sdk/TestControl.h"
+#include "sdk/engine/SimulatedCallParty.h"
+
 #include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -40,6 +43,7 @@ QtObject {
     signal changed()
     function drop(call) { return false }
     function appliesTo(call) { return true }
+    function offeredFor(call) { return true }
 }
 )qml";
 // A campaign without any saved message yet.
@@ -52,6 +56,7 @@ QtObject {
     signal changed()
     function drop(call) { return false }
     function appliesTo(call) { return true }
+    function offeredFor(call) { return true }
 }
 )qml";
 } // namespace
@@ -183,6 +188,9 @@ private slots:
         m_drop->setCallList(m_list);
         QTRY_VERIFY(!m_drop->state().isEmpty());
         m_drop->setRole(lineKey(), u"agent"_s, true);
+        // Of two campaigns none is chosen for the agent.
+        QTest::qWait(300);
+        QCOMPARE(state().value(u"campaign"_s).toString(), QString());
         m_drop->campaign(u"c1"_s);
         QTRY_COMPARE(state().value(u"campaign"_s).toString(), u"c1"_s);
         QTRY_VERIFY(state().value(u"canManage"_s).toBool());
@@ -289,6 +297,77 @@ private slots:
         }
         if (call)
             endAll();
+    }
+
+    // The drop is offered beside a call we placed that rings out or is connected, where an
+    // answering machine can pick up; not beside a call that rings in, was taken, failed or ended.
+    void offeredWhereADropCanGo_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("ringing out") << u"ringing out"_s << true;
+        QTest::newRow("connected, placed by us") << u"connected"_s << true;
+        QTest::newRow("held, placed by us") << u"held"_s << true;
+        QTest::newRow("ringing in") << u"ringing in"_s << false;
+        QTest::newRow("taken") << u"taken"_s << false;
+        QTest::newRow("failed") << u"failed"_s << false;
+        QTest::newRow("ended") << u"ended"_s << false;
+    }
+    void offeredWhereADropCanGo() {
+        QFETCH(QString, situation);
+        QFETCH(bool, offered);
+        QSharedPointer<CallCore> call;
+        const auto newest = [&] {
+            return m_list->rowCount() > 0 ? m_list->getSharedList<CallCore>().last() : QSharedPointer<CallCore>();
+        };
+        if (situation == u"connected"_s || situation == u"held"_s || situation == u"ended"_s) {
+            call = answeredCallCore(*m_list, "dave");
+        } else if (situation == u"ringing out"_s || situation == u"failed"_s) {
+            inSdk([&] {
+                auto party = tavrel::TestControl::party(m_core, "erin", "example.com");
+                tavrel::SimulatedCallParty::Script script;
+                script.onInvite = situation == u"failed"_s ? tavrel::SimulatedCallParty::OnInvite::Refuse
+                                                            : tavrel::SimulatedCallParty::OnInvite::Ring;
+                script.refuseCode = 486;
+                party->setScript(script);
+                m_core->inviteAddress(m_core->interpretUrl("sip:erin@example.com", false));
+            });
+            QTRY_VERIFY((call = newest()));
+        } else {
+            inSdk([&] { tavrel::TestControl::party(m_core, "frank", "example.com")->call("alice", "example.com"); });
+            QTRY_VERIFY((call = newest()));
+            QTRY_COMPARE(call->getState(), TavrelEnums::CallState::IncomingReceived);
+            if (situation == u"taken"_s) {
+                emit call->lAccept(false);
+                QTRY_COMPARE(call->getState(), TavrelEnums::CallState::StreamsRunning);
+            }
+        }
+        QVERIFY(call);
+        m_list->setCurrentCallCore(call);
+        const auto gui = handle(call);
+        setCall(gui.get());
+        if (situation == u"ringing out"_s)
+            QTRY_VERIFY(call->getState() == TavrelEnums::CallState::OutgoingRinging
+                        || call->getState() == TavrelEnums::CallState::OutgoingProgress);
+        if (situation == u"held"_s) {
+            inSdk([&] { call->getModel()->getCall()->pause(); });
+            QTRY_COMPARE(call->getState(), TavrelEnums::CallState::Paused);
+        }
+        if (situation == u"failed"_s)
+            QTRY_VERIFY(call->getState() == TavrelEnums::CallState::Error || call->getState() == TavrelEnums::CallState::End
+                        || call->getState() == TavrelEnums::CallState::Released);
+        if (situation == u"ended"_s) {
+            inSdk([&] { call->getModel()->getCall()->terminate(); });
+            QTRY_VERIFY(call->getState() == TavrelEnums::CallState::End || call->getState() == TavrelEnums::CallState::Released);
+        }
+        QTRY_COMPARE(shown(u"dropVoicemailButton"_s), offered);
+        QTest::qWait(200);
+        QCOMPARE(shown(u"dropVoicemailButton"_s), offered);
+        // Ringing out it is offered, and can go once the call connects.
+        if (situation == u"ringing out"_s)
+            QVERIFY(!enabled(u"dropVoicemailButton"_s));
+        render(u"offered-"_s + QString(situation).replace(u' ', u'-').remove(u','));
+        setCall(nullptr);
+        endAll();
     }
 
     // The status line follows the call's published drop state: "Preparing voicemail" at the

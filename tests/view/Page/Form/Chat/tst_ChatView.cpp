@@ -218,6 +218,49 @@ private slots:
         dropPopups();
     }
 
+    // In a call with its conversation closed, a message from the other party pops up; a click on
+    // the popup opens that conversation where it lives, the call window's chat panel, and raises
+    // the call window (not the main window's dialer).
+    void messagePopupOpensTheCallsConversation() {
+        const auto call = callOut(u"bob"_s);
+        QVERIFY(call);
+        QQuickWindow *window = callsWindow();
+        QVERIFY(window);
+        window->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+        QTRY_VERIFY_WITH_TIMEOUT(evalIn(window, u"!!chat"_s).toBool(), kWait);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Opened and closed once first, by the dock's Chat button, as an agent does.
+        click(shown(u"chatPanelButton"_s, window));
+        QTRY_VERIFY(view(true));
+        click(shown(u"chatPanelButton"_s, window));
+        QTRY_VERIFY(!evalIn(window, u"rightPanel.visible"_s).toBool());
+        const auto popups = [] {
+            QList<QQuickWindow *> out;
+            for (QWindow *shown : QGuiApplication::topLevelWindows())
+                if (auto *quick = qobject_cast<QQuickWindow *>(shown); quick && quick->objectName() == u"messageNotification"_s
+                                                                         && quick->isVisible())
+                    out << quick;
+            return out;
+        };
+        say(u"bob"_s, u"Are you still there?"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!popups().isEmpty(), kWait);
+        QQuickWindow *popup = popups().first();
+        QQuickItem *area = visibleIn(rootOf(popup), u"messageClickArea"_s);
+        QVERIFY(area);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, area->mapToScene(QPointF(area->width() / 2, area->height() - 8)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(evalIn(window, u"rightPanel.visible && rightPanel.loadedPageName() === 'chatPanel'"_s).toBool(), kWait);
+        QTRY_VERIFY(view(true));
+        QTRY_VERIFY_WITH_TIMEOUT(messageOf(u"Are you still there?"_s, true), kWait);
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(popups().isEmpty());
+        // The conversation fills the panel: its history and its composer in sight.
+        QQuickItem *panel = shown(u"chatPanel"_s, window);
+        QVERIFY(panel);
+        QTRY_VERIFY2(panel->height() > 200, qPrintable(QString::number(panel->height())));
+        render(u"call-window-from-the-popup"_s, window);
+    }
+
     // The conversation of a running call in the call window: the header content moves into the
     // side panel's header, without the call and details buttons; Enter sends; Escape closes.
     void callWindowConversation() {
@@ -259,6 +302,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(textsAt(u"bob"_s, u"Hi from the call"_s), 1, kWait);
         QTRY_VERIFY(messageOf(u"Hi from the call"_s, true));
         render(u"call-window"_s, window);
+        // One surface for the whole panel: the history is drawn on the card the header and the
+        // composer stand on.
+        const QColor card = evalIn(window, u"DefaultStyle.surfaceCard"_s).value<QColor>();
+        QCOMPARE(view(true)->property("chatMessagesListView").value<QObject *>()->property("backgroundColor").value<QColor>(), card);
+        QCOMPARE(shown(u"chatSplitPanel"_s, window)->property("panelColor").value<QColor>(), card);
+        QCOMPARE(shown(u"messageSender"_s, window)->property("backgroundColor").value<QColor>(), card);
 
         // The search bar stacks in the panel header; Escape in it closes it alone.
         click(shownIn(header, u"chatSearchButton"_s));

@@ -447,13 +447,14 @@ private slots:
         QQuickItem *card = item(u"searchPreDialPanel"_s);
         QTRY_VERIFY(card && card->isVisible());
         QTRY_VERIFY(findVisual(card, u"preDialDncBanner"_s) && findVisual(card, u"preDialDncBanner"_s)->isVisible());
-        QCOMPARE(shown(u"searchMessageNumberButton"_s), chat);
+        // No Message beside Call, with chat on or off: a number's conversation has no place here.
+        QVERIFY(!item(u"searchMessageNumberButton"_s));
         QVERIFY(shown(u"searchCallNumberButton"_s));
         QTRY_VERIFY(!item(u"searchCallNumberButton"_s)->isEnabled());
         // The number and the buttons beside it, not under them.
         QQuickItem *numberText = item(u"searchTypedNumberText"_s);
         const qreal numberEnd = numberText->mapToScene(QPointF(numberText->width(), 0)).x();
-        QQuickItem *firstButton = item(chat ? u"searchMessageNumberButton"_s : u"searchCallNumberButton"_s);
+        QQuickItem *firstButton = item(u"searchCallNumberButton"_s);
         QTRY_VERIFY2(firstButton->mapToScene(QPointF(0, 0)).x() >= numberEnd,
                      qPrintable(u"the button at %1, the number ending at %2"_s.arg(firstButton->mapToScene(QPointF(0, 0)).x()).arg(numberEnd)));
         render(u"top-search-number-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
@@ -470,19 +471,6 @@ private slots:
         typeInto(u"magicSearchBarInput"_s, allowed);
         QTRY_VERIFY(shown(u"searchTypedNumber"_s));
         QTRY_VERIFY(item(u"searchCallNumberButton"_s)->isEnabled());
-        if (chat) {
-            QSignalSpy asked(m_layout, SIGNAL(displayChatRequested(QString)));
-            QVERIFY(asked.isValid());
-            click(u"searchMessageNumberButton"_s);
-            QTRY_COMPARE(asked.count(), 1);
-            QCOMPARE(asked.first().at(0).toString(), allowed);
-            QTRY_VERIFY(!shown(u"searchTypedNumber"_s));
-            // The list opens again at the next change of the settled text.
-            typeInto(u"magicSearchBarInput"_s, QString());
-            QTRY_COMPARE(item(u"magicSearchBar"_s)->property("text").toString(), QString());
-            typeInto(u"magicSearchBarInput"_s, allowed);
-            QTRY_VERIFY(shown(u"searchTypedNumber"_s));
-        }
         click(u"searchCallNumberButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(invites(allowed) - allowedBefore, 1, 20000);
         QCOMPARE(toastCount(), 0);
@@ -492,7 +480,7 @@ private slots:
 
     // A number typed in one burst and acted on at once is the whole number, never the part the
     // search had settled on: the first digit settles alone, the search holds back its next
-    // query, the rest arrives, and Enter, Call or Message goes right after the last key. The
+    // query, the rest arrives, and Enter or Call goes right after the last key. The
     // strip and its card show the whole number meanwhile; no call goes to the first digit.
     void topSearchActsOnTheWholeNumber_data() {
         QTest::addColumn<QString>("action");
@@ -500,7 +488,6 @@ private slots:
         QTest::addColumn<QString>("presented");
         QTest::newRow("Enter") << u"enter"_s << u"+12125550181"_s << u"(212) 555-0181"_s;
         QTest::newRow("Call") << u"call"_s << u"+12125550182"_s << u"(212) 555-0182"_s;
-        QTest::newRow("Message") << u"message"_s << u"+12125550183"_s << u"(212) 555-0183"_s;
     }
     void topSearchActsOnTheWholeNumber() {
         QFETCH(QString, action);
@@ -540,19 +527,11 @@ private slots:
         bool cardPresents = false;
         QVERIFY(QMetaObject::invokeMethod(bar->property("preDial").value<QObject *>(), "presents",
                                           Q_RETURN_ARG(bool, cardPresents), Q_ARG(QString, number)));
-        QSignalSpy asked(m_layout, SIGNAL(displayChatRequested(QString)));
-        QVERIFY(asked.isValid());
         if (action == u"enter"_s)
             key(Qt::Key_Return);
         else
-            click(action == u"call"_s ? u"searchCallNumberButton"_s : u"searchMessageNumberButton"_s);
-        if (action == u"message"_s) {
-            QTRY_COMPARE(asked.count(), 1);
-            QCOMPARE(asked.first().at(0).toString(), number);
-        } else {
-            QTRY_COMPARE_WITH_TIMEOUT(invites(number) - invitesBefore, 1, 20000);
-            QCOMPARE(asked.count(), 0);
-        }
+            click(u"searchCallNumberButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(number) - invitesBefore, 1, 20000);
         settle();
         QCOMPARE(invites(first) - firstBefore, 0);
         QCOMPARE(stripText, presented);

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -167,6 +168,18 @@ protected:
                 if (qGray(image.pixel(x, y)) > 90)
                     ++light;
         return light;
+    }
+    // The colours the window draws along a line across the item, from one inset to the other,
+    // at a height of the item's where nothing stands on its background.
+    QSet<QRgb> coloursAcross(QQuickItem *item, qreal fromX, qreal toX, qreal atY) {
+        const QImage image = window()->grabWindow();
+        QSet<QRgb> colours;
+        for (qreal x = fromX; x <= toX; x += 4) {
+            const QPoint at = item->mapToScene(QPointF(x, atY)).toPoint();
+            if (image.rect().contains(at))
+                colours.insert(image.pixel(at));
+        }
+        return colours;
     }
     int toastCount() { return inWindow(u"popupLayout.popupList.length"_s).toInt(); }
     QVariantMap lastToast() {

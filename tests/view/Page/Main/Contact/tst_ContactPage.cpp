@@ -46,6 +46,31 @@ private slots:
         QVERIFY(!shown(u"createContactButton"_s));
         QVERIFY(!anywhere(u"contactLeftColumn"_s)->isEnabled());
         render(u"editor_new"_s);
+        // The banner is one card: above its items, from the avatar's edge to the banner's right
+        // edge (short of the rounded corner), one colour.
+        QQuickItem *banner = anywhere(u"contactBanner"_s);
+        QVERIFY(banner);
+        const qreal avatarWidth = findItem(banner, u"contactHeaderAvatar"_s)->width();
+        const QSet<QRgb> bannerColours = coloursAcross(banner, avatarWidth + 4, banner->width() - 20, 6);
+        QVERIFY2(bannerColours.size() == 1, qPrintable(QString::number(bannerColours.size()) + u" colours"_s));
+        // Each field says what it is: the fields that add a number and a phone number are named
+        // apart from the numbers already there.
+        type(u"contactEditionNewAddress"_s, u"+15550199"_s);
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QTRY_COMPARE(editedCore()->property("addresses").toList().size(), 1);
+        QStringList labels;
+        const auto collectLabels = [&](auto &&self, QQuickItem *at) -> void {
+            if (at->isVisible() && at->metaObject()->indexOfProperty("contentItem") >= 0 && at->property("label").isValid()
+                && !at->property("label").toString().isEmpty())
+                labels << at->property("label").toString();
+            for (QQuickItem *child : at->childItems())
+                self(self, child);
+        };
+        collectLabels(collectLabels, onPage(u"currentStackItem"_s).value<QQuickItem *>());
+        QCOMPARE(labels, (QStringList{u"First name"_s, u"Last name"_s, u"Company"_s, u"Job"_s, u"Number"_s, u"New number"_s,
+                                      u"New phone number"_s}));
+        QMetaObject::invokeMethod(editedCore(), "removeAddress", Q_ARG(int, 0));
+        QTRY_COMPARE(editedCore()->property("addresses").toList().size(), 0);
         // The new contact's avatar has no name to draw yet, then the name typed.
         QQuickItem *avatar = findItem(onPage(u"currentStackItem"_s).value<QQuickItem *>(), u"contactHeaderAvatar"_s);
         QVERIFY(avatar);
@@ -334,15 +359,16 @@ private slots:
         window()->resize(1400, window()->height());
         QTRY_VERIFY(shown(u"contactDetailActions"_s));
 
+        // Without devices there is nothing to trust: no section about them.
         selectRow(u"Hal"_s);
-        QTRY_VERIFY(shown(u"contactNoDevice"_s));
-        QVERIFY(!shown(u"contactTrustProgress"_s));
+        QTRY_VERIFY(!shown(u"contactTrustSection"_s));
+        QVERIFY(!shown(u"contactNoDevice"_s));
         QVERIFY(!shown(u"contactDetailCompanyPane"_s));
         // Collapsing a section hides its pane and renames its button.
-        auto *trust = anywhere(u"contactTrustSection"_s);
-        QQuickItem *expand = findItem(trust, u"contactDetailExpandButton"_s);
+        auto *details = anywhere(u"contactDetailsSection"_s);
+        QQuickItem *expand = findItem(details, u"contactDetailExpandButton"_s);
         clickItem(expand);
-        QTRY_VERIFY(!findItem(trust, u"contactDetailSectionPane"_s)->isVisible());
+        QTRY_VERIFY(!findItem(details, u"contactDetailSectionPane"_s)->isVisible());
     }
 
     // Every dial of the page reaches the simulated party through the gate, with the dispatch's

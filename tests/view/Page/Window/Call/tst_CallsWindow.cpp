@@ -2,6 +2,8 @@
 // network: driven by its controls' objectNames and keys, checked by what the simulated parties
 // receive (invites, tones, holds, REFERs, hang-ups), by the calls' states and by the pages and
 // texts the user sees; each main state is rendered for a person to look at.
+#include "core/voicemaildrop/VoicemailDropCore.h"
+#include "model/voicemail/Service.h"
 #include "tests/view/Page/Window/Call/CallsWindowDriver.h"
 
 #include <QPointer>
@@ -739,6 +741,57 @@ private slots:
     // A call the far end refuses says why, in the window and in the history's words, and the
     // window keeps the reason in view longer than a normal end; the history row gives the same
     // reason, and the "Not connected" tab counts and lists it.
+    // The voicemail drop stands beside a call we placed, above the call's timer and never over
+    // it, its line's one campaign chosen already; an incoming call has none.
+    void voicemailDropAboveTheTimer() {
+        inSdk([&] {
+            auto config = m_core->getConfig();
+            config->setBool("voicemail_drop", "enabled", true);
+            config->setString("voicemail_drop", "organization_id", "org");
+            config->setString("voicemail_drop", "campaign_ids", "c1");
+            config->setString("voicemail_drop", "management", "agents");
+        });
+        const auto restore = qScopeGuard([&] {
+            inSdk([&] {
+                auto config = m_core->getConfig();
+                config->setBool("voicemail_drop", "enabled", false);
+                config->setString("voicemail_drop", "campaign_ids", "");
+            });
+        });
+        VoicemailDropCore *drop = m_app->voicemail();
+        QVERIFY(drop);
+        drop->setRole(inSdk([&] { return Voicemail::Service::accountKey(m_core->getDefaultAccount()); }), u"agent"_s, true);
+        QTRY_COMPARE(drop->state().value(u"campaign"_s).toString(), u"c1"_s);
+        const auto call = callOut(u"henry"_s);
+        QVERIFY(call);
+        QTRY_VERIFY(shown(u"voicemailControls"_s));
+        answer(u"henry"_s, call);
+        QQuickItem *pane = item(u"voicemailControls"_s);
+        QQuickItem *timer = item(u"bigCallTimer"_s);
+        QVERIFY(pane && timer);
+        QTRY_VERIFY(pane->isVisible() && timer->isVisible() && pane->height() > 0);
+        const auto areas = [&] {
+            return std::make_pair(pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height())),
+                                  timer->mapRectToScene(QRectF(0, 0, timer->width(), timer->height())));
+        };
+        QTRY_VERIFY2(!areas().first.intersects(areas().second),
+                     qPrintable(u"the drop at %1-%2, the timer at %3-%4"_s.arg(areas().first.top()).arg(areas().first.bottom())
+                                    .arg(areas().second.top()).arg(areas().second.bottom())));
+        render(u"voicemail-drop-above-the-timer"_s);
+        endAll();
+
+        auto ivan = party(u"ivan"_s);
+        inSdk([&] { ivan->call("alice", "example.org"); });
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 1);
+        const auto incoming = coreAt(0);
+        QTRY_COMPARE(incoming->getState(), State::IncomingReceived);
+        Utils::openCallsWindow(new CallGui(incoming));
+        QTRY_VERIFY(window() && window()->isVisible());
+        QTRY_VERIFY(shown(u"acceptCallButton"_s));
+        QTest::qWait(200);
+        QVERIFY(!shown(u"voicemailControls"_s));
+    }
+
     void failedCallGivesItsReason_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("reason");

@@ -245,6 +245,44 @@ private slots:
         QCOMPARE(allEnded.count() + allEndedSecond.count(), 0);
     }
 
+    // A conference held by a focus (the line has a conference factory): the dock offers what the
+    // program carries, each control with its caption, and nothing for screen sharing, which
+    // neither engine can send.
+    void focusConferenceDock() {
+        const auto first = callOut(u"frank"_s);
+        QVERIFY(first);
+        answer(u"frank"_s, first);
+        const auto second = callOut(u"grace"_s);
+        QVERIFY(second);
+        answer(u"grace"_s, second);
+        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
+        click(u"mergeCallsButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        const QString factory = u"AppCpp.currentAccount.core.audioVideoConferenceFactoryAddress"_s;
+        const QString before = eval(factory).toString();
+        eval(factory + u" = 'sip:conference-factory@example.org'"_s);
+        QTRY_VERIFY(!eval(u"isLocalConference"_s).toBool());
+        QTRY_VERIFY(shown(u"participantListButton"_s));
+        QVERIFY(!shown(u"screencastPanelButton"_s));
+        QStringList uncaptioned;
+        for (const QString &group : {u"controlCallButtons"_s, u"connectedCallButtons"_s}) {
+            QQuickItem *row = item(group);
+            QVERIFY(row);
+            for (QQuickItem *control : row->childItems()) {
+                if (!control->isVisible() || !control->property("caption").isValid())
+                    continue;
+                if (control->property("caption").toString().isEmpty())
+                    uncaptioned << control->property("toolTipText").toString();
+            }
+        }
+        QVERIFY2(uncaptioned.isEmpty(), qPrintable(uncaptioned.join(u", "_s)));
+        QCOMPARE(text(u"participantListButtonCaption"_s), u"Participants"_s);
+        render(u"focus-conference-dock"_s);
+        eval(factory + u" = '"_s + before + u"'"_s);
+        click(u"endCallButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, 10000);
+    }
+
     // A row of the call list in a conference merged here: both read as a group call; the first
     // row's end hangs up that member alone (its party's call ends), the other member stays
     // connected and the window stays open with it.

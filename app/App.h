@@ -561,6 +561,11 @@ public:
     // Ends the program after the user answered yes to the Quit question (the options menu's
     // Quit, or the main window closed during a call); the calls still up end with it.
     Q_INVOKABLE void quitConfirmed();
+    // Whether quitting now ends a call (one ringing, being set up, connected or held): the Quit
+    // question then says so.
+    Q_INVOKABLE bool quitEndsCalls() const { return callsUp(); }
+    // The tray menu's Quit: during a call, the Quit question in the main window; else quits.
+    void quitFromTray();
 
     // --- Crash reports
     // Tags reports with the host of the edge in use (the status object's, else the last used

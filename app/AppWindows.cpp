@@ -255,6 +255,23 @@ void App::openAutoAnsweredCall(const QString &callId, bool retryAllowed) {
     qWarning() << "[App] Auto answered call" << callId << "not found in call list, no call view displayed";
 }
 
+void App::quitFromTray() {
+    Thread::mustBeInMainThread(log().arg(u"quitFromTray"_s));
+    // With a call up, the main window asks its Quit question first, as its close button does:
+    // no way out of the program drops a call without the user's yes.
+    if (!m_quitConfirmed && callsUp() && m_mainWindow) {
+        if (auto *window = qobject_cast<QWindow *>(m_mainWindow.data())) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+        qInfo().noquote() << log().arg(u"Quit from the tray during a call: asking before quitting"_s);
+        QMetaObject::invokeMethod(m_mainWindow.data(), "askToQuit", Qt::QueuedConnection);
+        return;
+    }
+    quit();
+}
+
 void App::setSysTrayIcon() {
     Thread::mustBeInMainThread(log().arg(u"void App::setSysTrayIcon()"_s));
     qDebug().noquote() << log().arg(u"setSysTrayIcon"_s);
@@ -285,7 +302,7 @@ void App::setSysTrayIcon() {
         });
     }
     auto *quit = new QAction(tr("quit_action"), owner);
-    connect(quit, &QAction::triggered, this, &QCoreApplication::quit);
+    connect(quit, &QAction::triggered, this, &App::quitFromTray);
     QAction *markAsRead = createMarkAsReadAction(window);
 
     QMenu *menu = existed ? icon->contextMenu() : nullptr;

@@ -122,6 +122,22 @@ bool UpdateCore::canInstall() const {
            (m_state == ReadyToInstall || m_state == WaitingForCall || m_state == Error);
 }
 
+bool UpdateCore::installsAfterCall() const {
+    return m_state == WaitingForCall && callEndInstalls();
+}
+
+bool UpdateCore::callEndInstalls() const {
+    // What the call's end decides (setCallActive), asked without a call.
+    const bool consent = m_consented || m_tonightDue;
+    const bool failedBefore = !m_failedVersion.isEmpty() && m_failedVersion == m_availableVersion;
+    if (UpdateInstallGuard::decide(false, m_installer->canAutoInstall(), failedBefore, consent) !=
+        UpdateInstallGuard::Decision::Install)
+        return false;
+    if (!consent && m_installer->needsUserConsent())
+        return false;
+    return consent || m_critical;
+}
+
 bool UpdateCore::needsAdmin() const {
     return m_installer->needsUserConsent();
 }
@@ -329,7 +345,10 @@ void UpdateCore::decideInstall(bool consent, bool immediate) {
     if (decision == UpdateInstallGuard::Decision::WaitForCall) {
         stopCountdown();
         m_consented = consent;
-        setState(WaitingForCall, tr("Version %1 is ready. It will install after the call.").arg(m_availableVersion));
+        // Unasked, the call's end only offers the version: the text promises no install.
+        setState(WaitingForCall, callEndInstalls()
+                                     ? tr("Version %1 is ready. It will install after the call.").arg(m_availableVersion)
+                                     : tr("Version %1 is ready. You can install it after the call.").arg(m_availableVersion));
         return;
     }
     if (immediate) {

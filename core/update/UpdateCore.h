@@ -33,6 +33,7 @@ class UpdateCore : public QObject {
     Q_PROPERTY(bool needsAdmin READ needsAdmin CONSTANT)
     Q_PROPERTY(bool critical READ critical NOTIFY infoChanged)
     Q_PROPERTY(bool tonightScheduled READ tonightScheduled NOTIFY tonightScheduledChanged)
+    Q_PROPERTY(bool installsAfterCall READ installsAfterCall NOTIFY infoChanged)
 public:
     enum State {
         Idle = 0,
@@ -94,6 +95,10 @@ public:
     bool needsAdmin() const;
     bool critical() const { return m_critical; }
     bool tonightScheduled() const { return m_tonightScheduled; }
+    // Waiting for the call to end, the install then starts by itself: the user asked for it
+    // (Install now, Restart now, a tonight whose hour has come) or the offer is critical. False
+    // for an offer that reached a call unasked: the call's end only offers it.
+    bool installsAfterCall() const;
     // Whether a call is active, as the call tracker last said (true until it speaks).
     bool callActive() const { return m_callActive; }
     QString manifestUrl() const;
@@ -137,6 +142,8 @@ private:
     void launchInstall();
     void clearStaleInstallers(const QString &keep);
     QString failedVersionText() const;
+    // Whether the end of the call, were it now, would start the install by itself.
+    bool callEndInstalls() const;
 
     Options m_options;
     std::unique_ptr<IUpdateFetcher> m_fetcher;

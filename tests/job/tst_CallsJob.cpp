@@ -5,8 +5,9 @@
 // transfer page and the history; a group call of two calls to the demo number whose first
 // member is hung up from its row of the call list (that member leaves, the other stays), read
 // as a group call, and its history rows naming the party with star and call button; a
-// transfer to a typed number told in words that name the number; the main window closed during
-// a call on a desktop without a system tray, which asks before it ends anything. Each story is
+// transfer to a typed number told in words that name the number; quitting from the options menu
+// and by the main window's close during a call on a desktop without a system tray, which asks
+// before it ends anything and says that the call ends. Each story is
 // checked on the wire (the sipp peers' and kamailio's logs) and on the screen (the windows'
 // texts and accessible names), and renders its screens under the build folder (renders/job).
 #include "JobSteps.h"
@@ -334,41 +335,71 @@ private slots:
         m_steps.endCallsShown();
     }
 
-    // On a desktop without a system tray, the main window's close button during a call asks the
-    // Quit question and ends nothing while it asks; Cancel keeps the call, Quit ends the program.
-    void closeDuringACallWithoutTray() {
+    // Quit, as the agent meets it. Idle, the options menu's Quit asks the plain question. During
+    // a call, on a desktop without a system tray, the options menu's Quit and the main window's
+    // close button ask a question that says the call ends, with buttons that say what they do,
+    // and end nothing while it asks; "Keep the call" keeps it, "End call and quit" ends it (the
+    // customer gets our BYE) and the program.
+    void quitDuringACallSaysItEndsTheCall() {
         // The world's X server runs no tray host: closing the window would end the program.
+        const auto questionShown = [&](const QString &text) {
+            return m_world.textsNamed(u"main"_s, u"defaultText"_s).contains(text);
+        };
+        const auto buttons = [&] {
+            return m_world.textsNamed(u"main"_s, u"firstButton"_s) + m_world.textsNamed(u"main"_s, u"secondButton"_s);
+        };
+        const auto quitFromMenu = [&] {
+            return m_world.click(u"mainOptionsButton"_s) && eventually([&] { return m_world.shown(u"quitButton"_s); }, 10000) &&
+                   m_world.click(u"quitButton"_s);
+        };
+        const auto closeMain = [&] {
+            return m_world.ask({{u"op"_s, u"close"_s}, {u"window"_s, u"main"_s}}).value(u"ok"_s).toBool();
+        };
+        const QString plain = u"Quit RururarEzov?"_s;
+        const QString endsCall = u"A call is in progress: quitting ends it"_s;
+
+        // Idle: the plain question; Cancel leaves everything as it was.
+        QVERIFY(quitFromMenu());
+        QVERIFY2(eventually([&] { return questionShown(plain); }, 20000), qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(buttons(), (QStringList{u"Confirm"_s, u"Cancel"_s}));
+        QVERIFY(m_world.render(u"main"_s, u"quit-idle-asks"_s));
+        QVERIFY(m_world.click(u"secondButton"_s, u"main"_s));
+        QVERIFY(eventually([&] { return !questionShown(plain); }, 10000));
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+
         const QString before = m_world.log(NumberLog);
         m_steps.callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return;
         const qint64 pid = m_world.pidOf(u"rururarezov"_s);
         QVERIFY(pid > 0);
-        const auto closeMain = [&] {
-            return m_world.ask({{u"op"_s, u"close"_s}, {u"window"_s, u"main"_s}}).value(u"ok"_s).toBool();
-        };
-        QVERIFY(closeMain());
-        // The question's text and its buttons, as the main window shows them.
-        const auto asked = [&] { return m_world.textsNamed(u"main"_s, u"defaultText"_s).contains(u"Quit RururarEzov?"_s); };
-        QVERIFY2(eventually(asked, 20000), qPrintable(m_world.screenText(u"main"_s)));
-        QVERIFY(m_world.render(u"main"_s, u"close-during-call-asks"_s));
-        // Nothing ended while it asks.
-        QTest::qWait(3000);
-        QVERIFY(!since(NumberLog, before).contains(u"BYE sip:"_s));
-        QVERIFY(m_world.shown(u"mainPage"_s));
-        QVERIFY(m_world.enabled(u"pauseButton"_s));
+        // Each way to quit asks the call's question and ends nothing while it asks; Keep the call.
+        const QList<std::pair<QString, std::function<bool()>>> ways{{u"menu"_s, quitFromMenu}, {u"close"_s, closeMain}};
+        for (const auto &[way, ask] : ways) {
+            QVERIFY2(ask(), qPrintable(way));
+            QVERIFY2(eventually([&] { return questionShown(endsCall); }, 20000),
+                     qPrintable(way + u'\n' + m_world.screenText(u"main"_s)));
+            QVERIFY2(!questionShown(plain), qPrintable(way));
+            QCOMPARE(buttons(), (QStringList{u"End call and quit"_s, u"Keep the call"_s}));
+            QVERIFY(m_world.render(u"main"_s, u"quit-during-call-asks-"_s + way));
+            QTest::qWait(3000);
+            QVERIFY2(!since(NumberLog, before).contains(u"BYE sip:"_s), qPrintable(way));
+            QVERIFY(m_world.shown(u"mainPage"_s));
+            QVERIFY(m_world.enabled(u"pauseButton"_s));
 
-        // Cancel: the call goes on.
-        QVERIFY(m_world.click(u"secondButton"_s, u"main"_s));
-        QVERIFY(eventually([&] { return !asked(); }, 10000));
-        QTest::qWait(2000);
-        QVERIFY(!since(NumberLog, before).contains(u"BYE sip:"_s));
-        QVERIFY(m_world.enabled(u"pauseButton"_s));
+            QVERIFY(m_world.click(u"secondButton"_s, u"main"_s));
+            QVERIFY2(eventually([&] { return !questionShown(endsCall); }, 10000), qPrintable(way));
+            QTest::qWait(2000);
+            QVERIFY2(!since(NumberLog, before).contains(u"BYE sip:"_s), qPrintable(way));
+            QVERIFY(m_world.enabled(u"pauseButton"_s));
+        }
 
-        // Asked again and answered Quit: the program ends.
+        // Asked again and answered "End call and quit": the customer's call ends, then the program.
         QVERIFY(closeMain());
-        QVERIFY2(eventually(asked, 20000), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return questionShown(endsCall); }, 20000), qPrintable(m_world.screenText(u"main"_s)));
         m_world.click(u"firstButton"_s, u"main"_s);
+        QVERIFY2(eventually([&] { return since(NumberLog, before).contains(u"BYE sip:"_s); }, 60000),
+                 qPrintable(since(NumberLog, before).right(3000)));
         QVERIFY2(eventually([&] { return !QFile::exists(u"/proc/%1"_s.arg(pid)); }, 120000), qPrintable(m_world.diagnostics()));
     }
 };

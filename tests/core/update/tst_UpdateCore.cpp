@@ -447,6 +447,49 @@ private slots:
         QVERIFY(!state.value(u"attemptedAtUtc"_s).toString().isEmpty());
     }
 
+    // What the end of a call does with an offer waiting for it, and what the controller says of
+    // it: an offer that reached a call unasked is only offered when the call ends, and nothing
+    // promises an install; asked for (Install now before or during the call) or critical, it
+    // installs after the call, and says so.
+    void waitingForCallNamesTheChoice_data() {
+        QTest::addColumn<bool>("critical");
+        QTest::addColumn<bool>("callAtOffer");
+        QTest::addColumn<bool>("installNow");
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("offered during a call, unasked") << false << true << false << false;
+        QTest::newRow("Install now during the call") << false << true << true << true;
+        QTest::newRow("Install now, then a call") << false << false << true << true;
+        QTest::newRow("critical, during a call") << true << true << false << true;
+    }
+    void waitingForCallNamesTheChoice() {
+        QFETCH(bool, critical);
+        QFETCH(bool, callAtOffer);
+        QFETCH(bool, installNow);
+        QFETCH(bool, installs);
+        release().critical = critical;
+        UpdateCore::Options o = options();
+        o.countdownSeconds = 3;
+        o.countdownStepMs = 60000;  // the countdown is seen, not run out
+        const auto core = make(o, true);
+        core->setCallActive(callAtOffer);
+        QVERIFY(settle(*core));
+        if (installNow)
+            core->installNow();
+        core->setCallActive(true);
+        QCOMPARE(core->state(), UpdateCore::WaitingForCall);
+        QCOMPARE(core->installsAfterCall(), installs);
+        QCOMPARE(core->statusText(), installs ? u"Version 6.4.0 is ready. It will install after the call."_s
+                                              : u"Version 6.4.0 is ready. You can install it after the call."_s);
+
+        core->setCallActive(false);
+        QVERIFY(!core->installsAfterCall());
+        QCOMPARE(core->state(), UpdateCore::ReadyToInstall);
+        QCOMPARE(core->countdown(), installs ? 3 : -1);
+        if (!installs)
+            QCOMPARE(core->statusText(), u"Version 6.4.0 is ready."_s);
+        QVERIFY(m_installer->launches.isEmpty());
+    }
+
     void restartNowLaunchesAtOnce() {
         const auto core = make(options(), true);
         core->setCallActive(false);

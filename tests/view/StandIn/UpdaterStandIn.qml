@@ -10,6 +10,7 @@ QtObject {
     property bool needsAdmin: false
     property bool newCallsBlocked: false
     property bool canInstall: false
+    property bool installsAfterCall: false
     property string availableVersion: "2.4.0"
     property string releaseNotes: ""
     property string downloadUrl: ""

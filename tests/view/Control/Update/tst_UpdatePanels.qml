@@ -41,9 +41,14 @@ TestCase {
             { tag: "administrator", s: { state: UpdateCpp.ReadyToInstall, needsAdmin: true },
               text: "RururarEzov 2.4.0 is ready. Installing it needs administrator approval.", buttons: ["updateRestartNow"],
               first: "Install (administrator)" },
-            { tag: "waiting critical", s: { state: UpdateCpp.WaitingForCall, critical: true },
+            { tag: "waiting critical", s: { state: UpdateCpp.WaitingForCall, critical: true, installsAfterCall: true },
               text: "Critical update 2.4.0 will install after your call.", buttons: [] },
-            { tag: "waiting", s: { state: UpdateCpp.WaitingForCall }, text: "RururarEzov 2.4.0 will install after your call.", buttons: [] },
+            { tag: "waiting critical, no install after the call", s: { state: UpdateCpp.WaitingForCall, critical: true },
+              text: "Critical update 2.4.0 is ready. You can install it after your call.", buttons: [] },
+            { tag: "waiting, asked for", s: { state: UpdateCpp.WaitingForCall, installsAfterCall: true },
+              text: "RururarEzov 2.4.0 will install after your call.", buttons: [] },
+            { tag: "waiting, unasked", s: { state: UpdateCpp.WaitingForCall },
+              text: "RururarEzov 2.4.0 is ready. You can install it after your call.", buttons: [] },
             { tag: "notify, link", s: { state: UpdateCpp.NotifyOnly, downloadUrl: "https://example.org/p.deb" },
               text: "RururarEzov 2.4.0 is available.", buttons: ["updateDownload"] },
             { tag: "notify, no link", s: { state: UpdateCpp.NotifyOnly }, text: "RururarEzov 2.4.0 is available.", buttons: [] },
@@ -51,6 +56,9 @@ TestCase {
               text: "Could not start the installer: gone", buttons: ["updateRestartNow"], first: "Retry" },
             { tag: "failed, no install", s: { state: UpdateCpp.Error, statusText: "Could not check for updates: x" }, hidden: true },
             { tag: "idle", s: { state: UpdateCpp.Idle }, hidden: true },
+            { tag: "disabled", s: { state: UpdateCpp.Disabled }, hidden: true, noRoom: true },
+            { tag: "blocked while disabled", s: { state: UpdateCpp.Disabled, newCallsBlocked: true },
+              text: "This version is no longer supported, update to continue", buttons: [] },
             { tag: "deferred", s: { state: UpdateCpp.Deferred }, hidden: true },
             { tag: "blocked while idle", s: { state: UpdateCpp.Idle, newCallsBlocked: true },
               text: "This version is no longer supported, update to continue", buttons: [] },
@@ -61,12 +69,14 @@ TestCase {
     function test_banner(data) {
         const updater = createTemporaryObject(updaterComponent, root, data.s)
         const banner = createTemporaryObject(bannerComponent, root, { updater: updater })
+        // Its host keeps its room in every run whose updater can show it, shown or hidden.
+        compare(banner.mayShow, !data.noRoom)
         if (data.hidden) {
             verify(!banner.visible)
-            compare(banner.implicitHeight, 0)
             return
         }
         verify(banner.visible)
+        compare(Finder.find(banner, "updateBannerText").lineCount, 1)
         compare(Finder.find(banner, "updateBannerText").text, data.text)
         compare(banner.Accessible.name, data.text)
         compare(shownButtons(banner), data.buttons)
@@ -93,16 +103,51 @@ TestCase {
         compare(updater.calls.slice(3), ["postpone", "restartNow"])
     }
 
-    // Notes show at most three lines, markup literally.
+    // One height whatever the banner shows or says: hidden, offering, counting down, waiting,
+    // failed with a long text, with long notes; its buttons stay inside it.
+    function test_bannerKeepsItsHeight() {
+        const updater = createTemporaryObject(updaterComponent, root, { state: UpdateCpp.Idle })
+        const banner = createTemporaryObject(bannerComponent, root, { updater: updater })
+        const height = banner.implicitHeight
+        verify(height > 0)
+        const longText = "Could not start the installer: " + "the installer refused to start for a long reason ".repeat(6)
+        const states = [
+            { state: UpdateCpp.ReadyToInstall, releaseNotes: "Fixes\n".repeat(8) },
+            { state: UpdateCpp.ReadyToInstall, countdown: 30 },
+            { state: UpdateCpp.ReadyToInstall, countdown: 9 },
+            { state: UpdateCpp.WaitingForCall, countdown: -1, installsAfterCall: true },
+            { state: UpdateCpp.Error, canInstall: true, statusText: longText },
+            { state: UpdateCpp.Deferred },
+            { state: UpdateCpp.Idle, newCallsBlocked: true }
+        ]
+        for (const s of states) {
+            for (const key in s)
+                updater[key] = s[key]
+            frames.waitForRendering(banner)
+            compare(banner.implicitHeight, height, JSON.stringify(s))
+            compare(Finder.find(banner, "updateBannerText").lineCount, 1, JSON.stringify(s))
+            for (const name of shownButtons(banner)) {
+                const button = Finder.find(banner, name)
+                const at = button.mapToItem(banner, 0, 0)
+                verify(at.y >= 0 && at.y + button.height <= banner.height, name)
+                verify(at.x >= 0 && at.x + button.width <= banner.width, name)
+            }
+        }
+    }
+
+    // Notes show on the message's line, elided, markup literally.
     function test_bannerNotes() {
-        const notes = "<b>One</b>\nTwo\nThree\nFour\nFive"
+        const notes = "<b>One</b>\nTwo\nThree\nFour\nFive " + "and more fixes ".repeat(20)
         const updater = createTemporaryObject(updaterComponent, root, { state: UpdateCpp.ReadyToInstall, releaseNotes: notes })
         const banner = createTemporaryObject(bannerComponent, root, { updater: updater })
         const shown = Finder.find(banner, "updateBannerNotes")
+        frames.waitForRendering(banner)
         verify(shown.visible)
         compare(shown.textFormat, Text.PlainText)
-        compare(shown.lineCount, 3)
+        verify(shown.text.startsWith("<b>One</b> Two Three"))
+        compare(shown.lineCount, 1)
         verify(shown.truncated)
+        compare(banner.Accessible.description, notes)
         updater.state = UpdateCpp.Error
         updater.canInstall = true
         verify(!shown.visible, "no notes on a failed install")

@@ -66,13 +66,22 @@ Loader {
     // Off for a name that is no number to hide (a meeting's subject).
     property bool maskIdentity: SettingsCpp.privacyMode
 
+    // A registered line while do-not-disturb is on turns callers away: its dot is the
+    // do-not-disturb presence's, whatever presence it publishes; a green dot would say the agent
+    // can be reached beside a header that says "Do not disturb".
+    readonly property bool accountDnd: accountCore !== null && accountCore.registrationState === TavrelEnums.RegistrationState.Ok
+                                       && SettingsCpp.dnd === true
     readonly property color presenceColor: accountCore
                                            ? (accountCore.registrationState !== TavrelEnums.RegistrationState.Ok
-                                              ? accountCore.registrationColor : accountCore.presenceColor)
+                                              ? accountCore.registrationColor
+                                              : accountDnd ? UtilsCpp.getPresenceColor(TavrelEnums.Presence.DoNotDisturb)
+                                                           : accountCore.presenceColor)
                                            : contactCore && contactCore.presenceColor ? contactCore.presenceColor : "transparent"
     readonly property url presenceSource: accountCore
                                           ? (accountCore.registrationState !== TavrelEnums.RegistrationState.Ok
-                                             ? accountCore.registrationIcon : accountCore.presenceIcon)
+                                             ? accountCore.registrationIcon
+                                             : accountDnd ? UtilsCpp.getPresenceIcon(TavrelEnums.Presence.DoNotDisturb)
+                                                          : accountCore.presenceIcon)
                                           : contactCore ? contactCore.presenceIcon : ""
 
     // The letters for a name, or "" when the glyph stands alone: a conference, or a name made

@@ -6,7 +6,7 @@ import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
-// The top of the main layout's right column: the update banner, then the search bar, the
+// The top of the main layout's right column: the update banner's room, then the search bar, the
 // banner of the call in progress, the voicemail-drop control (while a campaign allows drops: the drop beside a call it applies to,
 // "Messages…" alone between calls) and the account area in one row.
 ColumnLayout {
@@ -18,11 +18,23 @@ ColumnLayout {
 
     spacing: 0
 
-    UpdateBanner {
+    // The banner's room, kept from the first frame of a run whose updater can show it, shown or
+    // not: the banner comes a while after the start, after a sign-in or a restart, goes and
+    // counts down while the agent reaches for the search field, the dial pad or a list row, and
+    // none of them may move under the pointer.
+    Item {
+        objectName: "updateBannerSlot"
         Layout.fillWidth: true
+        Layout.preferredHeight: updateBanner.mayShow ? updateBanner.implicitHeight : 0
         Layout.leftMargin: Utils.getSizeWithScreenRatio(32)
         Layout.rightMargin: Utils.getSizeWithScreenRatio(32)
-        Layout.bottomMargin: visible ? Utils.getSizeWithScreenRatio(8) : 0
+        Layout.bottomMargin: updateBanner.mayShow ? Utils.getSizeWithScreenRatio(8) : 0
+
+        UpdateBanner {
+            id: updateBanner
+
+            anchors.fill: parent
+        }
     }
     RowLayout {
         objectName: "topRow"

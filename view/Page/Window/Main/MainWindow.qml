@@ -172,19 +172,28 @@ AbstractWindow {
                                          : qsTr("Your correspondent has been transferred"), true)
     }
     // The Quit question, from the options menu or from the window's close button during a call;
-    // one at a time. Yes ends the program (and the calls still up).
+    // one at a time. Yes ends the program (and the calls still up). With a call up it says that
+    // quitting ends it, its buttons name what each does, and the one that keeps the call has the
+    // focus: a Confirm or an Enter given by habit never drops the customer.
     // The question shown; null again once it is gone (it destroys itself when it closes).
     property var quitQuestion: null
     function askToQuit(): void {
         if (mainWindow.quitQuestion && mainWindow.quitQuestion.opened)
             return
-        const question = showConfirmationLambdaPopup("", Utils.textOr(qsTr("quit_app_question"), "quit_app_question", "Quit %1?")
-                                                         .arg(applicationName), "", answer => {
+        const endsCall = AppCpp.quitEndsCalls()
+        const text = endsCall ? qsTr("A call is in progress: quitting ends it")
+                              : Utils.textOr(qsTr("quit_app_question"), "quit_app_question", "Quit %1?").arg(applicationName)
+        const question = showConfirmationLambdaPopup("", text, "", answer => {
             if (answer === 1) {
                 console.info("Exiting App after the Quit question")
                 AppCpp.quitConfirmed()
             }
-        })
+        }, endsCall ? qsTr("End call and quit") : "", endsCall ? qsTr("Keep the call") : "")
+        if (question && endsCall) {
+            // Room for the two named buttons side by side.
+            question.width = Utils.getSizeWithScreenRatio(380)
+            question.secondButton.forceActiveFocus(Qt.OtherFocusReason)
+        }
         mainWindow.quitQuestion = question
     }
     // Asks for a line's password again. Dropped while a dialog is open or the sign-in page shows.

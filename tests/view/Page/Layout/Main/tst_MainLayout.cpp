@@ -592,13 +592,24 @@ private slots:
     }
 
     // Do-not-disturb from the menu shows its indicator and bell, and nothing beside them still
-    // says the agent can be reached: no green "Online", no "Available" in the strip; the bell's
-    // entry turns it off and both come back.
+    // says the agent can be reached: no green "Online", no "Available" in the strip, no green dot
+    // on the avatar (the do-not-disturb presence's red one and its glyph); the bell's entry turns
+    // it off and all come back.
     void doNotDisturb() {
         backToCalls();
         QVERIFY(!settings()->dndEnabled());
         QTRY_VERIFY(shown(u"presenceStatusText"_s));
         const QColor online = item(u"presenceStatusDot"_s)->property("color").value<QColor>();
+        const auto avatarDot = [&]() -> QQuickItem * {
+            QQuickItem *avatar = item(u"defaultAccountAvatar"_s);
+            return avatar ? findVisual(avatar, u"avatarPresenceDot"_s) : nullptr;
+        };
+        const auto dotColour = [&] { return avatarDot()->property("colorizationColor").value<QColor>(); };
+        const auto dotIcon = [&] { return avatarDot()->property("imageSource").toUrl().toString(); };
+        QTRY_VERIFY(avatarDot() && avatarDot()->isVisible());
+        const QColor dotBefore = dotColour();
+        const QString iconBefore = dotIcon();
+        QVERIFY2(dotBefore != QColor(u"#E53935"_s), qPrintable(dotBefore.name()));
         const QString availableStatus = item(u"agentStatsStatus"_s)->property("text").toString();
         click(u"mainOptionsButton"_s);
         QTRY_COMPARE(item(u"dndButton"_s)->property("text").toString(), u"Enable do not disturb"_s);
@@ -609,6 +620,9 @@ private slots:
         QVERIFY(item(u"presenceStatusDot"_s)->property("color").value<QColor>() != online);
         QTRY_COMPARE(item(u"agentStatsStatus"_s)->property("text").toString(), u"Do not disturb"_s);
         QVERIFY(shown(u"agentStatsStatus"_s));
+        QTRY_COMPARE(dotColour(), QColor(u"#E53935"_s));
+        QVERIFY2(dotIcon().contains(u"presence_do_not_disturb"_s), qPrintable(dotIcon()));
+        QVERIFY(avatarDot()->isVisible());
         render(u"do-not-disturb"_s);
         QCOMPARE(item(u"dndButton"_s)->property("text").toString(), u"Disable do not disturb"_s);
         click(u"deactivateDndButton"_s);
@@ -619,6 +633,8 @@ private slots:
         QCOMPARE(item(u"presenceStatusText"_s)->property("text").toString(), u"Line connected"_s);
         QCOMPARE(item(u"presenceStatusDot"_s)->property("color").value<QColor>(), online);
         QTRY_COMPARE(item(u"agentStatsStatus"_s)->property("text").toString(), availableStatus);
+        QTRY_COMPARE(dotColour(), dotBefore);
+        QCOMPARE(dotIcon(), iconBefore);
     }
 
     // The account list: the one line, selected; no add entry at the limit of one line; a

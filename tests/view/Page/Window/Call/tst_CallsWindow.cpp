@@ -236,7 +236,10 @@ private slots:
     }
 
     // The main window closed during a call, with no tray to close to: the close is refused and
-    // the Quit question shows over it; Cancel keeps the call and the window.
+    // the Quit question shows over it, saying that quitting ends the call, with buttons that say
+    // what they do and the focus on the one that keeps the call; it keeps the call and the
+    // window. The tray menu's Quit asks the same. With no call left the question is the plain
+    // one again.
     void mainWindowClosedDuringACallAsks() {
         const auto core = callOut(Remote);
         QVERIFY(core);
@@ -250,7 +253,11 @@ private slots:
         main->close();
         QTRY_VERIFY(question());
         QVERIFY(main->isVisible());
-        QCOMPARE(evalMain(u"quitQuestion ? quitQuestion.text : ''"_s).toString(), u"Quit RururarEzov?"_s);
+        QCOMPARE(evalMain(u"quitQuestion ? quitQuestion.text : ''"_s).toString(), u"A call is in progress: quitting ends it"_s);
+        QCOMPARE(evalMain(u"quitQuestion.firstButton.text"_s).toString(), u"End call and quit"_s);
+        QCOMPARE(evalMain(u"quitQuestion.secondButton.text"_s).toString(), u"Keep the call"_s);
+        // Enter by habit presses the button that keeps the call.
+        QTRY_VERIFY(evalMain(u"quitQuestion.secondButton.focus && !quitQuestion.firstButton.focus"_s).toBool());
         QCOMPARE(core->getState(), State::StreamsRunning);
         // A second close while it asks adds no second question.
         QObject *asked = evalMain(u"quitQuestion"_s).value<QObject *>();
@@ -263,6 +270,30 @@ private slots:
         QVERIFY(main->isVisible());
         QCOMPARE(core->getState(), State::StreamsRunning);
         QCOMPARE(m_app->getCallList()->rowCount(), 1);
+
+        // The tray menu's Quit asks the same question in the main window and ends nothing. (Its
+        // handler, called as the menu's entry calls it: a tray icon made here would outlive the
+        // fixture, which never shuts the application down.)
+        m_app->quitFromTray();
+        QTRY_VERIFY(question());
+        QCOMPARE(evalMain(u"quitQuestion.text"_s).toString(), u"A call is in progress: quitting ends it"_s);
+        QVERIFY(main->isVisible());
+        evalMain(u"quitQuestion.secondButton.clicked()"_s);
+        QTRY_VERIFY(!question());
+        QCOMPARE(core->getState(), State::StreamsRunning);
+        QCOMPARE(m_app->getCallList()->rowCount(), 1);
+
+        // No call left: the options menu's plain question, with the dialog's own buttons.
+        core->lTerminate();
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+        evalMain(u"askToQuit()"_s);
+        QTRY_VERIFY(question());
+        QCOMPARE(evalMain(u"quitQuestion.text"_s).toString(), u"Quit RururarEzov?"_s);
+        QCOMPARE(evalMain(u"quitQuestion.firstButton.text"_s).toString(), u"Confirm"_s);
+        QCOMPARE(evalMain(u"quitQuestion.secondButton.text"_s).toString(), u"Cancel"_s);
+        evalMain(u"quitQuestion.secondButton.clicked()"_s);
+        QTRY_VERIFY(!question());
+        QVERIFY(main->isVisible());
     }
 
     // The security line and the check of a ZRTP call whose code is not verified yet, and the

@@ -152,7 +152,8 @@ private slots:
     // line), however close together they come: notches delivered at once (one time on each, as a
     // burst of X wheel events is) and notches 30 ms apart alike, over a title, over a device list
     // and a volume slider that are not focused (neither takes the turn nor changes its setting),
-    // down from the top and up from the end. One line a notch here, so that ten fit the page.
+    // over the scroll bar (beside the view's content, not in it), down from the top and up from
+    // the end. One line a notch here, so that ten fit the page.
     void wheelStepsEvenly_data() {
         QTest::addColumn<QString>("over");
         QTest::addColumn<int>("spacingMs");
@@ -161,6 +162,7 @@ private slots:
         QTest::newRow("a title, 30 ms apart") << u"sectionTitle"_s << 30 << true;
         QTest::newRow("a device list, notches together") << u"outputAudioDeviceComboBox"_s << 0 << true;
         QTest::newRow("a slider, 30 ms apart") << u"speakerVolumeSlider"_s << 30 << true;
+        QTest::newRow("the scroll bar") << u"settingsLayoutScrollBar"_s << 0 << true;
         QTest::newRow("a switch, upwards, notches together") << u"hideMyNumberSetting"_s << 0 << false;
     }
     void wheelStepsEvenly() {

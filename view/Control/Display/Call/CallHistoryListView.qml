@@ -85,6 +85,7 @@ ListView {
     Accessible.name: Utils.textOr(qsTr("call_history_list_accessible_name"), "call_history_list_accessible_name",
                                   "Call history")
     model: historyProxy
+
     Component.onCompleted: {
         cacheBuffer = Math.max(0, height)
         // A ListView makes its first row current by itself when rows arrive, unless it was
@@ -141,6 +142,11 @@ ListView {
         }
     }
 
+    // One notch moves the history as far as it moves any other list of the program.
+    WheelStep {
+        objectName: "callHistoryWheelStep"
+        flickable: root
+    }
     // The width of "Call again" in its button, the same for every row: measured once here.
     TextMetrics {
         id: callAgainMetrics

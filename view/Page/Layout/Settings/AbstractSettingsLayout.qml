@@ -176,6 +176,11 @@ Rectangle {
             policy: needed ? Control.ScrollBar.AlwaysOn : Control.ScrollBar.AlwaysOff
         }
 
+        WheelStep {
+            objectName: "settingsLayoutWheelStep"
+            flickable: scrollView.contentItem
+        }
+
         Column {
             id: sections
 

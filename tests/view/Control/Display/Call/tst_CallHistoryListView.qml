@@ -544,6 +544,33 @@ TestCase {
         compare(proxy.maxDisplayItems, 43)
     }
 
+    // Ten wheel notches move the list ten steps of the platform's wheel lines (24 pixels a
+    // line), as they move a settings page: notches close together and notches 30 ms apart alike,
+    // down and back up, over the rows' own texts and buttons.
+    function test_wheelSteps_data() {
+        return [
+            { tag: "notches close together", delay: 0 },
+            { tag: "notches 30 ms apart", delay: 30 }
+        ]
+    }
+    function test_wheelSteps(data) {
+        const entries = []
+        for (let i = 0; i < 40; ++i)
+            entries.push({ displayName: "555000" + (1000 + i), remoteAddress: "sip:555000" + (1000 + i) + "@example.org" })
+        const list = make(entries).list
+        const step = Qt.styleHints.wheelScrollLines * 24
+        verify(list.contentHeight - list.height > 12 * step, "room past the ten steps")
+        const top = list.contentY
+        for (let i = 0; i < 10; ++i)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120, Qt.NoButton, Qt.NoModifier, data.delay)
+        tryVerify(() => !list.moving)
+        fuzzyCompare(list.contentY - top, 10 * step, 1)
+        for (let i = 0; i < 10; ++i)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, 120, Qt.NoButton, Qt.NoModifier, data.delay)
+        tryVerify(() => !list.moving)
+        fuzzyCompare(list.contentY, top, 1)
+    }
+
     function render(item: var, name: string): void {
         let done = false
         frames.waitForRendering(item)

@@ -9,6 +9,7 @@
 #include <QQmlContext>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QStyleHints>
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +146,83 @@ private slots:
         else
             QTRY_VERIFY2(flick->property("contentY").toReal() < start - 1, qPrintable(over));
         m_window->resize(1900, 900);
+    }
+
+    // Ten wheel notches move the page ten steps of the platform's wheel lines (24 pixels a
+    // line), however close together they come: notches delivered at once (one time on each, as a
+    // burst of X wheel events is) and notches 30 ms apart alike, over a title, over a device list
+    // and a volume slider that are not focused (neither takes the turn nor changes its setting),
+    // over the scroll bar (beside the view's content, not in it), down from the top and up from
+    // the end. One line a notch here, so that ten fit the page.
+    void wheelStepsEvenly_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<int>("spacingMs");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("a title, notches together") << u"sectionTitle"_s << 0 << true;
+        QTest::newRow("a title, 30 ms apart") << u"sectionTitle"_s << 30 << true;
+        QTest::newRow("a device list, notches together") << u"outputAudioDeviceComboBox"_s << 0 << true;
+        QTest::newRow("a slider, 30 ms apart") << u"speakerVolumeSlider"_s << 30 << true;
+        QTest::newRow("the scroll bar") << u"settingsLayoutScrollBar"_s << 0 << true;
+        QTest::newRow("a switch, upwards, notches together") << u"hideMyNumberSetting"_s << 0 << false;
+    }
+    void wheelStepsEvenly() {
+        QFETCH(QString, over);
+        QFETCH(int, spacingMs);
+        QFETCH(bool, down);
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int lines = hints->wheelScrollLines();
+        auto restore = qScopeGuard([&] {
+            hints->setWheelScrollLines(lines);
+            m_window->resize(1900, 900);
+        });
+        hints->setWheelScrollLines(1);
+        const qreal step = 24;
+        const int notches = 10;
+        openSettings();
+        openFamily(0, u"callSettingsLayout"_s);
+        m_window->resize(1100, 500);
+        QQuickItem *view = item(u"settingsLayoutScrollView"_s);
+        QVERIFY(view);
+        auto *flick = view->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flick);
+        // Room past the ten steps, so that a page thrown further does not stop at its end.
+        const qreal room = (notches + 2) * step;
+        QTRY_VERIFY(flick->property("contentHeight").toReal() - flick->height() > room);
+        const qreal end = flick->property("contentHeight").toReal() - flick->height();
+        QQuickItem *target = item(over);
+        QVERIFY(target && target->isVisible());
+        auto *content = flick->property("contentItem").value<QQuickItem *>();
+        const qreal targetY = target->mapToItem(content, QPointF(0, qMin<qreal>(target->height() / 2, 10))).y();
+        // The target in view, with that room the way the wheel turns.
+        const qreal start = down ? qBound<qreal>(0, targetY - 20, end - room)
+                                 : qBound<qreal>(room, targetY - flick->height() + 20, end);
+        flick->setProperty("contentY", start);
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, qMin<qreal>(target->height() / 2, 10)));
+        QVERIFY2(view->contains(view->mapFromScene(at)), "the target shows before the wheel turns");
+        const QVariant gain = settings()->property("playbackGain");
+        const QVariant device = settings()->property("playbackDevice");
+        const bool saved = settings()->isSaved();
+
+        // Times of their own, after any event the window had before.
+        static ulong clock = 1000000;
+        clock += 100000;
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setTimestamp(clock + ulong(i * spacingMs));
+            QGuiApplication::sendEvent(m_window, &wheel);
+            if (spacingMs > 0)
+                QTest::qWait(spacingMs);
+        }
+        QTRY_VERIFY(!flick->property("moving").toBool());
+        const qreal moved = flick->property("contentY").toReal() - start;
+        QVERIFY2(qAbs(moved - (down ? 1 : -1) * notches * step) < 1,
+                 qPrintable(u"moved %1 px for %2 notches of %3 px"_s.arg(moved).arg(notches).arg(step)));
+        QCOMPARE(settings()->property("playbackGain"), gain);
+        QCOMPARE(settings()->property("playbackDevice"), device);
+        QCOMPARE(settings()->isSaved(), saved);
+        if (QTest::currentDataTag() == QByteArrayLiteral("a device list, notches together"))
+            render(u"calls-scrolled-by-wheel"_s);
     }
 
     // Page Down and Page Up scroll a family taller than the window by the keyboard, from the

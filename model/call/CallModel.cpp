@@ -1,4 +1,6 @@
 #include "CallModel.h"
+#include "GroupCallClock.h"
+#include "LocalCallEnds.h"
 
 #include "model/history/CallAttempts.h"
 
@@ -80,6 +82,7 @@ CallModel::CallModel(const std::shared_ptr<tavrel::Call> &call, QObject *parent)
         if (!m_monitor)
             return;
         emit durationChanged(m_monitor->getDuration());
+        emit groupDurationChanged(GroupCallClock::duration(m_monitor));
         emit qualityUpdated(m_monitor->getCurrentQuality());
     });
     m_microphoneVolumeTimer.setInterval(50);
@@ -159,20 +162,21 @@ void CallModel::decline() {
     Thread::mustBeInTavrelThread(log().arg(u"void CallModel::decline()"_s));
     if (!m_monitor)
         return;
-    m_monitor->terminateWithErrorInfo(tavrel::ErrorInfo::create(tavrel::Reason::Declined, 603, "Decline"));
+    LocalCallEnds::terminateWithErrorInfo(m_monitor,
+                                          tavrel::ErrorInfo::create(tavrel::Reason::Declined, 603, "Decline"));
 }
 
 void CallModel::terminate() {
     Thread::mustBeInTavrelThread(log().arg(u"void CallModel::terminate()"_s));
     if (m_monitor)
-        m_monitor->terminate();
+        LocalCallEnds::terminate(m_monitor);
 }
 
 void CallModel::terminateAllCalls() {
     if (!m_monitor)
         return;
     if (const auto core = m_monitor->getCore())
-        core->terminateAllCalls();
+        LocalCallEnds::terminateAll(core);
 }
 
 void CallModel::setPaused(bool paused) {

@@ -569,6 +569,34 @@ private slots:
         endAll();
     }
 
+    // A group call's time runs from its first member's connection: the member that stays keeps it
+    // when the first one leaves (the window's timer never jumps back), and a call never in a
+    // group shows its own.
+    void groupDurationRunsFromTheGroupsStart() {
+        party("tess", OnInvite::Answer);
+        party("ugo", OnInvite::Answer);
+        dial("tess");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto first = row(0);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(first->getDuration() >= 3, 10000);
+        QTRY_COMPARE(first->getGroupDuration(), first->getDuration());
+        dial("ugo");
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        const auto second = row(1) == first ? row(0) : row(1);
+        QTRY_COMPARE(second->getState(), State::StreamsRunning);
+        emit m_list->lMergeAll();
+        QTRY_VERIFY(second->isConference());
+        QTRY_VERIFY_WITH_TIMEOUT(second->getGroupDuration() >= first->getDuration() && second->getDuration() >= 1, 5000);
+        emit first->lTerminate();
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const int left = second->getGroupDuration();
+        QVERIFY2(left >= second->getDuration() + 2, qPrintable(u"group %1, own %2"_s.arg(left).arg(second->getDuration())));
+        QTRY_VERIFY_WITH_TIMEOUT(second->getGroupDuration() >= left + 2, 5000);
+        QVERIFY(second->getGroupDuration() >= second->getDuration() + 2);
+        endAll();
+    }
+
     // The statistics texts of a running call, from reports of the SDK: the audio stream's with
     // distinct loss rates each way, then a video stream's, which leaves the round trip alone.
     void statistics() {

@@ -710,6 +710,8 @@ void CallModel::onStateChanged(const std::shared_ptr<tavrel::Call> &call, tavrel
         if (state == State::Connected)
             m_durationTimer.start();
         if (state == State::Error || state == State::End) {
+            // A member leaving a group notes the group's start for those that stay.
+            GroupCallClock::duration(call);
             m_durationTimer.stop();
             m_dtmfQueue.failAll();
             const auto error = call ? call->getErrorInfo() : nullptr;
@@ -717,6 +719,9 @@ void CallModel::onStateChanged(const std::shared_ptr<tavrel::Call> &call, tavrel
         }
     } else {
         setConference(call ? call->getConference() : nullptr);
+        // Joined to a group (or back from it): its start is noted now, not at the next tick of
+        // the timer, which a member that leaves within a second would never see.
+        emit groupDurationChanged(GroupCallClock::duration(call));
         m_durationTimer.start();
         const auto params = call ? call->getParams() : nullptr;
         const auto remote = call ? call->getRemoteParams() : nullptr;

@@ -586,10 +586,14 @@ private slots:
         const auto second = row(1) == first ? row(0) : row(1);
         QTRY_COMPARE(second->getState(), State::StreamsRunning);
         emit m_list->lMergeAll();
-        QTRY_VERIFY(second->isConference());
-        QTRY_VERIFY_WITH_TIMEOUT(second->getGroupDuration() >= first->getDuration() && second->getDuration() >= 1, 5000);
+        QTRY_VERIFY(first->isConference() && second->isConference());
+        QTRY_COMPARE(second->getState(), State::StreamsRunning);
+        // The first member leaves at once, before any tick of the calls' timers: the group was
+        // noted as it formed.
+        const int firstAge = first->getDuration();
         emit first->lTerminate();
         QTRY_COMPARE(m_list->rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(second->getGroupDuration() >= firstAge + 1, 5000);
         const int left = second->getGroupDuration();
         QVERIFY2(left >= second->getDuration() + 2, qPrintable(u"group %1, own %2"_s.arg(left).arg(second->getDuration())));
         QTRY_VERIFY_WITH_TIMEOUT(second->getGroupDuration() >= left + 2, 5000);

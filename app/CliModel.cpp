@@ -3,6 +3,7 @@
 
 #include "app/ClickToCallPreDial.h"
 #include "tool/predial/PreDialGate.h"
+#include "model/call/LocalCallEnds.h"
 #include "model/core/CoreModel.h"
 #include "model/core/IApplicationPort.h"
 #include "model/setting/SettingsModel.h"
@@ -447,12 +448,12 @@ void CliModel::cliBye(Arguments arguments) {
     const auto core = readyCore();
     const QString address = arguments.value(SipAddressKey);
     if (address == u"*"_s) {
-        core->terminateAllCalls();
+        LocalCallEnds::terminateAll(core);
         return;
     }
     const auto call = address.isEmpty() ? core->getCurrentCall() : callByAddress(core, address);
     if (call)
-        call->terminate();
+        LocalCallEnds::terminate(call);
     else
         refuse(u"Cannot find a call to bye."_s);
 }
@@ -482,7 +483,7 @@ void CliModel::cliDecline(Arguments arguments) {
     const bool byAddress = !address.isEmpty() && address != u"*"_s;
     const auto call = byAddress ? callByAddress(core, address) : core->getCurrentCall();
     if (call)
-        call->decline(tavrel::Reason::Declined);
+        LocalCallEnds::decline(call, tavrel::Reason::Declined);
     else
         refuse(u"Cannot find a call to decline."_s);
 }

@@ -6,6 +6,8 @@
 #include "core/conference/ConferenceCore.h"
 #include "core/conference/ConferenceGui.h"
 #include "tool/number/ConfiguredCountry.h"
+#include "model/call/GroupCallClock.h"
+#include "model/call/LocalCallEnds.h"
 #include "model/core/CoreModel.h"
 #include "model/search/MagicSearchModel.h"
 #include "model/setting/SettingsModel.h"
@@ -116,6 +118,12 @@ QSharedPointer<CallCore> CallCore::create(const std::shared_ptr<tavrel::Call> &c
 }
 
 namespace {
+// The encryption the call's media runs with (the SDK's current parameters); None before any.
+TavrelEnums::MediaEncryption runningEncryption(const std::shared_ptr<tavrel::Call> &call) {
+    const auto current = call ? call->getCurrentParams() : nullptr;
+    return current ? TavrelEnums::fromTavrel(current->getMediaEncryption()) : TavrelEnums::MediaEncryption::None;
+}
+
 QString nextCallReference() {
     static std::atomic<quint64> s_lastCallReference{0};
     return QString::number(++s_lastCallReference, 16);
@@ -140,6 +148,7 @@ CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) : m_callReference(
     m_voicemailStatus = m_voicemailBusy ? text("voicemail_dropping_status", "Dropping voicemail") : QString();
 
     m_duration = call->getDuration();
+    m_groupDuration = GroupCallClock::duration(call);
     m_isStarted = m_duration > 0;
 
     const auto params = call->getParams();
@@ -150,6 +159,7 @@ CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) : m_callReference(
     const auto remoteParams = call->getRemoteParams();
     m_remoteVideoEnabled = sendsVideo(remoteParams);
     m_state = TavrelEnums::fromTavrel(call->getState());
+    m_endedByUser = call->isEnded() && LocalCallEnds::endedHere(call);
 
     const auto callLog = call->getCallLog();
     const auto remote = callLog ? callLog->getRemoteAddress() : nullptr;
@@ -186,7 +196,7 @@ CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) : m_callReference(
     m_transferState = TavrelEnums::fromTavrel(call->getTransferState());
     m_localToken = m_model->getLocalAtuhenticationToken();
     m_remoteTokens = m_model->getRemoteAtuhenticationTokens();
-    m_encryption = params ? TavrelEnums::fromTavrel(params->getMediaEncryption()) : TavrelEnums::MediaEncryption::None;
+    m_encryption = runningEncryption(call);
     m_isMismatch = call->getZrtpCacheMismatchFlag();
     if (m_encryption == TavrelEnums::MediaEncryption::Zrtp)
         m_zrtpStats = zrtpStatsOf(call->getStats(int(tavrel::CallStats::Type::Audio)));
@@ -293,8 +303,21 @@ void CallCore::connectRequests() {
                 m->resumeIfPaused();
         });
     });
-    connection->connectFromCore(&CallCore::lTransferCall, [toModel](const QString &address) {
-        toModel([address](CallModel *m) { m->transferTo(ToolModel::interpretUrl(address)); });
+    connection->connectFromCore(&CallCore::lTransferCall, [this, connection, toModel](const QString &address) {
+        toModel([this, connection, address](CallModel *m) {
+            const auto target = ToolModel::interpretUrl(address);
+            // Named from the address the transfer goes to, as the call list names a call to it:
+            // a bare user name typed ("agent2") is a colleague, not a withheld number.
+            const auto contact = target ? ToolModel::findFriendByAddress(target) : nullptr;
+            const QString bookName = RemotePartySdkAdapter::contactBookName(contact ? toC(contact.get()) : nullptr);
+            const QString name =
+                target ? RemotePartyFormatter::presentParty(uriOnly(target), bookName, QString(), QString(),
+                                                            ConfiguredCountry::get())
+                             .primaryText
+                       : QString();
+            connection->invokeToCore([this, name]() { setTransferTargetName(name); });
+            m->transferTo(target);
+        });
     });
     connection->connectFromCore(&CallCore::lTransferCallToAnother, [toModel](const QString &callId) {
         toModel([callId](CallModel *m) {
@@ -341,6 +364,7 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
     CALL_EVENT(localVideoEnabledChanged, bool, setLocalVideoEnabled)
     CALL_EVENT(cameraEnabledChanged, bool, setCameraEnabled)
     CALL_EVENT(durationChanged, int, setDuration)
+    CALL_EVENT(groupDurationChanged, int, setGroupDuration)
     CALL_EVENT(qualityUpdated, float, setCurrentQuality)
     CALL_EVENT(microphoneVolumeChanged, float, setMicrophoneVolume)
     CALL_EVENT(errorMessageChanged, const QString &, setLastErrorMessage)
@@ -405,6 +429,14 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
                 });
             }
             const auto appState = TavrelEnums::fromTavrel(state);
+            // What the media has now, not what was asked: an engine without the asked kind
+            // sends the call unencrypted, and an offer answered without it is not encrypted.
+            const auto encryption = runningEncryption(call);
+            toCore([this, encryption]() { setEncryption(encryption); });
+            // Who ended it, told before the end state: no frame reads a hang-up of ours as the peer's.
+            const bool ended = state == tavrel::Call::State::End || state == tavrel::Call::State::Error;
+            if (ended && LocalCallEnds::endedHere(call))
+                toCore([this]() { setEndedByUser(true); });
             toCore([this, appState, callId, inConference, invitation, subject]() {
                 if (!callId.isEmpty() && callId != m_callId) {
                     m_callId = callId;

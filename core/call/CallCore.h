@@ -104,6 +104,10 @@ class CallCore : public QObject, public AbstractObject {
     Q_PROPERTY(TavrelEnums::CallState state READ getState NOTIFY stateChanged)
     Q_PROPERTY(QString lastErrorMessage READ getLastErrorMessage NOTIFY lastErrorMessageChanged)
     Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
+    // What the call window's timers show: the group call's time from the group's start for a
+    // member of a group made here (it does not jump back when another member leaves), else the
+    // call's own duration.
+    Q_PROPERTY(int groupDuration READ getGroupDuration NOTIFY groupDurationChanged)
     Q_PROPERTY(int quality READ getQuality NOTIFY qualityChanged)
     Q_PROPERTY(int mediaRttMs READ getMediaRttMs NOTIFY mediaRttMsChanged)
     Q_PROPERTY(int qualityLevel READ getQualityLevel NOTIFY qualityLevelChanged)
@@ -138,6 +142,9 @@ class CallCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool recordable READ getRecordable WRITE setRecordable NOTIFY recordableChanged)
     Q_PROPERTY(float microVolume READ getMicrophoneVolume WRITE setMicrophoneVolume NOTIFY microphoneVolumeChanged)
     Q_PROPERTY(TavrelEnums::CallState transferState READ getTransferState NOTIFY transferStateChanged)
+    // The party the last blind transfer of this call was sent to, named as a call to that address
+    // is named in the call list (its contact's name, its number, a colleague's user name).
+    Q_PROPERTY(QString transferTargetName READ getTransferTargetName NOTIFY transferTargetNameChanged)
     Q_PROPERTY(ConferenceGui *conference READ getConferenceGui NOTIFY conferenceChanged)
     Q_PROPERTY(bool isConference READ isConference NOTIFY isConferenceChanged)
     // A call placed to invite its party into a conference hosted here, not joined (yet): its
@@ -154,6 +161,9 @@ class CallCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool dtmfSendable READ isDtmfSendable NOTIFY stateChanged)
     Q_PROPERTY(QVariantList dtmfHistory READ getDtmfHistory NOTIFY dtmfHistoryChanged)
     Q_PROPERTY(bool isStarted READ getIsStarted WRITE setIsStarted NOTIFY isStartedChanged)
+    // The call ended from this program (a hang-up by any control, shortcut, command or the quit),
+    // not by its peer; known once the call has ended, and set before its state reads so.
+    Q_PROPERTY(bool endedByUser READ getEndedByUser NOTIFY endedByUserChanged)
 
 public:
     // SDK thread: builds, wires and moves the core to the application's thread.
@@ -245,6 +255,9 @@ public:
     bool isDtmfSendable() const;
     QVariantList getDtmfHistory() const { return m_dtmfHistory; }
     bool getIsStarted() const { return m_isStarted; }
+    bool getEndedByUser() const { return m_endedByUser; }
+    int getGroupDuration() const { return m_groupDuration; }
+    QString getTransferTargetName() const { return m_transferTargetName; }
 
     // QML writes of properties owned by the SDK: each only asks the model.
     void writeSpeakerMuted(bool muted) { emit lSetSpeakerMuted(muted); }
@@ -259,6 +272,9 @@ public:
 
     // --- Setters: GUI thread; store and signal only on change.
     void setIsStarted(bool started);
+    void setEndedByUser(bool ended);
+    void setGroupDuration(int seconds);
+    void setTransferTargetName(const QString &name);
     void setLastErrorMessage(const QString &message);
     void setDuration(int seconds);
     void setCurrentQuality(float quality);
@@ -360,6 +376,9 @@ signals:
     void videoStatsChanged();
     void dtmfHistoryChanged();
     void isStartedChanged();
+    void endedByUserChanged();
+    void groupDurationChanged();
+    void transferTargetNameChanged();
 
     void tokenVerified();
     void dtmfProcessed(const QString &key, bool sent);
@@ -374,6 +393,9 @@ private:
     void sendDtmf(const QString &text);
 
     bool m_isStarted = false;
+    bool m_endedByUser = false;
+    int m_groupDuration = 0;
+    QString m_transferTargetName;
     bool m_voicemailBusy = false;
     const QString m_callReference;
     QString m_voicemailStatus;

@@ -16,6 +16,27 @@ void CallCore::setIsStarted(bool started) {
     emit isStartedChanged();
 }
 
+void CallCore::setEndedByUser(bool ended) {
+    if (m_endedByUser == ended)
+        return;
+    m_endedByUser = ended;
+    emit endedByUserChanged();
+}
+
+void CallCore::setTransferTargetName(const QString &name) {
+    if (m_transferTargetName == name)
+        return;
+    m_transferTargetName = name;
+    emit transferTargetNameChanged();
+}
+
+void CallCore::setGroupDuration(int seconds) {
+    if (m_groupDuration == seconds)
+        return;
+    m_groupDuration = seconds;
+    emit groupDurationChanged();
+}
+
 void CallCore::setLastErrorMessage(const QString &message) {
     if (m_lastErrorMessage == message)
         return;

@@ -1,4 +1,6 @@
 #include "CallModel.h"
+#include "GroupCallClock.h"
+#include "LocalCallEnds.h"
 
 #include "model/history/CallAttempts.h"
 
@@ -80,6 +82,7 @@ CallModel::CallModel(const std::shared_ptr<tavrel::Call> &call, QObject *parent)
         if (!m_monitor)
             return;
         emit durationChanged(m_monitor->getDuration());
+        emit groupDurationChanged(GroupCallClock::duration(m_monitor));
         emit qualityUpdated(m_monitor->getCurrentQuality());
     });
     m_microphoneVolumeTimer.setInterval(50);
@@ -159,20 +162,21 @@ void CallModel::decline() {
     Thread::mustBeInTavrelThread(log().arg(u"void CallModel::decline()"_s));
     if (!m_monitor)
         return;
-    m_monitor->terminateWithErrorInfo(tavrel::ErrorInfo::create(tavrel::Reason::Declined, 603, "Decline"));
+    LocalCallEnds::terminateWithErrorInfo(m_monitor,
+                                          tavrel::ErrorInfo::create(tavrel::Reason::Declined, 603, "Decline"));
 }
 
 void CallModel::terminate() {
     Thread::mustBeInTavrelThread(log().arg(u"void CallModel::terminate()"_s));
     if (m_monitor)
-        m_monitor->terminate();
+        LocalCallEnds::terminate(m_monitor);
 }
 
 void CallModel::terminateAllCalls() {
     if (!m_monitor)
         return;
     if (const auto core = m_monitor->getCore())
-        core->terminateAllCalls();
+        LocalCallEnds::terminateAll(core);
 }
 
 void CallModel::setPaused(bool paused) {
@@ -706,6 +710,8 @@ void CallModel::onStateChanged(const std::shared_ptr<tavrel::Call> &call, tavrel
         if (state == State::Connected)
             m_durationTimer.start();
         if (state == State::Error || state == State::End) {
+            // A member leaving a group notes the group's start for those that stay.
+            GroupCallClock::duration(call);
             m_durationTimer.stop();
             m_dtmfQueue.failAll();
             const auto error = call ? call->getErrorInfo() : nullptr;
@@ -713,6 +719,9 @@ void CallModel::onStateChanged(const std::shared_ptr<tavrel::Call> &call, tavrel
         }
     } else {
         setConference(call ? call->getConference() : nullptr);
+        // Joined to a group (or back from it): its start is noted now, not at the next tick of
+        // the timer, which a member that leaves within a second would never see.
+        emit groupDurationChanged(GroupCallClock::duration(call));
         m_durationTimer.start();
         const auto params = call ? call->getParams() : nullptr;
         const auto remote = call ? call->getRemoteParams() : nullptr;

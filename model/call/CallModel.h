@@ -184,6 +184,9 @@ signals:
     void dirChanged(tavrel::Call::Dir dir);
     void errorMessageChanged(const QString &error);
     void durationChanged(int seconds);
+    // The running time of the call's group call, from the group's start (GroupCallClock); the
+    // call's own for a call never in a group.
+    void groupDurationChanged(int seconds);
     void qualityUpdated(float quality);
     void microphoneVolumeChanged(float level);
     void conferenceChanged(const std::shared_ptr<tavrel::Conference> &conference);

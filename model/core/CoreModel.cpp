@@ -8,6 +8,7 @@
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/directory/DirectorySecrets.h"
 #include "model/auth/OIDCModel.h"
+#include "model/call/LocalCallEnds.h"
 #include "model/core/CoreIterationScheduler.h"
 #include "model/dnd/DndCallRouter.h"
 #include "model/dnd/FavoriteSnapshot.h"
@@ -437,8 +438,11 @@ void CoreModel::onSdkThreadFinished() {
     QCoreApplication::sendPostedEvents();
     shutdownVoicemail();
     m_dndRouter.reset();
-    if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
+    if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On) {
+        // The quit ends the calls still up: ours, not the peers'.
+        LocalCallEnds::noteAll(m_core);
         m_core->stop();
+    }
     // The self pointer aliases this object: as long as it is held, the object keeps itself
     // alive. Release it (detaching it from the core) so that the singleton below is the last.
     setSelf(nullptr);

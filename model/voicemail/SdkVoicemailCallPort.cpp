@@ -1,5 +1,7 @@
 #include "SdkVoicemailCallPort.h"
 
+#include "model/call/LocalCallEnds.h"
+
 #include "sdk/CallParams.h"
 #include "sdk/Config.h"
 #include "sdk/Core.h"
@@ -119,7 +121,7 @@ void SdkVoicemailCallPort::close() {
 
 void SdkVoicemailCallPort::terminate() {
     if (m_call && !callPortEnded(m_call->getState()))
-        m_call->terminate();
+        LocalCallEnds::terminate(m_call);
 }
 
 std::shared_ptr<SdkVoicemailRecorder> SdkVoicemailCallPort::createRecorder(const std::shared_ptr<tavrel::Core> &core,

@@ -5,6 +5,7 @@
 #include "core/media/VideoSourceDescriptorCore.h"
 #include "core/media/VideoSourceDescriptorGui.h"
 #include "model/media/VideoSourceDescriptorModel.h"
+#include "model/call/LocalCallEnds.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/supervisor/SpyCallRegistry.h"
@@ -435,6 +436,91 @@ private slots:
         endAll();
     }
 
+    // Who ended the call, told by the core before its end state whatever path ended it: every
+    // hang-up of ours (a request of the call, of another call for all of them, the bye command,
+    // the headset, the quit) is the user's; the peer's BYE, a refusal by the far end and a call
+    // that rang out are not.
+    void endedByUser_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<bool>("byUser");
+        QTest::newRow("hang-up request") << u"terminate"_s << false << true;
+        QTest::newRow("decline request") << u"decline"_s << true << true;
+        QTest::newRow("end of all calls, asked by another call") << u"all"_s << false << true;
+        QTest::newRow("bye command") << u"bye"_s << false << true;
+        QTest::newRow("headset end") << u"headset"_s << false << true;
+        QTest::newRow("quit") << u"quit"_s << false << true;
+        QTest::newRow("hang-up request while it rings out") << u"cancel"_s << false << true;
+        QTest::newRow("peer's BYE") << u"peer"_s << false << false;
+        QTest::newRow("refused by the far end") << u"refused"_s << false << false;
+        QTest::newRow("caller gave up") << u"callerCancel"_s << true << false;
+    }
+    void endedByUser() {
+        QFETCH(QString, path);
+        QFETCH(bool, incoming);
+        QFETCH(bool, byUser);
+        const OnInvite onInvite = path == u"refused"_s ? OnInvite::Refuse
+                                  : path == u"cancel"_s || incoming ? OnInvite::Ring
+                                                                   : OnInvite::Answer;
+        auto peer = party("nina", onInvite, 486);
+        std::shared_ptr<tavrel::SimulatedCallParty> other;
+        if (incoming)
+            inSdk([&] { peer->call("alice", "example.com"); });
+        else
+            dial("nina");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const QSharedPointer<CallCore> core = row(0);
+        const State live = incoming ? State::IncomingReceived
+                           : onInvite == OnInvite::Answer ? State::StreamsRunning
+                                                          : State::OutgoingRinging;
+        if (path != u"refused"_s)
+            QTRY_COMPARE(core->getState(), live);
+        QSharedPointer<CallCore> second;
+        if (path == u"all"_s) {
+            other = party("olga", OnInvite::Answer);
+            dial("olga");
+            QTRY_COMPARE(m_list->rowCount(), 2);
+            second = row(1) == core ? row(0) : row(1);
+            QTRY_COMPARE(second->getState(), State::StreamsRunning);
+        }
+        // The end text is chosen as the end state arrives: the core must say who ended it first.
+        bool knownAtTheEnd = !byUser;
+        connect(core.data(), &CallCore::stateChanged, this, [&](State state) {
+            if (state == State::End || state == State::Error)
+                knownAtTheEnd = core->getEndedByUser() == byUser;
+        });
+        const std::shared_ptr<tavrel::Call> call = inSdk([&] { return core->getModel()->getCall(); });
+        if (path == u"terminate"_s || path == u"cancel"_s)
+            emit core->lTerminate();
+        else if (path == u"decline"_s)
+            emit core->lDecline();
+        else if (path == u"all"_s)
+            emit second->lTerminateAllCalls();
+        else if (path == u"bye"_s)
+            inSdk([&] { LocalCallEnds::terminate(call); });
+        else if (path == u"headset"_s)
+            inSdk([&] { tavrel::TestControl::fireHeadsetRequest(call, tavrel::TestControl::HeadsetRequest::End); });
+        else if (path == u"quit"_s)
+            // What the core's stop does at the quit, after the shut-down noted the calls.
+            inSdk([&] {
+                LocalCallEnds::noteAll(m_core);
+                for (const auto &each : m_core->getCalls())
+                    each->terminate();
+            });
+        else if (path == u"peer"_s)
+            QVERIFY(inSdk([&] { return peer->hangUp(); }));
+        else if (path == u"callerCancel"_s)
+            QVERIFY(inSdk([&] { return peer->cancel(); }));
+        QTRY_VERIFY(core->getState() == State::End || core->getState() == State::Error ||
+                    core->getState() == State::Released);
+        QCOMPARE(core->getEndedByUser(), byUser);
+        QVERIFY(knownAtTheEnd);
+        if (second)
+            QTRY_VERIFY(second->getEndedByUser());
+        QTRY_COMPARE(m_list->rowCount(), 0);
+        m_window.m_terminatedByUser = false;
+    }
+
     // The headset's mute button says which it wants: pressing mute twice leaves the microphone
     // muted, it does not toggle it back.
     void headsetMute() {
@@ -480,6 +566,38 @@ private slots:
         QVERIFY(!m_list->getHaveNonAdminMeeting()); // the local user runs it
         QCOMPARE(failed.count(), 0);
         QCOMPARE(m_window.popups, QStringList());
+        endAll();
+    }
+
+    // A group call's time runs from its first member's connection: the member that stays keeps it
+    // when the first one leaves (the window's timer never jumps back), and a call never in a
+    // group shows its own.
+    void groupDurationRunsFromTheGroupsStart() {
+        party("tess", OnInvite::Answer);
+        party("ugo", OnInvite::Answer);
+        dial("tess");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto first = row(0);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(first->getDuration() >= 3, 10000);
+        QTRY_COMPARE(first->getGroupDuration(), first->getDuration());
+        dial("ugo");
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        const auto second = row(1) == first ? row(0) : row(1);
+        QTRY_COMPARE(second->getState(), State::StreamsRunning);
+        emit m_list->lMergeAll();
+        QTRY_VERIFY(first->isConference() && second->isConference());
+        QTRY_COMPARE(second->getState(), State::StreamsRunning);
+        // The first member leaves at once, before any tick of the calls' timers: the group was
+        // noted as it formed.
+        const int firstAge = first->getDuration();
+        emit first->lTerminate();
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(second->getGroupDuration() >= firstAge + 1, 5000);
+        const int left = second->getGroupDuration();
+        QVERIFY2(left >= second->getDuration() + 2, qPrintable(u"group %1, own %2"_s.arg(left).arg(second->getDuration())));
+        QTRY_VERIFY_WITH_TIMEOUT(second->getGroupDuration() >= left + 2, 5000);
+        QVERIFY(second->getGroupDuration() >= second->getDuration() + 2);
         endAll();
     }
 

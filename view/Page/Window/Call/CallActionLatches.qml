@@ -20,6 +20,9 @@ Item {
     // Whom the transfer in flight hands the correspondent to, as the screens name that party:
     // the success toast says it.
     property string transferTargetName: ""
+    // The call of the blind transfer in flight: its core names the target from the address the
+    // transfer went to, as the call list names a call to it ("agent2", not "Private number").
+    property var blindTransferCore: null
     property int transferLatchTimeoutMs: 5000
     property bool mergeInFlight: false
     property bool mergeUnconfirmed: false
@@ -61,8 +64,10 @@ Item {
             const main = UtilsCpp.getMainWindow()
             if (main) {
                 UtilsCpp.smartShowWindow(main)
+                const named = blindTransferCore && blindTransferCore.transferTargetName !== ""
+                    ? blindTransferCore.transferTargetName : transferTargetName
                 if (typeof main.transferCallSucceed === "function")
-                    main.transferCallSucceed(transferTargetName)
+                    main.transferCallSucceed(named)
             }
         }
     }
@@ -98,6 +103,7 @@ Item {
         transferCall = sourceCall
         const party = UtilsCpp.formatRemoteParty(String(address))
         transferTargetName = party && party.primaryText ? party.primaryText : ""
+        blindTransferCore = sourceCall.core
         sourceCall.core.lTransferCall(String(address))
         return true
     }
@@ -107,6 +113,7 @@ Item {
         transferRequestedCall = sourceCall
         transferCall = sourceCall
         transferTargetName = destCall.core.remoteName
+        blindTransferCore = null
         sourceCall.core.lTransferCallToAnother(destCall.core.callId)
         return true
     }

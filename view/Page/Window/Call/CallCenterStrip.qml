@@ -49,7 +49,7 @@ Rectangle {
         }
         Text {
             objectName: "bigCallTimer"
-            text: root.callCore ? UtilsCpp.formatElapsedTime(root.callCore.duration) : ""
+            text: root.callCore ? UtilsCpp.formatElapsedTime(root.callCore.groupDuration) : ""
             color: DefaultStyle.textPrimary
             font.family: DefaultStyle.monoFont
             font.pixelSize: Utils.getSizeWithScreenRatio(28)

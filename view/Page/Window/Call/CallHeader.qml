@@ -177,7 +177,7 @@ Rectangle {
                     Text {
                         objectName: "callTimer"
                         visible: root.connectedNow
-                        text: root.callCore ? UtilsCpp.formatElapsedTime(root.callCore.duration) : ""
+                        text: root.callCore ? UtilsCpp.formatElapsedTime(root.callCore.groupDuration) : ""
                         color: DefaultStyle.accent
                         font.family: DefaultStyle.monoFont
                         font.pixelSize: Typography.h4.pixelSize

@@ -506,6 +506,16 @@ AbstractWindow {
                 mainWindow.chatObj = UtilsCpp.getCurrentCallChat(mainWindow.call)
         }
     }
+    // The shown call hung up from here by any path (a control, a shortcut, the bye command, the
+    // quit): the window closes as after its End button.
+    Connections {
+        target: mainWindow.callCore
+        ignoreUnknownSignals: true
+        function onEndedByUserChanged() {
+            if (mainWindow.callCore.endedByUser)
+                mainWindow.callTerminatedByUser = true
+        }
+    }
     // The ZRTP check of the shown call.
     Connections {
         target: mainWindow.callCore
@@ -763,7 +773,10 @@ AbstractWindow {
                     anchors.topMargin: Utils.getSizeWithScreenRatio(10)
                     anchors.rightMargin: rightPanel.visible ? 0 : Utils.getSizeWithScreenRatio(10)
                     call: mainWindow.call
-                    callTerminatedByUser: mainWindow.callTerminatedByUser
+                    // The shown call's own word, told before its end state: a hang-up of ours by
+                    // any path reads as ours, and one call ended here leaves another call's end,
+                    // by its caller, read as the caller's.
+                    callTerminatedByUser: mainWindow.callCore !== null && mainWindow.callCore.endedByUser === true
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "tests/view/Page/Window/Call/CallsWindowDriver.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 class TestCallsWindow : public QObject, private CallsWindowDriver {
     Q_OBJECT
@@ -325,6 +326,75 @@ private slots:
         render(u"remote-recording"_s);
         inSdk([&] { tavrel::TestControl::fireRemoteRecording(sdkCall, false); });
         QTRY_VERIFY(!shown(u"screenSharingOrRecordBanner"_s));
+    }
+
+    // The security line says what the call's media has, not what was asked: on the simulated
+    // engine the media runs as the offer and the answer agree, so an encryption answered in the
+    // clear leaves the call unencrypted, and it never reads as an unverified ZRTP call nor shows
+    // the edge badge.
+    void securityLineFollowsTheMedia_data() {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("answeredInClear");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("badge");
+        using E = tavrel::MediaEncryption;
+        QTest::newRow("none asked") << int(E::None) << false << u"Unencrypted call"_s << false;
+        QTest::newRow("SRTP agreed") << int(E::SRTP) << false << u"Encrypted connection"_s << true;
+        QTest::newRow("SRTP answered in the clear") << int(E::SRTP) << true << u"Unencrypted call"_s << false;
+        QTest::newRow("ZRTP agreed, not verified") << int(E::ZRTP) << false << u"Validation required"_s << false;
+        QTest::newRow("ZRTP answered in the clear") << int(E::ZRTP) << true << u"Unencrypted call"_s << false;
+    }
+    void securityLineFollowsTheMedia() {
+        QFETCH(int, asked);
+        QFETCH(bool, answeredInClear);
+        QFETCH(QString, line);
+        QFETCH(bool, badge);
+        // Not mandatory: a call answered in the clear goes on, unencrypted (a mandatory one is
+        // refused with 488, another story).
+        const auto before = inSdk([&] { return m_core->getMediaEncryption(); });
+        const bool mandatory = inSdk([&] { return m_core->isMediaEncryptionMandatory(); });
+        const auto restore = qScopeGuard([&] {
+            inSdk([&] {
+                m_core->setMediaEncryption(before);
+                m_core->setMediaEncryptionMandatory(mandatory);
+            });
+        });
+        inSdk([&] {
+            m_core->setMediaEncryption(tavrel::MediaEncryption(asked));
+            m_core->setMediaEncryptionMandatory(false);
+        });
+        const QString user = u"media%1%2"_s.arg(asked).arg(answeredInClear);
+        const auto core = callOut(user);
+        QVERIFY(core);
+        auto p = party(user);
+        if (answeredInClear) {
+            // The party's answer to this very offer, without its keys or hash: plain RTP.
+            const std::string offer = inSdk([&] { return p->invites().back().body(); });
+            QString plain;
+            for (const QString &sdpLine : QString::fromStdString(offer).split(u"\r\n"_s)) {
+                if (sdpLine.startsWith(u"a=crypto"_s) || sdpLine.startsWith(u"a=zrtp"_s) || sdpLine.startsWith(u"a=fingerprint"_s) ||
+                    sdpLine.startsWith(u"a=setup"_s))
+                    continue;
+                QString kept = sdpLine;
+                kept.replace(u"RTP/SAVP"_s, u"RTP/AVP"_s);
+                plain += kept.isEmpty() ? QString() : kept + u"\r\n"_s;
+            }
+            inSdk([&] {
+                auto script = p->script();
+                script.answerSdp = plain.toStdString();
+                p->setScript(script);
+            });
+        }
+        answer(user, core);
+        QTRY_VERIFY(shown(u"securityStateLayout"_s));
+        QTRY_COMPARE(text(u"encryptionStatusText"_s), line);
+        // Settled: the same a while on, and the badge only on a live SRTP call.
+        QTest::qWait(500);
+        QCOMPARE(text(u"encryptionStatusText"_s), line);
+        QCOMPARE(shown(u"encryptedEdgeBadge"_s), badge);
+        render(u"security-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+        if (!badge)
+            eval(u"zrtpValidation.close()"_s);
     }
 
     // The small things of the window a user notices: no red "poor" mark before the call has been

@@ -347,18 +347,25 @@ class TestSoak : public QObject {
                    : u"the program took no call command"_s;
     }
 
-    // Four calls at once: the demo number's call taken, then three calls to it placed (twice from
-    // the call window's new-call page, then one handed over by another program), each putting
-    // the one going on on hold; then each ended in turn from the window (a held one comes back),
-    // its outcome saved where the form asks.
+    // Four calls at once: the demo number's call taken, then three calls placed (from the call
+    // window's new-call page to the demo number and to the colleague's line, then one to the
+    // demo number handed over by another program), each putting the one going on on hold; then
+    // each ended in turn from the window (a held one comes back), its outcome saved where the
+    // form asks. The window's latch holds a number while a call it placed to it rings or talks:
+    // its new-call page calls two numbers, and the hand-over goes through the program's own
+    // dispatch.
     QString fourAtOnce() {
         const QString log = u"sipp/number-messages.log"_s;
+        const QString colleagueLog = u"sipp/colleague-messages.log"_s;
         const qsizetype from = m_world.log(log).size();
+        const qsizetype colleagueFrom = m_world.log(colleagueLog).size();
         const QString cause = taken(false);
         if (!cause.isEmpty())
             return cause;
         for (int calls = 2; calls <= 4; ++calls) {
-            const QString placed = calls <= 3 ? placeFromNewCallPage(m_world.demoNumber()) : placeByCommand(m_world.demoNumber());
+            const QString placed = calls == 2 ? placeFromNewCallPage(m_world.demoNumber())
+                                   : calls == 3 ? placeFromNewCallPage(Colleague)
+                                                : placeByCommand(m_world.demoNumber());
             if (!placed.isEmpty())
                 return u"call %1: %2"_s.arg(calls).arg(placed);
             if (!eventually([&] { return !m_world.shown(u"newCallPanel"_s); }, 30000) || !callListShown())
@@ -368,13 +375,19 @@ class TestSoak : public QObject {
                 return u"call %1 not connected with the others held (%2 listed, %3 held)"_s.arg(calls)
                     .arg(listedAndHeld().first).arg(listedAndHeld().second);
         }
-        // The demo number took the three calls, each a dialog of its own.
+        // The demo number took its two placed calls and the colleague the other, each a dialog of
+        // its own (the call taken came from another peer).
         static const QRegularExpression callId(u"^Call-ID:\\s*(\\S+)"_s, QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
         QSet<QString> dialogs;
         for (auto it = callId.globalMatch(since(log, from)); it.hasNext();)
             dialogs << it.next().captured(1);
-        if (dialogs.size() < 3)
+        if (dialogs.size() < 2)
             return u"%1 calls reached the demo number"_s.arg(dialogs.size());
+        QSet<QString> colleagueDialogs;
+        for (auto it = callId.globalMatch(since(colleagueLog, colleagueFrom)); it.hasNext();)
+            colleagueDialogs << it.next().captured(1);
+        if (colleagueDialogs.isEmpty())
+            return u"no call reached the colleague"_s;
         for (int left = 3; left >= 0; --left) {
             if (!eventually([&] { return m_world.enabled(u"endCallButton"_s); }) || !m_world.click(u"endCallButton"_s, u"callsWindow"_s))
                 return u"%1 calls left: not hung up"_s.arg(left + 1);

@@ -9,8 +9,9 @@ import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 // One conversation: a header with the peer, its marks and the call, search and details
 // buttons, a search in the history, the message column over the composer, and a side panel
 // with one content at a time. The host sets `chat` (and `call` in the call window, which then
-// shows the header content in its own panel header). Calls go through the window's dial
-// dispatch like every other dial.
+// shows the header content in its own panel header), and `meeting` when the conversation is a
+// meeting's, whose call then joins the meeting. Calls go through the window's dial dispatch like
+// every other dial.
 FocusScope {
     id: root
 
@@ -32,6 +33,8 @@ FocusScope {
     property var contact: contactObj && contactObj.value ? contactObj.value : null
     property alias messagesLoading: body.messagesLoading
     property var call: null
+    // The meeting the conversation belongs to (a ConferenceInfoGui): its call joins the meeting.
+    property var meeting: null
     readonly property alias callHeaderContent: chatHeader
     property bool replyingToMessage: false
     property bool editingMessage: false
@@ -132,6 +135,7 @@ FocusScope {
         window: mainWindow
         chat: root.chat
         contact: root.contact
+        meeting: root.meeting
         popupParent: root
     }
     // Under everything: a press on a part that takes none gives the keys to the view.
@@ -313,7 +317,9 @@ FocusScope {
                             }
                             RoundButton {
                                 objectName: "chatVideoCallButton"
-                                visible: !root.call && !root.isGroup
+                                // A meeting is joined through its call button, with the camera
+                                // chosen in its waiting room.
+                                visible: !root.call && !root.isGroup && !root.meeting
                                 style: ButtonStyle.noBackground
                                 icon.source: AppIcons.videoCamera
                                 Accessible.name: Utils.textOr(qsTr("chat_video_call_accessible_name"), "chat_video_call_accessible_name",

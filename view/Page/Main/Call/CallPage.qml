@@ -347,6 +347,9 @@ AbstractMainPage {
             objectName: "historyChatView"
             backButtonVisible: true
             chat: chatLookup && chatLookup.value ? chatLookup.value : null
+            // A meeting's entry: its conversation calls the meeting, as the entry's Join does.
+            meeting: callHistory && callHistory.core && callHistory.core.conferenceInfo && !SettingsCpp.disableMeetingsFeature
+                     ? callHistory.core.conferenceInfo : null
             onBackButtonPressed: {
                 if (rightPanelStackView.currentItem === historyChat)
                     rightPanelStackView.pop()

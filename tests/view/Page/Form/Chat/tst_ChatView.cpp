@@ -276,6 +276,7 @@ private slots:
     // A call to a conference address, answered by its focus: the call window offers the
     // conversation only while the focus names the conference's chat room. Opened, it is that
     // room (a message goes to the room's address), and it goes when the focus withdraws it.
+    // After the call the meeting's row opens the room again, whose call joins the meeting.
     void conferenceCallConversation() {
         using namespace FocusDocuments;
         auto focus = party(u"conf-1"_s);
@@ -356,8 +357,35 @@ private slots:
         QTRY_VERIFY(!view()->property("messagesLoading").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(messageOf(u"Hello everyone"_s), kWait);
         render(u"meeting-row-conference-conversation"_s);
-        clickIn(u"chatBackButton"_s);
-        QTRY_VERIFY(!view());
+
+        // Its call joins the meeting, as the row's Join does: no group call of its members is
+        // asked for, the call window opens on the meeting's waiting room, and Join calls the
+        // focus, nobody else.
+        QVERIFY(!in(u"chatVideoCallButton"_s));
+        const int focusInvites = invites(u"conf-1"_s);
+        const int bobInvites = invites(u"bob"_s);
+        QVERIFY(activateMain());
+        clickIn(u"chatCallButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(callsWindow() && callsWindow()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(evalIn(callsWindow(), u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s,
+                                  kWait);
+        QVERIFY(!openConfirmation(mainWindow()));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(u"waitingRoomSubject"_s, callsWindow()) ? shown(u"waitingRoomSubject"_s, callsWindow())->property("text").toString()
+                                                                                 : QString(),
+                                  u"Weekly review"_s, kWait);
+        waitSdkIdle();
+        QCOMPARE(invites(u"bob"_s), bobInvites);
+        QCOMPARE(invites(u"conf-1"_s), focusInvites);
+        render(u"meeting-conversation-call-waiting-room"_s, callsWindow());
+        callsWindow()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(callsWindow()));
+        click(shown(u"waitingRoomJoinButton"_s, callsWindow()));
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"conf-1"_s), focusInvites + 1, kWait);
+        waitSdkIdle();
+        QCOMPARE(invites(u"bob"_s), bobInvites);
+        QCOMPARE(callsTo(u"bob"_s), 0);
+        endAll();
+        closeHistoryChat();
     }
 
     // Ctrl+F opens the search with the focus in it; Enter finds, Enter again steps on, Shift+Enter

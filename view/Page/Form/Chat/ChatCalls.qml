@@ -7,6 +7,8 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 // passes the window's pre-dial gate and takes the window's dial latch, as any other dial does.
 // A group call asks first, then the gate for each participant: a refused one is left out with
 // its reason, one to confirm waits for the user's yes; the user's own entry is never invited.
+// The conversation of a meeting calls the meeting: its waiting room in the call window, where
+// Join dials the meeting's focus, as the meeting's history entry does; never its members.
 Item {
     id: root
 
@@ -16,6 +18,8 @@ Item {
     // The contact behind the peer, when one is found: called through its addresses.
     property var contact: null
     property Item popupParent: null
+    // The meeting the conversation belongs to (its ConferenceInfoGui), when the host knows it.
+    property var meeting: null
     // The participants of the group call being asked for, one at a time, and those let through.
     property var pending: []
     property var approved: []
@@ -26,7 +30,17 @@ Item {
     property bool stepping: false
     readonly property alias groupDispatch: groupDispatch
 
+    function joinMeeting(): void {
+        const calls = UtilsCpp.getOrCreateCallsWindow()
+        if (calls && typeof calls.setupConference === "function")
+            calls.setupConference(meeting)
+        UtilsCpp.smartShowWindow(calls)
+    }
     function oneOneCall(video: bool): void {
+        if (meeting) {
+            joinMeeting()
+            return
+        }
         const options = { "localVideoEnabled": video }
         if (contact) {
             window.startCallWithContact(contact, video, popupParent ?? window.contentItem, {})
@@ -38,6 +52,10 @@ Item {
             window.dialThroughGate(peer, options, false)
     }
     function groupCall(): void {
+        if (meeting) {
+            joinMeeting()
+            return
+        }
         const core = chat ? chat.core : null
         if (!core || asking)
             return

@@ -9,8 +9,9 @@ import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 // One conversation: a header with the peer, its marks and the call, search and details
 // buttons, a search in the history, the message column over the composer, and a side panel
 // with one content at a time. The host sets `chat` (and `call` in the call window, which then
-// shows the header content in its own panel header). Calls go through the window's dial
-// dispatch like every other dial.
+// shows the header content in its own panel header), and `meeting` when the conversation is a
+// meeting's, whose call then joins the meeting. Calls go through the window's dial dispatch like
+// every other dial.
 FocusScope {
     id: root
 
@@ -38,6 +39,8 @@ FocusScope {
     // The band the composer stands in: apart from the history in the main window, where the
     // composer's black field needs a band that is not black; the same card in the call window.
     property color composerColor: DefaultStyle.grey_100
+    // The meeting the conversation belongs to (a ConferenceInfoGui): its call joins the meeting.
+    property var meeting: null
     readonly property alias callHeaderContent: chatHeader
     property bool replyingToMessage: false
     property bool editingMessage: false
@@ -138,6 +141,7 @@ FocusScope {
         window: mainWindow
         chat: root.chat
         contact: root.contact
+        meeting: root.meeting
         popupParent: root
     }
     // Under everything: a press on a part that takes none gives the keys to the view.
@@ -319,7 +323,9 @@ FocusScope {
                             }
                             RoundButton {
                                 objectName: "chatVideoCallButton"
-                                visible: !root.call && !root.isGroup
+                                // A meeting is joined through its call button, with the camera
+                                // chosen in its waiting room.
+                                visible: !root.call && !root.isGroup && !root.meeting
                                 style: ButtonStyle.noBackground
                                 icon.source: AppIcons.videoCamera
                                 Accessible.name: Utils.textOr(qsTr("chat_video_call_accessible_name"), "chat_video_call_accessible_name",

@@ -2,8 +2,9 @@ import QtQml
 import QtQuick
 import Tavrel
 
-// The calls page wired to the main layout's router: a request to show a call or the dialer is
-// applied at once while the page is open, and a pending one when the page is created.
+// The calls page wired to the main layout's router: a request to show a call, the dialer or a
+// conversation is applied at once while the page is open, and a pending one when the page is
+// created.
 CallPage {
     id: root
 
@@ -13,6 +14,12 @@ CallPage {
         if (navigation && navigation.pendingCallSelect) {
             navigation.pendingCallSelect = false
             selectCallByAddress(navigation.pendingCallAddress)
+        }
+        if (navigation && navigation.pendingChat) {
+            const chat = navigation.pendingChat
+            navigation.pendingChat = null
+            // Once the page's first panel is in place: the conversation goes above it.
+            Qt.callLater(() => root.showChat(chat))
         }
     }
     Connections {
@@ -25,6 +32,10 @@ CallPage {
         }
         function onOpenNewCallRequest(): void {
             root.resetToDialer()
+        }
+        function onOpenChatRequest(chat: var): void {
+            root.navigation.pendingChat = null
+            root.showChat(chat)
         }
     }
 }

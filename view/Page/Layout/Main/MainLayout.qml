@@ -68,9 +68,13 @@ Item {
         if (!SettingsCpp.disableChatFeature)
             displayChatRequested(contactAddress)
     }
+    // A conversation asked for from outside (a message's notification): shown in the calls tab,
+    // the main window's one place for a conversation.
     function openChat(chat: var): void {
-        if (!SettingsCpp.disableChatFeature)
-            openChatRequested(chat)
+        if (SettingsCpp.disableChatFeature)
+            return
+        callsNavigation.openChat(chat)
+        openChatRequested(chat)
     }
     function scheduleMeeting(subject: string, addresses: var): void {
         if (!SettingsCpp.disableMeetingsFeature)

@@ -122,6 +122,17 @@ AbstractMainPage {
             return
         rightPanelStackView.push(historyChatComp, { "callHistory": entry })
     }
+    // Shows a conversation asked for from outside the page (a message's notification) above the
+    // dialer or the details; back returns to them. A conversation shown already gives way to it.
+    function showChat(chat: var): void {
+        if (!chat)
+            return
+        const current = rightPanelStackView.currentItem
+        if (current && current.objectName === "historyChatView")
+            rightPanelStackView.replace(historyChatComp, { "openedChat": chat }, Control.StackView.Immediate)
+        else
+            rightPanelStackView.push(historyChatComp, { "openedChat": chat })
+    }
     function goToNewCall(): void {
         resetToDialer()
     }
@@ -341,12 +352,17 @@ AbstractMainPage {
             id: historyChat
 
             property var callHistory: null
+            // A conversation given as it is, without an entry.
+            property var openedChat: null
             // A new look-up for each entry; its value is the conversation once the chat rooms answer.
             readonly property var chatLookup: callHistory ? UtilsCpp.getChatForCallLog(callHistory) : null
 
             objectName: "historyChatView"
             backButtonVisible: true
-            chat: chatLookup && chatLookup.value ? chatLookup.value : null
+            chat: openedChat ? openedChat : chatLookup && chatLookup.value ? chatLookup.value : null
+            // A meeting's entry: its conversation calls the meeting, as the entry's Join does.
+            meeting: callHistory && callHistory.core && callHistory.core.conferenceInfo && !SettingsCpp.disableMeetingsFeature
+                     ? callHistory.core.conferenceInfo : null
             onBackButtonPressed: {
                 if (rightPanelStackView.currentItem === historyChat)
                     rightPanelStackView.pop()

@@ -1,6 +1,7 @@
 // The conversation view in its two hosts, the real calls tab of the main window and the real
-// call window: opening a conversation there, the search, the calls through the pre-dial gate, a
-// group, the side panel's contents and privacy mode. Checked by what the simulated parties
+// call window: opening a conversation there (also from a message's popup), the search, the calls
+// through the pre-dial gate, a group, a meeting's room, the side panel's contents and privacy
+// mode. Checked by what the simulated parties
 // receive (MESSAGE and INVITE requests), the rooms, the toasts and the clipboard; each main
 // state is rendered.
 #include "core/predial/DialLatch.h"
@@ -264,6 +265,70 @@ private slots:
         render(u"call-window-from-the-popup"_s, window);
     }
 
+    // A meeting invitation's popup leads to the invitation: a click shows its conversation in
+    // the calls tab with the invitation's card, whose Join opens the meeting's waiting room, and
+    // Join there calls the meeting.
+    void invitationPopupOpensItsInvitation() {
+        const auto settings = m_app->getSettings();
+        settings->setDisableMeetingsFeature(false);
+        const auto restore = qScopeGuard([&] { settings->setDisableMeetingsFeature(true); });
+        const auto popups = [] {
+            QList<QQuickWindow *> out;
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName() == u"messageNotification"_s &&
+                                                                        quick->isVisible())
+                    out << quick;
+            return out;
+        };
+        const auto popupText = [&](const QString &name) -> QString {
+            const auto shownPopups = popups();
+            QQuickItem *item = shownPopups.isEmpty() ? nullptr : visibleIn(rootOf(shownPopups.first()), name);
+            return item ? item->property("text").toString() : QString();
+        };
+        party(u"team-9"_s);
+        const QString start = QDateTime::currentDateTimeUtc().addSecs(3600).toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+        const QString end = QDateTime::currentDateTimeUtc().addSecs(7200).toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+        const QString invitation = u"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Team meeting//EN\r\nMETHOD:REQUEST\r\n"
+                                   u"BEGIN:VEVENT\r\nUID:team-9\r\nDTSTAMP:%1\r\nDTSTART:%1\r\nDTEND:%2\r\n"
+                                   u"SUMMARY:Team sync\r\nDESCRIPTION:The weekly sync.\r\n"
+                                   u"ORGANIZER;CN=\"Team lead\":sip:lead@example.org\r\n"
+                                   u"ATTENDEE;ROLE=REQ-PARTICIPANT:sip:alice@example.org\r\n"
+                                   u"URL:sip:team-9@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"_s.arg(start, end);
+        auto lead = party(u"lead"_s);
+        inSdk([&] { lead->sendMessage("alice", "example.org", invitation.toStdString(), "text/calendar;method=REQUEST;charset=UTF-8"); });
+        QTRY_VERIFY_WITH_TIMEOUT(!popups().isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(popupText(u"messageText"_s), u"Meeting invitation"_s, kWait);
+        QTRY_VERIFY(!view());
+        render(u"popup-meeting-invitation"_s, popups().first());
+
+        click(visibleIn(rootOf(popups().first()), u"messageClickArea"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(view(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(viewPeer().contains(u"lead@"_s), kWait);
+        QTRY_VERIFY(!view()->property("messagesLoading").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(in(u"invitationJoinButton"_s), kWait);
+        QCOMPARE(in(u"invitationSubject"_s)->property("text").toString(), u"Team sync"_s);
+        QTRY_COMPARE(m_app->getNotifier()->liveCount(), 0);
+        render(u"invitation-opened-from-popup"_s, mainWindow());
+
+        const int before = invites(u"team-9"_s);
+        QVERIFY(activateMain());
+        clickIn(u"invitationJoinButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(callsWindow() && callsWindow()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(evalIn(callsWindow(), u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s,
+                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(u"waitingRoomSubject"_s, callsWindow()) ? shown(u"waitingRoomSubject"_s, callsWindow())->property("text").toString()
+                                                                                 : QString(),
+                                  u"Team sync"_s, kWait);
+        callsWindow()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(callsWindow()));
+        click(shown(u"waitingRoomJoinButton"_s, callsWindow()));
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"team-9"_s), before + 1, kWait);
+        endAll();
+        // Back leads to what the calls tab showed before.
+        closeHistoryChat();
+        QTRY_VERIFY(!view());
+    }
+
     // The conversation of a running call in the call window: the header content moves into the
     // side panel's header, without the call and details buttons; Enter sends; Escape closes.
     void callWindowConversation() {
@@ -328,6 +393,7 @@ private slots:
     // A call to a conference address, answered by its focus: the call window offers the
     // conversation only while the focus names the conference's chat room. Opened, it is that
     // room (a message goes to the room's address), and it goes when the focus withdraws it.
+    // After the call the meeting's row opens the room again, whose call joins the meeting.
     void conferenceCallConversation() {
         using namespace FocusDocuments;
         auto focus = party(u"conf-1"_s);
@@ -408,8 +474,35 @@ private slots:
         QTRY_VERIFY(!view()->property("messagesLoading").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(messageOf(u"Hello everyone"_s), kWait);
         render(u"meeting-row-conference-conversation"_s);
-        clickIn(u"chatBackButton"_s);
-        QTRY_VERIFY(!view());
+
+        // Its call joins the meeting, as the row's Join does: no group call of its members is
+        // asked for, the call window opens on the meeting's waiting room, and Join calls the
+        // focus, nobody else.
+        QVERIFY(!in(u"chatVideoCallButton"_s));
+        const int focusInvites = invites(u"conf-1"_s);
+        const int bobInvites = invites(u"bob"_s);
+        QVERIFY(activateMain());
+        clickIn(u"chatCallButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(callsWindow() && callsWindow()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(evalIn(callsWindow(), u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s,
+                                  kWait);
+        QVERIFY(!openConfirmation(mainWindow()));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(u"waitingRoomSubject"_s, callsWindow()) ? shown(u"waitingRoomSubject"_s, callsWindow())->property("text").toString()
+                                                                                 : QString(),
+                                  u"Weekly review"_s, kWait);
+        waitSdkIdle();
+        QCOMPARE(invites(u"bob"_s), bobInvites);
+        QCOMPARE(invites(u"conf-1"_s), focusInvites);
+        render(u"meeting-conversation-call-waiting-room"_s, callsWindow());
+        callsWindow()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(callsWindow()));
+        click(shown(u"waitingRoomJoinButton"_s, callsWindow()));
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"conf-1"_s), focusInvites + 1, kWait);
+        waitSdkIdle();
+        QCOMPARE(invites(u"bob"_s), bobInvites);
+        QCOMPARE(callsTo(u"bob"_s), 0);
+        endAll();
+        closeHistoryChat();
     }
 
     // Ctrl+F opens the search with the focus in it; Enter finds, Enter again steps on, Shift+Enter

@@ -1,5 +1,7 @@
 #include "AppFacadePort.h"
 
+#include <QJSEngine>
+
 #include "app/App.h"
 #include "core/account/AccountCore.h"
 #include "core/account/AccountGui.h"
@@ -340,16 +342,25 @@ QVariant AppFacadePort::createGroupChat(const QString &subject, const QStringLis
     return chatValue(&m_app, room, "Utils::createGroupChat : chat was not found in chat list, create one");
 }
 
-void AppFacadePort::openChatOnItsAccount(QObject *chat, std::function<void()> open) {
+void AppFacadePort::openChatOnItsAccount(QObject *chat, std::function<void(QObject *chat)> open) {
     auto *gui = qobject_cast<ChatGui *>(chat);
-    const auto core = gui ? gui->getCore() : nullptr;
+    const QSharedPointer<ChatCore> core = gui ? gui->getSharedCore() : nullptr;
     if (!core)
         return;
     const QString localAddress = core->getLocalAddress();
-    // Only the address crosses: the conversation stays with the GUI thread, and open checks
-    // there that its handle still exists.
+    // Only the address crosses: the conversation stays with the GUI thread, kept here, and open
+    // gets a handle of its own to it there.
     App *app = &m_app;
-    auto openOnGui = [app, open]() { QMetaObject::invokeMethod(app, open, Qt::QueuedConnection); };
+    auto openOnGui = [app, open, core]() {
+        QMetaObject::invokeMethod(
+            app,
+            [open, core]() {
+                auto *handle = new ChatGui(core);
+                QJSEngine::setObjectOwnership(handle, QJSEngine::JavaScriptOwnership);
+                open(handle);
+            },
+            Qt::QueuedConnection);
+    };
     postToSdk([localAddress, openOnGui]() {
         const auto account = ToolModel::findAccount(localAddress);
         const auto model = CoreModel::getInstance();

@@ -49,7 +49,7 @@ public:
     QVariant chatForCallLog(QObject *callLog) override;
     QVariant currentCallChat(QObject *call) override;
     QVariant createGroupChat(const QString &subject, const QStringList &participantAddresses) override;
-    void openChatOnItsAccount(QObject *chat, std::function<void()> open) override;
+    void openChatOnItsAccount(QObject *chat, std::function<void(QObject *chat)> open) override;
     std::function<MentionTargets()> mentionTargets(QObject *chat) override;
     void sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) override;
     void sendReplaceMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) override;

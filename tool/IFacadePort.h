@@ -100,8 +100,10 @@ public:
     // GUI thread: makes the conversation's account (of a ChatGui) the default one first; open
     // then runs on the GUI thread, at once when it already is (or there is no default account),
     // else once the SDK reports the change, and never when no account has the conversation's
-    // local address. The default opens nothing (no chat area behind the port).
-    virtual void openChatOnItsAccount(QObject *chat, std::function<void()> open) {}
+    // local address. open gets a handle of its own to the conversation, made when it runs and
+    // owned by the QML engine (the handle given here may be gone by then: a notification's is
+    // deleted with it). The default opens nothing (no chat area behind the port).
+    virtual void openChatOnItsAccount(QObject *chat, std::function<void(QObject *chat)> open) {}
     // GUI thread: given a conversation handle (a ChatGui) whose room still exists, the step that
     // reads, in the SDK thread, the participants an "@name" may mention; null otherwise (also
     // the default: no chat area behind the port).

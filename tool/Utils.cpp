@@ -532,15 +532,16 @@ void Utils::openChat(QObject *chat) {
         QMetaObject::invokeMethod(chatCore, "messageOpen");
     if (!window || !port)
         return;
-    // The window's function is called later, after the account change: by then QML may have
-    // dropped the handle or the window, and then nothing is opened.
+    // The window's function is called later, after the account change, with a handle of its own
+    // (the one given here, a notification's, may be gone by then); a window gone meanwhile opens
+    // nothing.
     QPointer<QObject> guardedWindow(window);
-    QPointer<QObject> guardedChat(chat);
-    port->openChatOnItsAccount(chat, [guardedWindow, guardedChat]() {
-        if (!guardedWindow || !guardedChat ||
-            guardedWindow->metaObject()->indexOfMethod("openChat(QVariant)") < 0)
+    port->openChatOnItsAccount(chat, [guardedWindow](QObject *opened) {
+        if (!guardedWindow || !opened || guardedWindow->metaObject()->indexOfMethod("openChat(QVariant)") < 0) {
+            delete opened; // no QML took it
             return;
-        QMetaObject::invokeMethod(guardedWindow, "openChat", Q_ARG(QVariant, QVariant::fromValue(guardedChat.data())));
+        }
+        QMetaObject::invokeMethod(guardedWindow, "openChat", Q_ARG(QVariant, QVariant::fromValue(opened)));
     });
 }
 

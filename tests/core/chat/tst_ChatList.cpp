@@ -32,11 +32,17 @@
 using namespace Qt::StringLiterals;
 
 // Stands in for the main window's QML: records the conversations it is asked to open.
+// Notes the conversation of each handle it is asked to open, and lets the handle go as the QML
+// engine would.
 class ChatOpeningWindow : public QObject {
     Q_OBJECT
 public:
-    QList<QObject *> opened;
-    Q_INVOKABLE void openChat(const QVariant &chat) { opened << chat.value<QObject *>(); }
+    QList<ChatCore *> opened;
+    Q_INVOKABLE void openChat(const QVariant &chat) {
+        auto *gui = qobject_cast<ChatGui *>(chat.value<QObject *>());
+        opened << (gui ? gui->getCore() : nullptr);
+        delete gui;
+    }
 };
 
 class TestChatList : public QObject, private CoreModelFixture {
@@ -424,13 +430,19 @@ private slots:
         QSignalSpy opened(bobsChat.data(), &ChatCore::messageOpen);
         Utils::openChat(&bobsHandle);
         QCOMPARE(opened.count(), 1);
-        QTRY_COMPARE(window.opened, QList<QObject *>{&bobsHandle});
+        QTRY_COMPARE(window.opened, QList<ChatCore *>{bobsChat.data()});
         QCOMPARE(changes->load(), 1);
         QCOMPARE(defaultAccount(), bob);
 
-        Utils::openChat(&alicesHandle);
+        // The handle asked with (a notification's) gone before the account changed: the
+        // conversation opens all the same.
+        {
+            auto *shortLived = new ChatGui(alicesChat);
+            Utils::openChat(shortLived);
+            delete shortLived;
+        }
         QTRY_COMPARE(window.opened.size(), 2);
-        QCOMPARE(window.opened.last(), &alicesHandle);
+        QCOMPARE(window.opened.last(), alicesChat.data());
         QCOMPARE(changes->load(), 2);
         QCOMPARE(defaultAccount(), alice);
         // Changes of the default account after the opening open nothing again.
@@ -443,13 +455,15 @@ private slots:
         Utils::openChat(&alicesHandle);
         QTRY_COMPARE(window.opened.size(), 3);
         QCOMPARE(defaultAccount(), alice);
-        // A handle QML dropped before the change was reported is not handed to the window.
+        // A handle dropped before the change was reported (a closed popup's) still opens its
+        // conversation, with a handle of the window's own.
         auto *dropped = new ChatGui(bobsChat);
         Utils::openChat(dropped);
         delete dropped;
         reported(5);
         QCOMPARE(defaultAccount(), bob);
-        QCOMPARE(window.opened.size(), 3);
+        QTRY_COMPARE(window.opened.size(), 4);
+        QCOMPARE(window.opened.last(), bobsChat.data());
         inSdk([&] { m_core->setDefaultAccount(alice); });
         reported(6);
 
@@ -457,12 +471,12 @@ private slots:
         Utils::openChat(&bobsHandle);
         waitSdkIdle();
         QCoreApplication::processEvents();
-        QCOMPARE(window.opened.size(), 3);
+        QCOMPARE(window.opened.size(), 4);
         QCOMPARE(defaultAccount(), alice);
         Utils::openChat(nullptr);
         waitSdkIdle();
         QCoreApplication::processEvents();
-        QCOMPARE(window.opened.size(), 3);
+        QCOMPARE(window.opened.size(), 4);
     }
 
     // The SDK thread looks rooms up while the GUI thread reloads: it reads a published copy.

@@ -8,6 +8,7 @@
 #include "tool/privacy/LineProbe.h"
 #include "tool/privacy/NumberSeparators.h"
 #include "tool/privacy/RedactedValues.h"
+#include "tool/privacy/SecretShapes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -361,6 +362,18 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
         uR"re((?:[A-Za-z0-9+/]*[0-9+/][A-Za-z0-9+/]*=*|[A-Za-z]+=+|(?=[A-Za-z]{8})[A-Za-z]*(?:[a-z][A-Z]|[A-Z]{2})[A-Za-z]*)(?![\w+/=]))re"_s);
     static const LazyExpression digestValue =
         compile(uR"re(\b(?:response|cnonce)[ \t]*=[ \t]*\"?[^\s\",;]{4,})re"_s, CI);
+    // Secrets behind keys no credential word names, each only as a key with its separator (the
+    // short words starting a word: "bypass", "spinning" and "compass" stay): a PIN, a one-time
+    // code, a passphrase, private, master and SRTP keys, an ICE password written as JSON,
+    // cookies and the server's digest response; a quoted digest response or cnonce written with
+    // a ":"; SDP's key lines; a password in a URL's user info.
+    static const LazyExpression keyedSecrets = compile(
+        uR"re((?<![a-z])(?:pwd|pass|pin|otp|passphrase|ice_?pwd|(?:private|encryption|srtp|master|session)[_-]?key)re"
+        uR"re(|rspauth|(?:set-)?cookie)(?:s|[_-]?(?:key|hash|value))?\\*['"]?[ \t]*[:=])re"
+        uR"re(|\b(?:response|cnonce)(?:\\*['"][ \t]*:|[ \t]*:[ \t]*\\*['"]))re"
+        uR"re(|(?<![\w-])(?:k=(?:clear|base64|uri):|a=key-mgmt:))re"_s,
+        CI);
+    static const LazyExpression urlPassword = compile(urlPasswordShape());
     static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
@@ -410,7 +423,9 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
                                                          Word::Credential, Word::Bearer, Word::Token, Word::Api,
                                                          Word::Ha1, Word::Inline, Word::IcePwd);
         return (mayNameCredential && namesCredential(line, lineProbe)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
-            || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line));
+            || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line))
+            || ((lineProbe.has(':') || lineProbe.has('=')) && mentions(keyedSecrets, line))
+            || (lineProbe.has('@') && mentions(urlPassword, line));
     };
     const bool taken = !probe.unprobed();
     if (decoded.constData() != text.constData())

@@ -187,10 +187,10 @@ bool knownPlainCallId(QStringView text, qsizetype start, qsizetype nameEnd, Asci
     return true;
 }
 
-// Where the next digest parameter's key starting a word ("response", "cnonce", "nonce" or
-// "opaque" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
+// Where the next digest parameter's key starting a word ("response", "cnonce", "nonce",
+// "opaque", "rspauth" or "nextnonce" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
 std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
-    static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
+    static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque", u"rspauth", u"nextnonce"};
     const char16_t *const chars = text.utf16();
     for (qsizetype at = indexOfAnyLetter(text, from, u'r', u'c', u'n', u'o'); at >= 0;
          at = indexOfAnyLetter(text, at + 1, u'r', u'c', u'n', u'o')) {

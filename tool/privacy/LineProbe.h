@@ -56,6 +56,16 @@ enum class Word : std::uint8_t {
     Token,
     Uri,
     Username,
+    // Keys of secrets the words above do not hold ("pass=", "pwd=", "pin=", "otp=",
+    // "privateKey"), cookies, a digest server's "rspauth" and SDP key lines ("k=clear:").
+    Pass,
+    Pwd,
+    Pin,
+    Otp,
+    Key,
+    Cookie,
+    Rspauth,
+    SdpKey, // "k="
     Count
 };
 
@@ -65,6 +75,7 @@ inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordText
     "credential", "dial",        "diversion", "from",  "ha1",      "ice-pwd", "identity",  "inline", "localhost",
     "nonce",    "number",        "opaque",   "o=",     "party",    "passw",   "phone",     "referred", "replaces",
     "response", "secret",        "sha",      "tel:",   "to",       "token",   "uri",       "username",
+    "pass",     "pwd",           "pin",      "otp",    "key",      "cookie",  "rspauth",   "k=",
 };
 static_assert(std::size_t(Word::Count) <= 64, "the found words are kept in 64 bits");
 using WordSet = std::uint64_t;

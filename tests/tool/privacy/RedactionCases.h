@@ -738,7 +738,17 @@ inline QList<MaskCase> maskCases() {
         {"invisible characters join a number", u"0151\u200B234\u2060567\u00AD89"_s, true,
          u"****\u200B***\u2060**7\u00AD89"_s},
         {"signs join a number", u"0151*234~567\u221289"_s, true, u"********~**7\u221289"_s},
-        // Digits after a "#" or ";" inside a number are its extension or parameters: none shows.
+        {"angle brackets join a number", u"0151 <2345> 6789"_s, true, u"**** <****> *789"_s},
+        {"angle brackets without blanks join a number", u"0151<2345>6789"_s, true, u"****<****>*789"_s},
+        {"a sign joins a number", u"0151+23456789"_s, true, u"****+*****789"_s},
+        {"an equals sign joins a number", u"0151=23456789"_s, true, u"****=*****789"_s},
+        {"a closing bracket opened before the number ends it", u"<sip:1234> 5678"_s, true, u"<sip:*234> *678"_s},
+        // Digits after a "#" or ";" inside a number are its extension or parameters, and those
+        // after a dial string's pause its post-dial digits: none shows.
+        {"post-dial digits after a pause", u"+15550104477p987654#"_s, true, u"+********477p******#"_s},
+        {"post-dial digits after a wait", u"+1 555 010 4477 w 987654#"_s, true, u"+* *** *** *477 w ******#"_s},
+        {"post-dial digits after commas", u"+15550104477,,,987654#"_s, true, u"+********477,,,******#"_s},
+        {"a word after a number is no pause", u"0612345678 was 0698765432"_s, true, u"*******678 was *******432"_s},
         {"extension after a hash", u"0612345678 #123"_s, true, u"*******678 #***"_s},
         {"digits after a semicolon", u"0612345678;123"_s, true, u"*******678;***"_s},
         {"unicode digits", u"\u0660\u0666\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668"_s, true,

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace Redaction {
@@ -277,6 +278,27 @@ QString joined(std::initializer_list<QStringView> parts) {
 // it would turn into a token. Put first among a call id's value alternatives.
 const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
+// Whether a pass's next match may begin at or after a place: one of the parts (one or two
+// characters as written) or of the words (in any letter case) stands there. Each one's next
+// place is kept, so a pass with many matches reads the rest of the text for it once, not after
+// every match (a long list of keyed numbers without a ":" read the list to its end each time).
+template <typename... Parts>
+auto followingParts(const QString &text, Parts... parts) {
+    return [places = std::make_tuple(NextPlace([&text, part = QStringView(parts)](qsizetype from) {
+                return placeOf(text, part, from);
+            })...)](qsizetype from) mutable {
+        return std::apply([from](auto &...place) { return (place.standsFrom(from) || ...); }, places);
+    };
+}
+template <typename... Words>
+auto followingWords(const QString &text, const LineProbe &probe, Words... words) {
+    return [places = std::make_tuple(NextPlace([&text, &probe, word = QStringView(words)](qsizetype from) {
+                return probe.placeOfWord(text, from, word);
+            })...)](qsizetype from) mutable {
+        return std::apply([from](auto &...place) { return (place.standsFrom(from) || ...); }, places);
+    };
+}
+
 // The credential after a Basic or Bearer scheme.
 void redactSchemeCredentials(QString &text, LineProbe &probe) {
     // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
@@ -296,9 +318,7 @@ void redactSchemeCredentials(QString &text, LineProbe &probe) {
         const QString separator = m.captured(2);
         const bool keyed = separator.contains(u':') || separator.contains(u'=');
         return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
-    }, 0, [&text, &probe](qsizetype from) {
-        return probe.mayHoldWordFrom(text, from, u"bearer") || probe.mayHoldWordFrom(text, from, u"basic");
-    });
+    }, 0, followingWords(text, probe, u"bearer", u"basic"));
 }
 
 // Secrets the key rules below do not read, each gone whole before they run: a password in a
@@ -336,9 +356,9 @@ void redactSecretsBeyondKeys(QString &text, LineProbe &probe) {
         };
     };
     if (probe.has('@') && probe.colons() > 0)
-        runPass(text, probe, urlPassword, keepRedacted(2), 0, [&text](qsizetype from) { return text.indexOf(u'@', from) >= 0; });
+        runPass(text, probe, urlPassword, keepRedacted(2), 0, followingParts(text, u"@"));
     if (probe.has('\\'))
-        runPass(text, probe, escapedValue, keepRedacted(3), 0, [&text](qsizetype from) { return text.indexOf(u'\\', from) >= 0; });
+        runPass(text, probe, escapedValue, keepRedacted(3), 0, followingParts(text, u"\\"));
     if (probe.word(Word::Cookie))
         runPass(text, probe, cookie, keepRedacted(2));
     if (probe.anyWord(Word::SdpKey, Word::Key))
@@ -349,12 +369,8 @@ void redactSecretsBeyondKeys(QString &text, LineProbe &probe) {
 QString redactFileRules(QString text, LineProbe &probe) {
     // What every match of a pass holds, asked of the rest of the text after each match: a
     // character or text as written, or a word in any letter case.
-    const auto holds = [&text](auto... parts) {
-        return [&text, parts...](qsizetype from) { return (holdsFrom(text, parts, from) || ...); };
-    };
-    const auto holdsWord = [&text, &probe](auto... words) {
-        return [&text, &probe, words...](qsizetype from) { return (probe.mayHoldWordFrom(text, from, words) || ...); };
-    };
+    const auto holds = [&text](auto... parts) { return followingParts(text, parts...); };
+    const auto holdsWord = [&text, &probe](auto... words) { return followingWords(text, probe, words...); };
     static const LazyExpression callIdHeader =
         compileRule(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
                     + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
@@ -419,9 +435,10 @@ QString redactFileRules(QString text, LineProbe &probe) {
         compileRule(u"(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + u"(?:"_s
                     + gluedKeysWithValue() + uR"re(|[^\s\",;]+))re"_s, CI);
     // A display name ends with its line: a quote left open would otherwise run into the next
-    // header and mask the digits of what stands there (a call-id token among them).
+    // header and mask the digits of what stands there (a call-id token among them). The compact
+    // forms of the headers count too ("f:", "t:", "m:", "b:", "r:"), and the called party's.
     static const LazyExpression displayName =
-        compileRule(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
+        compileRule(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by|p-called-party-id|f|t|m|b|r)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
     // Every quoted name before an address is taken whole, also one without a digit, which stays:
     // its closing quote is never read as the opening quote of another name (a "[redacted]"
     // written by the first pass would otherwise lend its quote to what follows it). A name
@@ -433,7 +450,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     static const LazyExpression telNumber = compileRule(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
     static const LazyExpression origin = compileRule(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
     static const LazyExpression phoneField = compileRule(
-        uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
+        uR"re(\b(?:phone(?:[_-]?number)?|number|caller(?:[_-]?id)?|callee|dial|dialed|ani)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
             + uR"re(*["']?)()re"_s
             + phoneShape() + GluedDigitGroups + uR"re()(?![\w*]|\.\d))re"_s,
         CI);
@@ -486,11 +503,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
                         return keepMatch();
                     return joined({m.capturedView(1), u"=[redacted]"});
-                }, [&text, &probe](qsizetype from) {
-                    // Every match starts with its key and holds an "=".
-                    return text.indexOf(u'=', from) >= 0
-                        && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
-                            || probe.mayHoldWordFrom(text, from, u"opaque") || probe.mayHoldWordFrom(text, from, u"rspauth"));
+                },
+                // Every match starts with its key and holds an "=".
+                [equals = followingParts(text, u"="),
+                 keys = followingWords(text, probe, u"nonce", u"response", u"opaque", u"rspauth")](qsizetype from) mutable {
+                    return equals(from) && keys(from);
                 }, nextDigestKey, [](QStringView line, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
                     return knownRedactedDigestValue(line, start, keyEnd, m) || knownQuotedDigestValue(line, start, keyEnd, m);
                 },
@@ -541,9 +558,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (probe.anyWord(Word::Inline, Word::IcePwd))
         runPass(text, probe, mediaKey,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; }, 0, holds(u":"));
-    if (probe.maybeDigit() && probe.colons() > 0
-        && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
-        && mayHoldDisplayName(text, probe))
+    // A compact header's one letter is no word of the probe: every colon is looked at instead.
+    if (probe.maybeDigit() && probe.colons() > 0 && mayHoldDisplayName(text, probe))
         // A name becomes "[redacted]", quoted or not, or has its digits turned into "*"; a
         // quoted one's colons go with it, and the marker leaves those around it ten apart.
         runAsciiPassHandingOn(text, probe, displayName, findDisplayName, [](const auto &m) {
@@ -634,7 +650,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holds(u"o="));
     // Every phone shape holds at least seven digits.
     if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))
-        && probe.anyWord(Word::Phone, Word::Number, Word::Callee, Word::Dial))
+        && probe.anyWord(Word::Phone, Word::Number, Word::Callee, Word::Dial, Word::Ani))
         runPass(text, probe, phoneField, [](const QRegularExpressionMatch &m) {
             const QString all = m.captured();
             const qsizetype numberAt = m.capturedStart(2) - m.capturedStart();
@@ -743,7 +759,7 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
                 if (m.capturedView(3) == u"[redacted]")
                     return keepMatch();
                 return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
-            }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
+            }, 0, followingParts(r, u"%"));
     }
     r = redactFileRules(std::move(r), probe);
     // Each percent run is decoded and read by the rules: a run whose decoded form they would
@@ -775,7 +791,7 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
             if (split != run && !harmless(QUrl::fromPercentEncoding(split.toUtf8())))
                 return u"[redacted]"_s;
             return keepMatch();
-        }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
+        }, 0, followingParts(r, u"%"));
     };
     if (probe.has('%'))
         percentRuns(false);

@@ -330,6 +330,17 @@ inline QList<RedactCase> fileCases() {
         {"ice password after a user name with digits", u"username=ab12ice-pwd: Zq7KxWvMpQrT"_s,
          u"username=[redacted]ice-pwd:[redacted]"_s},
 
+        {"log timestamp", u"2027-01-02 21:36:26:123  INFO [Main] started"_s, u"2027-01-02 21:36:26:123  INFO [Main] started"_s},
+        // A number as the display name of a compact header, the called party's, or keyed as a
+        // caller's identity: masked as the From header's is.
+        {"compact from", u"f: 061234567 <sip:x@pbx.example.com>"_s, u"f: *****4567 <sip:[user]@[endpoint]>"_s},
+        {"compact to, contact, referred-by and refer-to",
+         u"t: 061234567 <sip:x@pbx>\nm: 061234567 <sip:x@pbx>\nb: 061234567 <sip:x@pbx>\nr: 061234567 <sip:x@pbx>"_s,
+         u"t: *****4567 <sip:[user]@pbx>\nm: *****4567 <sip:[user]@pbx>\nb: *****4567 <sip:[user]@pbx>\nr: *****4567 <sip:[user]@pbx>"_s},
+        {"called party", u"P-Called-Party-ID: 061234567 <sip:x@pbx>"_s, u"P-Called-Party-ID: *****4567 <sip:[user]@pbx>"_s},
+        {"caller id keys", u"{\"caller_id\": \"061234567\"} callerid=061234567 ani=061234567"_s,
+         u"{\"caller_id\": \"*****4567\"} callerid=*****4567 ani=*****4567"_s},
+        {"a letter glued before a compact name is no header", u"If: 061234567 <sip:x@pbx>"_s, u"If: 061234567 <sip:[user]@pbx>"_s},
         // Identities
         {"from with numeric display name",
          u"From: \"Bob 0612345678\" <sip:0612345678@example.com>;tag=1928301774"_s,
@@ -591,6 +602,15 @@ inline QList<RedactCase> consoleCases() {
         {"file url", u"open file:///tmp/a.b2/c"_s, u"open file:///tmp/a.b2/c"_s},
         {"version with a glued pre-release tag", u"version 1.2.3.4rc1"_s, u"version 1.2.3.4rc1"_s},
         {"number in a path", u"/recordings/0612345678.wav"_s, u"/recordings/[number].wav"_s},
+        // A path ends at its query, and a host in a path is a host.
+        {"code in a query string", u"POST /login?user=bob&code=738291"_s, u"POST /login?user=bob&code=[number]"_s},
+        {"numbers in a query string", u"GET /calls?from=061234&to=567890"_s, u"GET /calls?from=[number]&to=[number]"_s},
+        {"box in a query string", u"GET /voicemail/play?box=4412"_s, u"GET /voicemail/play?box=[number]"_s},
+        {"folder digits before a query stay", u"GET /api/v1/item12?x=1"_s, u"GET /api/v1/item12?x=1"_s},
+        // A log line's own timestamp is kept whole, its milliseconds after a ":" too.
+        {"log timestamp", u"2027-01-02 21:36:26:123  INFO [Main] started"_s, u"2027-01-02 21:36:26:123  INFO [Main] started"_s},
+        {"colons joining a number stay a number", u"call 06:12:34:56:789"_s, u"call [number]"_s},
+        {"host as a folder", u"GET /api/v1/edges/edge-01.pbx.example.com/status"_s, u"GET /api/v1/edges/[endpoint]/status"_s},
         {"host of a url", u"GET https://api.example.com/v12345"_s, u"GET https://[endpoint]/v[number]"_s},
         {"one-letter labels as an sdp address", u"c=IN IP4 a.b"_s, u"c=IN IP4 [endpoint]"_s},
         {"one-letter labels as a via's host", u"Via: SIP/2.0/UDP a.b:5060"_s, u"Via: SIP/2.0/UDP [endpoint]:[number]"_s},

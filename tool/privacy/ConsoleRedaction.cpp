@@ -434,8 +434,12 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
                                                          Word::Ha1, Word::Inline, Word::IcePwd);
         return (mayNameCredential && namesCredential(line, lineProbe)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
             || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line))
-            || ((lineProbe.has(':') || lineProbe.has('=')) && mentions(keyedSecrets, line))
-            || (lineProbe.has('@') && mentions(urlPassword, line));
+            || ((lineProbe.has(':') || lineProbe.has('='))
+                && lineProbe.anyWord(Word::Pwd, Word::Pass, Word::Pin, Word::Otp, Word::Key, Word::Cookie, Word::Rspauth,
+                                     Word::SdpKey, Word::Response, Word::Cnonce)
+                && mentions(keyedSecrets, line))
+            || (lineProbe.has('@') && lineProbe.colons() > 1 && (lineProbe.unprobed() || mayHoldUrlPassword(line))
+                && mentions(urlPassword, line));
     };
     const bool taken = !probe.unprobed();
     if (decoded.constData() != text.constData())

@@ -355,7 +355,7 @@ void redactSecretsBeyondKeys(QString &text, LineProbe &probe) {
                            all.mid(m.capturedEnd(group) - m.capturedStart())});
         };
     };
-    if (probe.has('@') && probe.colons() > 0)
+    if (probe.has('@') && probe.colons() > 1 && (probe.unprobed() || mayHoldUrlPassword(text)))
         runPass(text, probe, urlPassword, keepRedacted(2), 0, followingParts(text, u"@"));
     if (probe.has('\\'))
         runPass(text, probe, escapedValue, keepRedacted(3), 0, followingParts(text, u"\\"));
@@ -520,7 +520,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
     static const LazyExpression digestColonParam = compileRule(u"\\b("_s + DigestKeys + u")((?:['\"]"_s + Blank + u"*:|"_s + Blank
                                                             + u"*:(?="_s + Blank + u"*['\"]))"_s + Blank + u"*)("_s
                                                             + credentialValueForms() + u")"_s);
-    if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque, Word::Rspauth) && probe.colons() > 0)
+    if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque, Word::Rspauth) && probe.colons() > 0
+        && (probe.has('"') || probe.has('\'')))
         runPass(text, probe, digestColonParam, [](const QRegularExpressionMatch &m) {
             if (m.capturedView(3) == u"[redacted]")
                 return keepMatch();

@@ -86,7 +86,12 @@ const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blan
 // What is glued to a closing quote, up to a credential key with its separator: that key's own
 // value is read on its own ("x\" password\":\"y\"").
 // Nor does it run over a media key glued to it ('ha1=""inline: x'): that key's rule takes its value.
-const QString QuoteTail = u"(?:(?!"_s + CredentialKeyWithSeparator + u"|"_s + MediaKeyWithColon + uR"re()[^\s,;}\"])*)re"_s;
+// Nor over a digest parameter written as JSON writes it ('"a"response": "x"'): its value stands
+// after a blank, where this one's tail ends, and the key gone, its value would stay.
+const QString DigestKeyWithColon = uR"re((?<![\w]))re"_s + DigestKeys + u"(?:['\"]"_s + Blank + u"*:|"_s + Blank + u"*:(?="_s + Blank
+    + u"*['\"]))"_s;
+const QString QuoteTail = u"(?:(?!"_s + CredentialKeyWithSeparator + u"|"_s + MediaKeyWithColon + u"|"_s + DigestKeyWithColon
+    + uR"re()[^\s,;}\"])*)re"_s;
 // A quoted value holds no credential key with its separator, as the rules' own quoted values do:
 // a quote glued after a key ('nonce="+nonce=" secret=[{"a": ["x"]}]') would otherwise close on a
 // quote inside the next key's value and leave the rest of that value outside.

@@ -150,6 +150,7 @@ inline QList<RedactCase> fileCases() {
         {"open quote before a digest parameter", u"response=\"6629f cnonce = \"ZqSECRET\""_s,
          u"response=[redacted] cnonce=[redacted]"_s},
         {"json digest key as a scheme's credential", u"response=BASIc nonce:\"ZqSECRET\" x"_s, u"response=[redacted] [redacted] x"_s},
+        {"json digest key glued after a quoted nonce", u"nonce=\"+nonce=\"ord {\"response\": \"ZqSECRET\"} y"_s, u"nonce=[redacted] y"_s},
         {"open quote before a json digest key", u"Nonce=\"+n {\"response\": \"ZqSECRET\"} x"_s, u"Nonce=[redacted] x"_s},
         {"open quote before a credential key", u"response=\" password=[\"Zq7KxW\"] x"_s,
          u"response=\" password=[redacted] x"_s},

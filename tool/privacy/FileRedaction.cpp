@@ -169,14 +169,17 @@ const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+"_s + notARe
 // which goes with it; the value after such keys may be a scheme with its credential in turn,
 // standing first or glued to a run ("&Bearer opaque= token: Bearer x", "a&Basic response=
 // username=bob1&Bearer x"), which goes with it too. Atomic groups as for glued keys.
+// A quoted value after glued keys ('Basic  nonce:"x"') goes with them: read as a plain run, the
+// value ended at the last key's separator and the quoted secret stayed.
 const QString &valueAfterGluedKeys() {
     // A scheme with a ":" or "=" and a value of its own ("x password: Bearer: y") goes with it too.
     const QString keyedScheme = u"(?i:bearer|basic)"_s + Blank + u"*[:=]"_s + Blank + u"*"_s + schemeCredential();
     const QString gluedScheme = uR"re((?>[^\s,;\"'{}\[\]]+?\b)re"_s + SchemeWord + u")"_s + schemeCredential();
     static const QString value = u"(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s
-        + SchemeWord + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + SchemeWord + u")*)"_s + notACredentialKey() + gluedDigestKey()
+        + SchemeWord + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + SchemeWord + u")*)"_s + notACredentialKey() + u"(?:(?>"_s + gluedDigestKey()
+        + uR"re(+)(?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'))re"_s + QuoteTail + u"|"_s + gluedDigestKey()
         + u"*(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + u"|"_s + gluedScheme
-        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
+        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+))|)re"_s + SimpleValue + u")"_s;
     return value;
 }
 

@@ -151,6 +151,8 @@ inline QList<RedactCase> fileCases() {
          u"response=[redacted] cnonce=[redacted]"_s},
         {"json digest key as a scheme's credential", u"response=BASIc nonce:\"ZqSECRET\" x"_s, u"response=[redacted] [redacted] x"_s},
         {"json digest key glued after a quoted nonce", u"nonce=\"+nonce=\"ord {\"response\": \"ZqSECRET\"} y"_s, u"nonce=[redacted] y"_s},
+        // Keys glued into a digest value, a scheme among them, with a quoted secret after the last.
+        {"quoted value after glued keys and a scheme", u"response=BASIcy-cnonce=Aassword'\u0001\u0008\u0001@\u0000t\ufffdel:EAuecre\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000nonce=\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000Basic \u0000\u0000\u0000\u0000:EAuecre\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000nonce=\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000ce=Aassword'\u0001\u0008\u0001@\u0000t\ufffdel:EAuecre\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000nonce=\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000Basic  nonce:\"ZqSECRET\" y"_s, u"response=[redacted] y"_s},
         {"open quote before a json digest key", u"Nonce=\"+n {\"response\": \"ZqSECRET\"} x"_s, u"Nonce=[redacted] x"_s},
         {"open quote before a credential key", u"response=\" password=[\"Zq7KxW\"] x"_s,
          u"response=\" password=[redacted] x"_s},

@@ -529,7 +529,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                                                             + u"*:(?="_s + Blank + u"*['\"]))"_s + Blank + u"*)("_s
                                                             + credentialValueForms() + u")"_s);
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque, Word::Rspauth) && probe.colons() > 0
-        && (probe.has('"') || probe.has('\'')))
+        && (probe.has('"') || probe.has('\'')) && (probe.unprobed() || !probe.onlyAscii() || mayHoldDigestKeyWithColon(text)))
         runPass(text, probe, digestColonParam, [](const QRegularExpressionMatch &m) {
             if (m.capturedView(3) == u"[redacted]")
                 return keepMatch();

@@ -109,6 +109,14 @@ QString signalledNameShown(const QString &name) {
     return shown.simplified();
 }
 
+// An address of a mail or messaging scheme ("mailto:", "im:", "pres:", "xmpp:"): its user names
+// the party, but it is no address to call back.
+bool isOtherScheme(const QString &address) {
+    static const QRegularExpression scheme =
+        compiled(uR"(^\s*<?\s*(?:mailto|im|pres|xmpp):)"_s, QRegularExpression::CaseInsensitiveOption);
+    return scheme.match(addressWithoutDecoration(address)).hasMatch();
+}
+
 // The user part of an address that names its party by it (agent2 of sip:agent2@host): a word
 // of letters, digits and "._+-" that starts with a letter or digit; empty for a withheld
 // identity or a user part that is no such word.
@@ -117,7 +125,11 @@ QString namingUserPart(const QString &address) {
         return {};
     static const QRegularExpression word =
         compiled(QRegularExpression::anchoredPattern(uR"([A-Za-z0-9][A-Za-z0-9._+-]*)"_s));
-    const QString user = userPart(address);
+    QString user = userPart(address);
+    // The scheme of a mail or messaging address ("mailto:bob@example.com") is no user: the user
+    // stands after it.
+    if (isOtherScheme(address))
+        user = rawUserPart(address).section(u':', 1);
     return word.match(user).hasMatch() ? user : QString();
 }
 
@@ -231,7 +243,7 @@ QString RemotePartyFormatter::callBackTarget(const QString &address) {
     const QString dial = dialNumber(address);
     if (!dial.isEmpty())
         return dial;
-    return namingUserPart(address).isEmpty() ? QString() : addressWithoutDecoration(address);
+    return namingUserPart(address).isEmpty() || isOtherScheme(address) ? QString() : addressWithoutDecoration(address);
 }
 
 RemotePartyFormatter::Result RemotePartyFormatter::format(const QString &address,

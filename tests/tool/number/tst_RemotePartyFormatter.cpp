@@ -218,6 +218,7 @@ private slots:
         QTest::newRow("restricted") << u"<sip:restricted@pbx.example.com>"_s << QString();
         QTest::newRow("unavailable") << u"\"Unavailable\" <sip:unavailable@unknown.invalid>"_s << QString();
         QTest::newRow("private") << u"\"Private\" <sip:private@pbx>"_s << QString();
+        QTest::newRow("mail address") << u"mailto:bob@example.com"_s << QString();
         QTest::newRow("empty") << QString() << QString();
     }
     void callBackTarget() {

@@ -107,6 +107,28 @@ std::vector<Case> cases() {
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
         {"redactLogForFile, numbers joined by semicolons", [](size_t n) { return repeated("5551234567;", n); },
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Keyed phone lists, as a contact list or a call report is logged: each key's number
+        // read once, not the rest of the list after it.
+        {"redactLogForFile, keyed numbers", [](size_t n) { return repeated("number=5551234567 ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLogForFile, keyed numbers joined by ampersands", [](size_t n) { return repeated("phone=5551234567&", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLogForFile, keyed grouped numbers", [](size_t n) { return repeated("callee=555 123 4567 ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLogForFile, keyed quoted numbers", [](size_t n) { return repeated("phone_number=\"5551234567\" ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Scheme words in a row, each of which could start a credential.
+        {"redactLogForFile, scheme words", [](size_t n) { return repeated("Basic Basic x ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLog, scheme words", [](size_t n) { return repeated("basic ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
+        // The keys and shapes no credential word names, escaped quotes, URLs with a user.
+        {"redactLogForFile, escaped keys", [](size_t n) { return repeated("{\\\"pin\\\":\\\"1\\\" ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLogForFile, url users", [](size_t n) { return repeated("https://a:b@c.example/ x:y@ ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLog, keyed secrets and queries", [](size_t n) { return repeated("/a?pin x=12 https://u@h.example/p?q=1 ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         // Quotes a name before an address could open, escaped ones among them, across lines.
         {"redactLogForFile, escaped quotes", [](size_t n) { return repeated("\\\"\n", n) + " 1 <sip:x@y>"; },
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},

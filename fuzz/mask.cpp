@@ -16,10 +16,11 @@ bool isDigitCodePoint(char32_t c) {
 }
 
 // What people write between the runs of one number: blanks of any width, dashes, brackets,
-// invisible formatting characters, the punctuation "./\\_,:;|#'*~" and its fullwidth forms, the
-// dots of other scripts, apostrophes, primes, the minus sign and slashes.
+// invisible formatting characters, the punctuation "./\\_,:;|#'*~", signs and equals signs and
+// their fullwidth forms, the dots of other scripts, apostrophes, primes, the minus sign and
+// slashes.
 bool isSeparator(uint c) {
-    const auto ascii = [](uint a) { return a == ' ' || a == '\t' || (a != 0 && std::strchr("()./\\-_,:;|#'*~", int(a)) != nullptr); };
+    const auto ascii = [](uint a) { return a == ' ' || a == '\t' || (a != 0 && std::strchr("()./\\-_,:;|#'*~+=", int(a)) != nullptr); };
     if (c < 0x80)
         return ascii(c);
     if (c >= 0xFF01 && c <= 0xFF5E && ascii(c - 0xFEE0))
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int shownInStretch = 0;
     bool digitInStretch = false;
     bool extension = false;
+    int openAngles = 0;
     // The two characters after a "%" may be an escape's hex digits, which the masking hides
     // and never reads as a number's: they end the stretch too.
     int escapeLeft = 0;
@@ -61,12 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const bool listBoundary = (c == ',' || c == 0xFF0C) && i + 1 < in.size()
                                   && (in.at(i + 1) == ' ' || in.at(i + 1) == '\t'
                                       || QChar::category(char32_t(in.at(i + 1))) == QChar::Separator_Space);
-        if (inEscape || listBoundary || (!digit && !isSeparator(c))) {
+        // Inside a number, a "<" and the ">" closing it join its groups, and so do a dial
+        // string's pauses ("p" or "w"), which start its post-dial digits as two commas do.
+        const bool pause = c == 'p' || c == 'P' || c == 'w' || c == 'W';
+        const bool joins = isSeparator(c) || (digitInStretch && (c == '<' || (c == '>' && openAngles > 0) || pause));
+        if (inEscape || listBoundary || (!digit && !joins)) {
             shownInStretch = 0;
             digitInStretch = false;
             extension = false;
+            openAngles = 0;
         }
-        if (digitInStretch && (c == '#' || c == ';' || c == 0xFF03 || c == 0xFF1B))
+        if (digitInStretch && c == '<')
+            ++openAngles;
+        else if (c == '>' && openAngles > 0)
+            --openAngles;
+        if (digitInStretch && (c == '#' || c == ';' || c == 0xFF03 || c == 0xFF1B || pause
+                               || (c == ',' && i + 1 < in.size() && in.at(i + 1) == ',')))
             extension = true;
         digitInStretch = digitInStretch || (digit && !inEscape);
         if (c == out.at(i)) {

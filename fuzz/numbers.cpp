@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool isDialNumber(const QString &text) {
@@ -85,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(party.secondaryText != u"Signalled Name", "a signalled name never stands beside a number");
     FUZZ_CHECK(party.dialNumber.isEmpty() || party.primaryText != u"Signalled Name",
                "a signalled name never names a party that has a number");
+    // A signalled name shown holds nothing that changes how the text around it reads or breaks
+    // its line: no bidirectional control or other formatting character, no control character.
+    const auto named = RemotePartyFormatter::presentParty(QStringLiteral("sip:agent2@pbx"), {}, text, {}, country);
+    const QList<uint> shown = named.primaryText.toUcs4();
+    FUZZ_CHECK(std::none_of(shown.cbegin(), shown.cend(), [](uint c) {
+                   const QChar::Category category = QChar::category(char32_t(c));
+                   return category == QChar::Other_Format || category == QChar::Other_Control
+                       || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+               }), "a signalled name shows no control or formatting character");
     const QString dial = RemotePartyFormatter::dialNumber(text);
     FUZZ_CHECK(isDialNumber(dial) || isServiceCode(dial), "a dial number is dialable");
     const QString host = RemotePartyFormatter::hostPart(text);

@@ -79,6 +79,38 @@ const QStringList &credentialForms() {
         QStringLiteral("C:\\temp\\response=%1"),
         QStringLiteral("username=200000cfg.password%3D%1"),
         QStringLiteral("x%3bresponse = %1"),
+        // A password in a URL's user info, keys and values with escaped quotes, keys the
+        // credential words end, cookies, digest keys written with a ":", SDP key lines, and a
+        // media key glued after a call id, an empty quoted value or a user name with digits.
+        QStringLiteral("https://bob:%1@platform.example.com/api"),
+        QStringLiteral("turn:alice:%1@turn.example.com:3478"),
+        QStringLiteral("ldap://cn=admin:%1@dir.example.com"),
+        QStringLiteral("{\"body\":\"{\\\"password\\\":\\\"%1\\\"}\"}"),
+        QStringLiteral("{\\\"token\\\": \\\"%1\\\"}"),
+        QStringLiteral("Digest username=\\\"bob\\\", response=\\\"%1\\\"\\r\\n"),
+        QStringLiteral("credentials=%1"),
+        QStringLiteral("secretKey: %1"),
+        QStringLiteral("private_key=%1"),
+        QStringLiteral("passphrase=%1"),
+        QStringLiteral("password_hash=%1"),
+        QStringLiteral("pwd=%1"),
+        QStringLiteral("pass=%1"),
+        QStringLiteral("pin=%1"),
+        QStringLiteral("otp=%1"),
+        QStringLiteral("masterKey=%1"),
+        QStringLiteral("\"icePwd\":\"%1\""),
+        QStringLiteral("Cookie: session=%1"),
+        QStringLiteral("Set-Cookie: sid=%1; Path=/"),
+        QStringLiteral("{\"response\": \"%1\"}"),
+        QStringLiteral("nonce:\"%1\""),
+        QStringLiteral("rspauth=%1"),
+        QStringLiteral("nextnonce=%1"),
+        QStringLiteral("k=clear:%1"),
+        QStringLiteral("a=key-mgmt:mikey %1"),
+        QStringLiteral("Call-ID: abcinline:%1"),
+        QStringLiteral("replaces=abcinline:%1;to-tag=1"),
+        QStringLiteral("ha1=\"\"inline: %1"),
+        QStringLiteral("username=bob1inline: %1"),
     };
     return forms;
 }

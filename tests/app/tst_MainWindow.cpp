@@ -57,10 +57,17 @@ const QString Retrying = u"Can't connect right now, retrying"_s + QChar(0x2026);
 QMutex navMutex;
 QStringList navLines;
 QtMessageHandler previousHandler = nullptr;
+// The name of the contact the tests call: no line the program writes may carry it.
+const QString ContactName = u"Dee Marlowe"_s;
+QStringList linesNamingContact;
 void keepNavLines(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (message.contains(u"[QuilletNav]"_s)) {
         QMutexLocker lock(&navMutex);
         navLines << message.mid(message.indexOf(u"[QuilletNav]"_s));
+    }
+    if (message.contains(u"Marlowe"_s)) {
+        QMutexLocker lock(&navMutex);
+        linesNamingContact << message;
     }
     if (previousHandler)
         previousHandler(type, context, message);
@@ -545,9 +552,9 @@ private slots:
         inWindow(u"(() => { while (popupLayout.popupList.length) removeFromPopupLayout(0); return 0 })()"_s);
         QTRY_COMPARE(toastCount(), 0);
         const int toastsBefore = toastCount();
-        const QString call = u"mainWindow.startCallWithContact({ core: { fullName: \"Dee\", defaultAddress: \"%1\","
+        const QString call = u"mainWindow.startCallWithContact({ core: { fullName: \"%2\", defaultAddress: \"%1\","
                              " allAddresses: [{ label: \"Work\", address: \"%1\" }], phoneNumbers: [] } }, false)"_s
-                                 .arg(address);
+                                 .arg(address, ContactName);
         {
             // Both requests reach the window before the SDK thread has seen the first.
             SdkGate held;
@@ -574,6 +581,11 @@ private slots:
             QVERIFY(!lastToast().value(u"isSuccess"_s).toBool());
             QVERIFY2(lastToast().value(u"description"_s).toString().contains(toast),
                      qPrintable(lastToast().value(u"description"_s).toString()));
+        }
+        {
+            // The diagnostics a user sends name nobody.
+            QMutexLocker lock(&navMutex);
+            QVERIFY2(linesNamingContact.isEmpty(), qPrintable(linesNamingContact.join(u'\n')));
         }
         inWindow(u"accountProxy.getAll()[0].core.voicemailAddress = \"\""_s);
         inSdk([&] { m_core->terminateAllCalls(); });

@@ -228,6 +228,10 @@ const QList<QRegularExpression> &excludedDiagnostics() {
         asciiPattern(uR"re((?<![\w])t=(\d+[ \t]+\d+))re"_s),
         asciiPattern(uR"re((?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
         asciiPattern(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
+        // A calendar date with its time, as every log line starts ("2027-01-02 21:36:26.123",
+        // "2027-01-02T21:36:26:123"): no one's number, and the diagnostics keep when each line
+        // was written.
+        asciiPattern(uR"re((?<![\w.+*-])((?:19|20)\d{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])(?:[T ]\d{2}:\d{2}(?::\d{2}(?:[.,:]\d{1,9})?)?)?)(?![\w-]))re"_s),
     };
     return list;
 }

@@ -321,7 +321,8 @@ void Notifier::place(QObject *object, QScreen *screen, NotificationType type) {
     }
     // The close event's type is private to Qt Quick: the signal is connected by name.
     connect(window, SIGNAL(closing(QQuickCloseEvent *)), this, SLOT(onWindowClosing()));
-    qInfo().noquote() << log().arg(u"Create notification:"_s) << window;
+    // The window's kind and place only: its title names the caller or the sender.
+    qInfo().noquote() << log().arg(u"Create notification:"_s) << window->objectName() << window->geometry();
     showNotification(window, lifetime);
 }
 

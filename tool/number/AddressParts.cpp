@@ -88,8 +88,10 @@ bool isAsciiDigits(const QString &text) {
 
 QString addressWithoutDecoration(const QString &text, bool *isTel) {
     QString address = addressText(text.trimmed());
+    // The scheme goes, and the scheme written again after it ("sip:sip:+4930123@pbx"): its word
+    // is no user, which stands after it. Group 1 is the last scheme.
     static const QRegularExpression scheme = [] {
-        QRegularExpression expression(uR"(^\s*(sip|sips|tel):)"_s,
+        QRegularExpression expression(uR"(^\s*(?:(?:sips?|tel):)*(sip|sips|tel):)"_s,
                                       QRegularExpression::CaseInsensitiveOption);
         expression.optimize();
         return expression;

@@ -58,16 +58,63 @@ bool isUsableName(const QString &name, const QString &address, const QString &di
     return normalizedDigits(withoutSeparators(name)).size() <= 6;
 }
 
-// A withheld identity (RFC 3323: "Anonymous" <sip:anonymous@anonymous.invalid>): nothing of it
-// is shown but "Private number".
+// A withheld identity: RFC 3323's "Anonymous" <sip:anonymous@anonymous.invalid>, and the user
+// parts networks send for a caller who withheld the number or has none to give ("restricted",
+// "unavailable", "unknown", "withheld", "private"), or any host of the ".invalid" domain
+// ("unknown.invalid"). Nothing of it is shown but "Private number", and it is never called back.
 bool isWithheld(const QString &address) {
     const QString bare = addressWithoutDecoration(address);
     const qsizetype at = bare.lastIndexOf(u'@');
     if (at < 0)
         return true;
     const QString host = bare.mid(at + 1).section(u':', 0, 0);
-    return userPart(address).compare(u"anonymous"_s, Qt::CaseInsensitive) == 0 ||
-           host.compare(u"anonymous.invalid"_s, Qt::CaseInsensitive) == 0;
+    static const QStringList withheldUsers{u"anonymous"_s, u"restricted"_s, u"unavailable"_s,
+                                           u"unknown"_s,   u"withheld"_s,   u"private"_s};
+    return withheldUsers.contains(userPart(address), Qt::CaseInsensitive) ||
+           host.endsWith(u".invalid"_s, Qt::CaseInsensitive) ||
+           host.compare(u"invalid"_s, Qt::CaseInsensitive) == 0;
+}
+
+// A name as the signalling gives it, without the characters that would change how the text
+// around it reads: bidirectional controls and other invisible formatting characters
+// ("\u202eknaB ruoY" reads "Your Bank"), control characters and line breaks; what is left is
+// trimmed and its blanks simplified. The user's own contacts keep their names as written.
+QString signalledNameShown(const QString &name) {
+    QString shown;
+    shown.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, name.at(i + 1));
+            if (QChar::category(code) != QChar::Other_Format) {
+                shown.append(c);
+                shown.append(name.at(i + 1));
+            }
+            ++i;
+            continue;
+        }
+        switch (c.category()) {
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+            break;
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            shown.append(u' ');
+            break;
+        default:
+            shown.append(c);
+        }
+    }
+    return shown.simplified();
+}
+
+// An address of a mail or messaging scheme ("mailto:", "im:", "pres:", "xmpp:"): its user names
+// the party, but it is no address to call back.
+bool isOtherScheme(const QString &address) {
+    static const QRegularExpression scheme =
+        compiled(uR"(^\s*<?\s*(?:mailto|im|pres|xmpp):)"_s, QRegularExpression::CaseInsensitiveOption);
+    return scheme.match(addressWithoutDecoration(address)).hasMatch();
 }
 
 // The user part of an address that names its party by it (agent2 of sip:agent2@host): a word
@@ -78,7 +125,11 @@ QString namingUserPart(const QString &address) {
         return {};
     static const QRegularExpression word =
         compiled(QRegularExpression::anchoredPattern(uR"([A-Za-z0-9][A-Za-z0-9._+-]*)"_s));
-    const QString user = userPart(address);
+    QString user = userPart(address);
+    // The scheme of a mail or messaging address ("mailto:bob@example.com") is no user: the user
+    // stands after it.
+    if (isOtherScheme(address))
+        user = rawUserPart(address).section(u':', 1);
     return word.match(user).hasMatch() ? user : QString();
 }
 
@@ -167,7 +218,7 @@ RemotePartyFormatter::Result RemotePartyFormatter::presentParty(const QString &a
     if (!isUsableName(name, address, dial))
         name.clear();
     if (name.isEmpty() && numberText.isEmpty() && !isWithheld(address)) {
-        name = signalledName.trimmed();
+        name = signalledNameShown(signalledName);
         if (!isUsableName(name, address, dial))
             name.clear();
     }
@@ -192,7 +243,7 @@ QString RemotePartyFormatter::callBackTarget(const QString &address) {
     const QString dial = dialNumber(address);
     if (!dial.isEmpty())
         return dial;
-    return namingUserPart(address).isEmpty() ? QString() : addressWithoutDecoration(address);
+    return namingUserPart(address).isEmpty() || isOtherScheme(address) ? QString() : addressWithoutDecoration(address);
 }
 
 RemotePartyFormatter::Result RemotePartyFormatter::format(const QString &address,

@@ -210,27 +210,6 @@ bool isUnquotedNameChar(char16_t c) {
     }
 }
 
-// The header name at p, in any letter case: where it ends, or -1. No two of the names start
-// with the same three letters, so those pick the only one that can stand there.
-qsizetype displayNameHeaderEnd(QStringView text, qsizetype p) {
-    QStringView header;
-    switch (lower(at(text, p))) {
-    case 'f': header = u"from"; break;
-    case 't': header = u"to"; break;
-    case 'c': header = u"contact"; break;
-    case 'd': header = u"diversion"; break;
-    case 'r': header = lower(at(text, p + 2)) == 'm' ? QStringView(u"remote-party-id") : QStringView(u"referred-by"); break;
-    case 'p': header = lower(at(text, p + 2)) == 'a' ? QStringView(u"p-asserted-identity") : QStringView(u"p-preferred-identity"); break;
-    default: return -1;
-    }
-    if (p + header.size() > text.size())
-        return -1;
-    for (qsizetype k = 1; k < header.size(); ++k)
-        if (lower(text.at(p + k).unicode()) != header.at(k).unicode())
-            return -1;
-    return p + header.size();
-}
-
 // The end of a quoted name with a digit that starts at the quote at p, or -1. An escape takes
 // the character after it, so the name ends at the first quote that is not escaped, and only a
 // digit standing on its own counts.
@@ -271,15 +250,22 @@ qsizetype unquotedNameWithDigitEnd(QStringView text, qsizetype s) {
     return e;
 }
 
-// Where the header name that ends at `end` starts, at `from` or after it, or -1. No name ends
-// another, so at most one ends there; its last letter picks the names to compare.
+// Where the header name that ends at `end` starts, at `from` or after it, or -1; its last letter
+// picks the names to compare. A compact name ends a longer one ("contact", "from"), after a
+// letter, where no word starts: the longer name, compared first, is the one the expression
+// finds there.
 qsizetype displayNameHeaderStart(QStringView text, qsizetype from, qsizetype end) {
     if (end <= from)
         return -1;
     const char16_t last = lower(text.at(end - 1).unicode());
     for (const QStringView header : DisplayNameHeaders) {
         const qsizetype p = end - header.size();
-        if (header.back() == last && p >= from && displayNameHeaderEnd(text, p) == end)
+        if (header.back() != last || p < from)
+            continue;
+        qsizetype k = 0;
+        while (k < header.size() && lower(text.at(p + k).unicode()) == header.at(k).unicode())
+            ++k;
+        if (k == header.size())
             return p;
     }
     return -1;

@@ -55,11 +55,12 @@ bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m);
 // "((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.
 bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m);
 // The header names a display name may follow, in lower case.
+// The compact forms last: a longer name ending in the same letter is found first.
 inline constexpr QStringView DisplayNameHeaders[] = {u"from", u"to", u"contact", u"remote-party-id",
                                                      u"p-asserted-identity", u"p-preferred-identity", u"diversion",
-                                                     u"referred-by"};
+                                                     u"referred-by", u"p-called-party-id", u"f", u"t", u"m", u"b", u"r"};
 // A display name with a digit after a header name and its colon:
-// \b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)
+// \b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by|p-called-party-id|f|t|m|b|r)
 // ([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)),
 // in any letter case.
 bool findDisplayName(QStringView text, qsizetype from, AsciiMatch &m);

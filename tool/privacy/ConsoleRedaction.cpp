@@ -8,6 +8,7 @@
 #include "tool/privacy/LineProbe.h"
 #include "tool/privacy/NumberSeparators.h"
 #include "tool/privacy/RedactedValues.h"
+#include "tool/privacy/SecretShapes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,14 +35,14 @@ const QString &consoleNumberRun() {
 // The shapes of the console that carry no phone number, each standing alone: nothing of a
 // word, no digit, "." or "+" in front (a version's "v" apart) and no letter behind. A clock
 // time or duration ("12:30:45", "0:05.250"); a calendar date with an optional time and zone
-// ("2026-12-18 10:00:00Z"); a version or a decimal count with an optional pre-release and build
+// ("2026-12-18 10:00:00Z", and the log's own "2027-01-02 21:36:26:123"); a version or a decimal count with an optional pre-release and build
 // tag ("6.4.2", "v2.14.1", "0.35", "6.3.0-ci.6215+z9i8v84ez", "1.2.3.4rc1"). A version's first number has no
 // leading zero ("06.12.34" is a number written with dots). Digits inside a word
 // ("Zq7KxWvMpQrT", "agent4915112345678") are no such shape: a token's or a secret's part.
 const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<![\p{L}\p{M}\p{N}_])[vV]))(?:)re"
     uR"re([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,9})?(?![0-9:\p{L}\p{M}_])|)re"
     uR"re((?:19|20)[0-9]{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01]))re"
-    uR"re((?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?(?![0-9:\p{L}\p{M}_-])|)re"
+    uR"re((?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9}|:[0-9]{3})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?(?![0-9:\p{L}\p{M}_-])|)re"
     uR"re((?:0|[1-9][0-9]{0,3})(?:\.[0-9]{1,4}){1,3}(?:(?i:alpha|beta|dev|pre|rc)[0-9]*)?)re"
     uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
     uR"re())re"_s;
@@ -157,9 +158,16 @@ public:
     explicit PathWords(const QString &text) : m_text(text) {}
     // Whether the word the position stands in is a path, for positions asked in increasing order.
     bool inPath(qsizetype at) {
-        for (; m_scanned < at; ++m_scanned)
+        for (; m_scanned < at; ++m_scanned) {
             if (m_text.at(m_scanned).isSpace() || m_text.at(m_scanned) == u'"' || m_text.at(m_scanned) == u'\'')
                 m_wordStart = m_scanned + 1;
+            else if (m_text.at(m_scanned) == u'?' && m_queryAt < m_wordStart)
+                m_queryAt = m_scanned;
+        }
+        // A path ends at its query: the values after the "?" are no folder's name
+        // ("/verify?code=738291").
+        if (m_queryAt >= m_wordStart)
+            return false;
         // Read by hand: the word's first characters, then its letters up to the first ":/" (a
         // scheme is letters only, so a word whose first ":/" comes after anything else has none).
         // The letters a word starts with are counted once for all the runs in it: counted again
@@ -186,6 +194,7 @@ private:
     qsizetype m_wordStart = 0;
     qsizetype m_lettersOf = -1; // the word start m_lettersEnd was counted from
     qsizetype m_lettersEnd = 0; // the first character after the letters the word starts with
+    qsizetype m_queryAt = -1;   // the first "?" of the word, where the word has one before
 };
 
 // The port after one of this machine's own addresses ("127.0.0.1:38421", "localhost:5060"):
@@ -353,14 +362,28 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
         CI);
     // Basic credentials and digest values carry no credential word: "Basic" with a base64 value
     // (a digit, "+" or "/" in it, "=" ending it, or eight letters at least with a change of letter
-    // case, so "basic mode" and "basic autH ENAbled" stay), also after a repeated "basic", and the
+    // case, so "basic mode" and "basic autH ENAbled" stay), also after a repeated "basic" (the
+    // last "basic" before it is enough: "basic" is no credential, and a run of words each
+    // reading the rest of the run made a long line's check quadratic), and the
     // client's digest response or cnonce with its value (the server's nonce is no secret of the
     // user's: its line is kept, its digits masked).
     static const LazyExpression basicCredentials = compile(
-        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+)re"
+        uR"re(\b[Bb][Aa][Ss][Ii][Cc][ \t]+)re"
         uR"re((?:[A-Za-z0-9+/]*[0-9+/][A-Za-z0-9+/]*=*|[A-Za-z]+=+|(?=[A-Za-z]{8})[A-Za-z]*(?:[a-z][A-Z]|[A-Z]{2})[A-Za-z]*)(?![\w+/=]))re"_s);
     static const LazyExpression digestValue =
         compile(uR"re(\b(?:response|cnonce)[ \t]*=[ \t]*\"?[^\s\",;]{4,})re"_s, CI);
+    // Secrets behind keys no credential word names, each only as a key with its separator (the
+    // short words starting a word: "bypass", "spinning" and "compass" stay): a PIN, a one-time
+    // code, a passphrase, private, master and SRTP keys, an ICE password written as JSON,
+    // cookies and the server's digest response; a quoted digest response or cnonce written with
+    // a ":"; SDP's key lines; a password in a URL's user info.
+    static const LazyExpression keyedSecrets = compile(
+        uR"re((?<![a-z])(?:pwd|pass|pin|otp|passphrase|ice_?pwd|(?:private|encryption|srtp|master|session)[_-]?key)re"
+        uR"re(|rspauth|(?:set-)?cookie)(?:s|[_-]?(?:key|hash|value))?\\*['"]?[ \t]*[:=])re"
+        uR"re(|\b(?:response|cnonce)(?:\\*['"][ \t]*:|[ \t]*:[ \t]*\\*['"]))re"
+        uR"re(|(?<![\w-])(?:k=(?:clear|base64|uri):|a=key-mgmt:))re"_s,
+        CI);
+    static const LazyExpression urlPassword = compile(urlPasswordShape());
     static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
@@ -410,7 +433,13 @@ QString redactConsoleOnce(const QString &text, LineProbe &probe) {
                                                          Word::Credential, Word::Bearer, Word::Token, Word::Api,
                                                          Word::Ha1, Word::Inline, Word::IcePwd);
         return (mayNameCredential && namesCredential(line, lineProbe)) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
-            || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line));
+            || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line))
+            || ((lineProbe.has(':') || lineProbe.has('='))
+                && lineProbe.anyWord(Word::Pwd, Word::Pass, Word::Pin, Word::Otp, Word::Key, Word::Cookie, Word::Rspauth,
+                                     Word::SdpKey, Word::Response, Word::Cnonce)
+                && mentions(keyedSecrets, line))
+            || (lineProbe.has('@') && lineProbe.colons() > 1 && (lineProbe.unprobed() || mayHoldUrlPassword(line))
+                && mentions(urlPassword, line));
     };
     const bool taken = !probe.unprobed();
     if (decoded.constData() != text.constData())

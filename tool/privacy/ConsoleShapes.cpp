@@ -217,7 +217,7 @@ private:
     }
 
     // (?:19|20)[0-9]{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01])
-    // (?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?
+    // (?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9}|:[0-9]{3})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?
     // (?![0-9:\p{L}\p{M}_-])
     template <typename Next>
     bool date(qsizetype p, Next &&next) const {
@@ -247,7 +247,10 @@ private:
                     return colonPair(s, [&](qsizetype t) {
                         return optional(t, [&](qsizetype u, auto &&then) {
                             return colonPair(u, [&](qsizetype v) {
-                                return optional(v, [&](qsizetype w, auto &&last) { return fraction(w, last); }, then);
+                                // A fraction, or the log's milliseconds after a ":".
+                                return optional(v, [&](qsizetype w, auto &&last) {
+                                    return fraction(w, last) || literal(w, ':', [&](qsizetype x) { return digits(x, 3, 3, last); });
+                                }, then);
                             });
                         }, withZone);
                     });

@@ -248,6 +248,19 @@ bool isReverseDomainName(QStringView run) {
     });
 }
 
+// A host name standing as a folder of a path ("/api/v1/edges/edge-01.pbx.example.com/status"): three
+// labels at least, in lower case, the last of two letters or more. A folder's dotted name is
+// seldom so ("/tmp/app-demo.Xq3r", "qrc:/qt-project.org", "QtQuick.Controls.Basic").
+bool isHostInPath(QStringView run) {
+    if (std::count(run.begin(), run.end(), u'.') < 2)
+        return false;
+    for (const QChar c : run)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            return false;
+    const QStringView last = run.mid(run.lastIndexOf(u'.') + 1);
+    return last.size() >= 2 && std::all_of(last.begin(), last.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+}
+
 // A file name at the end of a path is not a host.
 bool isSourceFileName(QStringView name) {
     static const QStringList extensions = {u"qml"_s,  u"cpp"_s, u"hpp"_s, u"js"_s,  u"conf"_s,
@@ -335,7 +348,7 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
             continue;
         if (loopback == Loopback::Kept && isLocalhost(run))
             continue;
-        if (paths == Paths::Kept && (standsInPath(text, start) || isReverseDomainName(run)))
+        if (paths == Paths::Kept && ((standsInPath(text, start) && !isHostInPath(run)) || isReverseDomainName(run)))
             continue;
         // A carriage return there is the file rules' reading of a written "\r", as in a path
         // "C:\app\readme.txt".

@@ -8,6 +8,7 @@
 #include "tool/privacy/LineProbe.h"
 #include "tool/privacy/ProtectedNumbers.h"
 #include "tool/privacy/RedactedValues.h"
+#include "tool/privacy/SecretShapes.h"
 
 #include <QUrl>
 
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace Redaction {
@@ -48,9 +50,31 @@ const QString Blank = uR"re([\t\p{Zs}])re"_s;
 // What follows a key's separator: blanks, and the value may start on the next line
 // ("password:\nhunter2").
 const QString AfterSeparator = Blank + uR"re(*(?:\r?\n)re"_s + Blank + uR"re(*)?)re"_s;
-// In any letter case also inside an expression that is not case-insensitive as a whole.
-const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?key|credential|ha1))re"_s;
-const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
+// In any letter case also inside an expression that is not case-insensitive as a whole. A key
+// ends in a credential word, which may take an "s" or a "_key", "_hash" or "_value" after it
+// ("credentials", "secret_key", "secretKey", "password_hash"), or names a key of its own
+// ("privateKey", "srtp_key", an ICE password's "icePwd"). The short words ("pwd", "pass",
+// "pin", "otp") only start a word: "bypass", "spin" and "compass" name no secret.
+const QString CredentialKeyWords = uR"re((?i:(?:password|passwd|passphrase|secret|token|api[_-]?key|credential|ha1)re"
+    uR"re(|(?:private|encryption|srtp|master|session)[_-]?key|ice_?pwd|(?<![a-z])(?:pass|pin|otp)|(?<![a-z-])pwd))re"
+    uR"re((?:s|[_-]?(?:key|hash|value))?))re"_s;
+// The rules' expressions name the keys many times over, in look-aheads inside look-aheads: each
+// names them by a call of the one definition (compileRule), which keeps the expressions within
+// the engine's size.
+const QString CredentialKeys = u"(?&credentialkey)"_s;
+
+// An expression of the rules, with the definition of the keys it calls appended: a group that
+// never matches by itself, numbered after every group the rule reads.
+LazyExpression compileRule(const QString &pattern, QRegularExpression::PatternOptions options = {}) {
+    if (!pattern.contains(CredentialKeys))
+        return compile(pattern, options);
+    return compile(pattern + u"(?(DEFINE)(?<credentialkey>"_s + CredentialKeyWords + u"))"_s, options);
+}
+// The digest parameters, the server's "rspauth" and "nextnonce" among them.
+const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque|rspauth|nextnonce))re"_s;
+// A digest parameter's separator: its "=", or a ":" as JSON writes it, after a quoted key or before
+// a quoted value ('"response": "x"', 'nonce:"x"'). A plain "Response: 200" names no parameter.
+const QString DigestSeparator = u"(?:"_s + Blank + u"*=|['\"]"_s + Blank + u"*:|"_s + Blank + u"*:(?="_s + Blank + u"*['\"]))"_s;
 // The SDP's keys, an SRTP inline key and an ICE password, each with its ":".
 const QString MediaKeyWithColon = uR"re((?i:inline|ice-pwd))re"_s + Blank + u"*:"_s;
 // A credential key and its separator, as the credential rule finds them.
@@ -61,7 +85,13 @@ const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blan
 // rest of the entry (its brackets are matched only where a key's value is read directly).
 // What is glued to a closing quote, up to a credential key with its separator: that key's own
 // value is read on its own ("x\" password\":\"y\"").
-const QString QuoteTail = u"(?:(?!"_s + CredentialKeyWithSeparator + uR"re()[^\s,;}\"])*)re"_s;
+// Nor does it run over a media key glued to it ('ha1=""inline: x'): that key's rule takes its value.
+// Nor over a digest parameter written as JSON writes it ('"a"response": "x"'): its value stands
+// after a blank, where this one's tail ends, and the key gone, its value would stay.
+const QString DigestKeyWithColon = uR"re((?<![\w]))re"_s + DigestKeys + u"(?:['\"]"_s + Blank + u"*:|"_s + Blank + u"*:(?="_s + Blank
+    + u"*['\"]))"_s;
+const QString QuoteTail = u"(?:(?!"_s + CredentialKeyWithSeparator + u"|"_s + MediaKeyWithColon + u"|"_s + DigestKeyWithColon
+    + uR"re()[^\s,;}\"])*)re"_s;
 // A quoted value holds no credential key with its separator, as the rules' own quoted values do:
 // a quote glued after a key ('nonce="+nonce=" secret=[{"a": ["x"]}]') would otherwise close on a
 // quote inside the next key's value and leave the rest of that value outside.
@@ -89,7 +119,7 @@ const QString &notACredentialKey() {
 // given back (an atomic group), as for glued keys below.
 const QString &gluedDigestKey() {
     static const QString key = uR"re((?>['\"]?[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank
-        + u"*[:=]|"_s + DigestKeys + Blank + u"*=|"_s + MediaKeyWithColon + u")"_s + AfterSeparator + u")"_s;
+        + u"*[:=]|"_s + DigestKeys + DigestSeparator + u"|"_s + MediaKeyWithColon + u")"_s + AfterSeparator + u")"_s;
     return key;
 }
 
@@ -139,14 +169,17 @@ const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+"_s + notARe
 // which goes with it; the value after such keys may be a scheme with its credential in turn,
 // standing first or glued to a run ("&Bearer opaque= token: Bearer x", "a&Basic response=
 // username=bob1&Bearer x"), which goes with it too. Atomic groups as for glued keys.
+// A quoted value after glued keys ('Basic  nonce:"x"') goes with them: read as a plain run, the
+// value ended at the last key's separator and the quoted secret stayed.
 const QString &valueAfterGluedKeys() {
     // A scheme with a ":" or "=" and a value of its own ("x password: Bearer: y") goes with it too.
     const QString keyedScheme = u"(?i:bearer|basic)"_s + Blank + u"*[:=]"_s + Blank + u"*"_s + schemeCredential();
     const QString gluedScheme = uR"re((?>[^\s,;\"'{}\[\]]+?\b)re"_s + SchemeWord + u")"_s + schemeCredential();
     static const QString value = u"(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s
-        + SchemeWord + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + SchemeWord + u")*)"_s + notACredentialKey() + gluedDigestKey()
+        + SchemeWord + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + SchemeWord + u")*)"_s + notACredentialKey() + u"(?:(?>"_s + gluedDigestKey()
+        + uR"re(+)(?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'))re"_s + QuoteTail + u"|"_s + gluedDigestKey()
         + u"*(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + u"|"_s + gluedScheme
-        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+)|)re"_s + SimpleValue + u")"_s;
+        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+))|)re"_s + SimpleValue + u")"_s;
     return value;
 }
 
@@ -182,7 +215,7 @@ const QString &notAGluedCredentialKey() {
 // response=(response = x"). A "[redacted]" after the repeated keyword counts as its value, so
 // a second pass finds the shape the first one wrote.
 const QString &notARepeatedDigestKey() {
-    static const QString ahead = uR"re((?![(\[{<'\"]*)re"_s + DigestKeys + Blank + u"*="_s + Blank + uR"re(*(?=[^\s,;])))re"_s;
+    static const QString ahead = uR"re((?![(\[{<'\"]*)re"_s + DigestKeys + DigestSeparator + Blank + uR"re(*(?=[^\s,;])))re"_s;
     return ahead;
 }
 
@@ -206,9 +239,20 @@ const QString &bracketedValue() {
 }
 
 
+// The value of a credential key, however written: a scheme with its credential, quoted in either
+// quote, bracketed, glued keys with a value after them, or a word; never a key with a value of
+// its own, which that key's rule takes.
+const QString &credentialValueForms() {
+    static const QString value = notACredentialKey() + u"(?:"_s + SchemeWithValue
+        + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
+        + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
+        + uR"re(|\"?[^\s,;}\"]+))re"_s;
+    return value;
+}
+
 // Where the user of each SDP origin line ("o=<user> <sess-id> <sess-version> ...") stands.
 SpanList originUserSpans(const QString &text) {
-    static const LazyExpression origin = compile(uR"re((?<![\w])o=([^\s]+)[ \t]+\d+[ \t]+\d+)re"_s);
+    static const LazyExpression origin = compileRule(uR"re((?<![\w])o=([^\s]+)[ \t]+\d+[ \t]+\d+)re"_s);
     SpanList spans;
     for (QRegularExpressionMatchIterator it = origin.get().globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -219,7 +263,7 @@ SpanList originUserSpans(const QString &text) {
 
 // A digest parameter's name with its "=": a call id ends before one, whose own rule then
 // redacts its value ("Call-ID cnonce=(cnonce = x").
-const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
+const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + DigestSeparator;
 
 // The parts of a replacement joined in one allocation: a chain of "+" allocates a text at each
 // step. The text is made at its size and the parts copied into it: an append per part costs
@@ -242,6 +286,27 @@ QString joined(std::initializer_list<QStringView> parts) {
 // it would turn into a token. Put first among a call id's value alternatives.
 const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
+// Whether a pass's next match may begin at or after a place: one of the parts (one or two
+// characters as written) or of the words (in any letter case) stands there. Each one's next
+// place is kept, so a pass with many matches reads the rest of the text for it once, not after
+// every match (a long list of keyed numbers without a ":" read the list to its end each time).
+template <typename... Parts>
+auto followingParts(const QString &text, Parts... parts) {
+    return [places = std::make_tuple(NextPlace([&text, part = QStringView(parts)](qsizetype from) {
+                return placeOf(text, part, from);
+            })...)](qsizetype from) mutable {
+        return std::apply([from](auto &...place) { return (place.standsFrom(from) || ...); }, places);
+    };
+}
+template <typename... Words>
+auto followingWords(const QString &text, const LineProbe &probe, Words... words) {
+    return [places = std::make_tuple(NextPlace([&text, &probe, word = QStringView(words)](qsizetype from) {
+                return probe.placeOfWord(text, from, word);
+            })...)](qsizetype from) mutable {
+        return std::apply([from](auto &...place) { return (place.standsFrom(from) || ...); }, places);
+    };
+}
+
 // The credential after a Basic or Bearer scheme.
 void redactSchemeCredentials(QString &text, LineProbe &probe) {
     // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
@@ -252,7 +317,7 @@ void redactSchemeCredentials(QString &text, LineProbe &probe) {
     // value ended before a key): that key's own rule reads it, and the pass run twice writes
     // what it writes once.
     static const LazyExpression bearerBasic =
-        compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
+        compileRule(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
                     + notARepeatedScheme() + uR"re((?!\[redacted\]))re"_s + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s
                     + gluedSchemesWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     if (!probe.anyWord(Word::Bearer, Word::Basic))
@@ -261,29 +326,67 @@ void redactSchemeCredentials(QString &text, LineProbe &probe) {
         const QString separator = m.captured(2);
         const bool keyed = separator.contains(u':') || separator.contains(u'=');
         return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
-    }, 0, [&text, &probe](qsizetype from) {
-        return probe.mayHoldWordFrom(text, from, u"bearer") || probe.mayHoldWordFrom(text, from, u"basic");
-    });
+    }, 0, followingWords(text, probe, u"bearer", u"basic"));
+}
+
+// Secrets the key rules below do not read, each gone whole before they run: a password in a
+// URL's user info, a key or value whose quotes are escaped (a JSON body or a SIP message logged
+// as a string), cookies and SDP key lines. Each writes "[redacted]" in place of the secret,
+// which it then keeps.
+void redactSecretsBeyondKeys(QString &text, LineProbe &probe) {
+    // "https://bob:x@", "ldap://cn=admin:x@", and the ICE and SIP schemes written without "//"
+    // ("turn:alice:x@turn.example.com"). The user stays; the endpoint pass takes the host.
+    static const LazyExpression urlPassword = compileRule(urlPasswordShape());
+    // A key whose quotes are escaped ('{\"password\":\"x\"}'), or a key before a value whose
+    // quotes are ('response=\"x\"'): the value runs to its closing escaped quote, or to the end
+    // of the line without one, and goes with its quotes.
+    static const QString escapedQuote = uR"re(\\+[\"'])re"_s;
+    static const QString anyKey = u"(?:"_s + CredentialKeys + u"|"_s + DigestKeys
+        + uR"re(|(?i:(?:proxy-)?authorization|(?:set-)?cookie)))re"_s;
+    static const LazyExpression escapedValue = compileRule(
+        u"("_s + anyKey + u")((?:"_s + escapedQuote + u")?"_s + Blank + u"*[:=]"_s + Blank + u"*(?="_s + escapedQuote + u")|"_s
+            + escapedQuote + Blank + u"*[:=]"_s + Blank + u"*)((?:"_s + escapedQuote + u"(?:(?!"_s + escapedQuote
+            + uR"re()[^\r\n])*+(?:)re"_s + escapedQuote + uR"re()?|[^\s,;}\\"]+)))re"_s);
+    // A cookie header's whole value, or a quoted one.
+    static const LazyExpression cookie = compileRule(uR"re(\b((?i:(?:set-)?cookie)['"]?)re"_s + Blank + u"*[:=]"_s + Blank
+                                                 + uR"re(*)(\[redacted\](?![^\s,;}])|"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\r\n]*))re"_s);
+    // SDP's key lines: an encryption key ("k=clear:", "k=base64:", "k=uri:") and a key-management
+    // protocol's data ("a=key-mgmt:mikey AQAF..."), each to the end of its line.
+    static const LazyExpression sdpKey = compileRule(
+        uR"re((?<![\w-])((?i:k=(?:clear|base64|uri):|a=key-mgmt:[\t ]*[^\s]+[\t ]+))([^\r\n]+))re"_s);
+    const auto keepRedacted = [](int group) {
+        return [group](const QRegularExpressionMatch &m) {
+            if (m.capturedView(group) == u"[redacted]")
+                return keepMatch();
+            const QStringView all = m.capturedView();
+            return joined({all.left(m.capturedStart(group) - m.capturedStart()), u"[redacted]",
+                           all.mid(m.capturedEnd(group) - m.capturedStart())});
+        };
+    };
+    if (probe.has('@') && probe.colons() > 1 && (probe.unprobed() || mayHoldUrlPassword(text)))
+        runPass(text, probe, urlPassword, keepRedacted(2), 0, followingParts(text, u"@"));
+    if (probe.has('\\'))
+        runPass(text, probe, escapedValue, keepRedacted(3), 0, followingParts(text, u"\\"));
+    if (probe.word(Word::Cookie))
+        runPass(text, probe, cookie, keepRedacted(2));
+    if (probe.anyWord(Word::SdpKey, Word::Key))
+        runPass(text, probe, sdpKey, keepRedacted(2));
 }
 
 // The rules on a text whose probe is given; the probe is kept up to date.
 QString redactFileRules(QString text, LineProbe &probe) {
     // What every match of a pass holds, asked of the rest of the text after each match: a
     // character or text as written, or a word in any letter case.
-    const auto holds = [&text](auto... parts) {
-        return [&text, parts...](qsizetype from) { return (holdsFrom(text, parts, from) || ...); };
-    };
-    const auto holdsWord = [&text, &probe](auto... words) {
-        return [&text, &probe, words...](qsizetype from) { return (probe.mayHoldWordFrom(text, from, words) || ...); };
-    };
+    const auto holds = [&text](auto... parts) { return followingParts(text, parts...); };
+    const auto holdsWord = [&text, &probe](auto... words) { return followingWords(text, probe, words...); };
     static const LazyExpression callIdHeader =
-        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
+        compileRule(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
                     + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
                 CI);
     static const LazyExpression replacesId =
-        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!%3b|)re"_s + DigestParameterKey + uR"re()[^\s;,&"<>])+))re"_s, CI);
+        compileRule(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!%3b|)re"_s + DigestParameterKey + uR"re()[^\s;,&"<>])+))re"_s, CI);
     static const LazyExpression callIdCompact =
-        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme()
+        compileRule(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme()
                     + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>]){4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
@@ -300,7 +403,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     static const QString beforeKeyAtLineEnd =
         u"(?:(?!"_s + CredentialKeyWithSeparator + uR"re([ \t]*\r?\n)[^\n\r])*)re"_s;
     static const LazyExpression authHeader =
-        compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
+        compileRule(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
                     + uR"re((\")(?:\\(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator + uR"re().|(?!)re"_s
                     + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
                     + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|)re"_s + beforeKeyAtLineEnd + uR"re((?:\r?\n[ \t]+)re"_s
@@ -311,52 +414,51 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // its value outside. Such an open quote takes its word only. What is glued to a closing
     // quote goes with the value, as for the credential values below.
     static const LazyExpression digestParam =
-        compile(u"\\b("_s + DigestKeys + u")"_s + Blank + u"*="_s + Blank + u"*"_s + notACredentialKey() + notARepeatedDigestKey()
+        compileRule(u"\\b("_s + DigestKeys + u")"_s + Blank + u"*="_s + Blank + u"*"_s + notACredentialKey() + notARepeatedDigestKey()
                     + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
                     + CredentialKeyWithSeparator + uR"re()[^"\\])*"(?:(?!)re"_s + DigestParameterKey + u"|"_s
                     + CredentialKeyWithSeparator + uR"re()[^\s,;"])*|"?[^\s,;"]+))re"_s,
                 CI);
     // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
-    static const LazyExpression digestUri = compile(
+    static const LazyExpression digestUri = compileRule(
         uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):(?:(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^"])*")re"_s, CI);
     // What is glued to a quoted user name's closing quote goes with it, as for the values below;
     // like a display name, a user name ends with its line.
     static const LazyExpression digestUsername =
-        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\[^\r\n]|[^"\\\r\n])*")re"_s + QuoteTail + uR"re(|[^\s,;}"]+)))re"_s, CI);
+        compileRule(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\[^\r\n]|[^"\\\r\n])*")re"_s + QuoteTail + u"|(?:(?!"_s
+                    + MediaKeyWithColon + uR"re()[^\s,;}"])+)))re"_s, CI);
     // A quoted value holds no other key with its separator: a quote left open before one
     // ('password":"p@ss token="x"') would otherwise close on that key's own quote and leave its
     // value outside. Such an open quote takes its word only.
     // The key may end a longer word ("mypassword", "access_token"): whatever stands in front
     // of it, its value is a credential. A bare word that is itself such a key with its ":" or
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
-    static const LazyExpression credentialValue = compile(
-        u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + notACredentialKey() + u"(?:"_s
-            + SchemeWithValue
-            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
-            + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
-            + uR"re(|\"?[^\s,;}\"]+)))re"_s,
-        CI);
+    static const LazyExpression credentialValue = compileRule(
+        u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + credentialValueForms() + u")"_s, CI);
     // A value that ends in a key glued to it with a value of its own ("inline: password=inline: x")
     // takes that value too, as a credential key's does.
+    // The key may be glued to what stands before it ("Call-ID: abcinline:x", "username=bob1inline: x"):
+    // the run it ends is no value of its own, and the key's value is a secret all the same.
     static const LazyExpression mediaKey =
-        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + u"(?:"_s
+        compileRule(u"(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + u"(?:"_s
                     + gluedKeysWithValue() + uR"re(|[^\s\",;]+))re"_s, CI);
     // A display name ends with its line: a quote left open would otherwise run into the next
-    // header and mask the digits of what stands there (a call-id token among them).
+    // header and mask the digits of what stands there (a call-id token among them). The compact
+    // forms of the headers count too ("f:", "t:", "m:", "b:", "r:"), and the called party's.
     static const LazyExpression displayName =
-        compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
+        compileRule(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by|p-called-party-id|f|t|m|b|r)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
     // Every quoted name before an address is taken whole, also one without a digit, which stays:
     // its closing quote is never read as the opening quote of another name (a "[redacted]"
     // written by the first pass would otherwise lend its quote to what follows it). A name
     // closed before an address is one however many lines it spans ("\"+4930\n1234567\" <sip:"),
     // a line break in it is no end of it.
     static const LazyExpression quotedAddrDisplayName =
-        compile(uR"re("((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
-    static const LazyExpression userinfo = compile(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
-    static const LazyExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
-    static const LazyExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
-    static const LazyExpression phoneField = compile(
-        uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
+        compileRule(uR"re("((?:\\[\s\S]|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
+    static const LazyExpression userinfo = compileRule(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
+    static const LazyExpression telNumber = compileRule(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
+    static const LazyExpression origin = compileRule(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
+    static const LazyExpression phoneField = compileRule(
+        uR"re(\b(?:phone(?:[_-]?number)?|number|caller(?:[_-]?id)?|callee|dial|dialed|ani)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
             + uR"re(*["']?)()re"_s
             + phoneShape() + GluedDigitGroups + uR"re()(?![\w*]|\.\d))re"_s,
         CI);
@@ -364,12 +466,13 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // its stars as a service code ("*000") it would join the number after it, and each pass
     // would mask one more.
     static const LazyExpression freeNumber =
-        compile(uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + phoneShape() + u")("_s + GluedDigitGroups
+        compileRule(uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + phoneShape() + u")("_s + GluedDigitGroups
                 + uR"re()(?![\w*]|\.\d))re"_s);
 
     // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
     // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the
     // credential after it.
+    redactSecretsBeyondKeys(text, probe);
     redactSchemeCredentials(text, probe);
     if (probe.anyWord(Word::CallDashId, Word::CallId, Word::CallUnderscoreId) && mayHoldCallIdName(text, probe))
         runPassKnowingMatches(text, probe, callIdHeader, [](const auto &m) {
@@ -400,7 +503,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 return m.captured(1) + u": \"[redacted]\""_s;
             return joined({m.capturedView(1), u": [redacted]", m.capturedView(3)});
         }, holdsWord(u"authorization"), nextAuthorizationName, knownAuthorizationValue);
-    if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
+    if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque, Word::Rspauth) && probe.has('='))
         runPassKnowingMatches(text, probe, digestParam,
                 [](const auto &m) {
                     // The match starts with its key: one that is the key and "=[redacted]" stays.
@@ -408,11 +511,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
                         return keepMatch();
                     return joined({m.capturedView(1), u"=[redacted]"});
-                }, [&text, &probe](qsizetype from) {
-                    // Every match starts with its key and holds an "=".
-                    return text.indexOf(u'=', from) >= 0
-                        && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
-                            || probe.mayHoldWordFrom(text, from, u"opaque"));
+                },
+                // Every match starts with its key and holds an "=".
+                [equals = followingParts(text, u"="),
+                 keys = followingWords(text, probe, u"nonce", u"response", u"opaque", u"rspauth")](qsizetype from) mutable {
+                    return equals(from) && keys(from);
                 }, nextDigestKey, [](QStringView line, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
                     return knownRedactedDigestValue(line, start, keyEnd, m) || knownQuotedDigestValue(line, start, keyEnd, m);
                 },
@@ -420,6 +523,18 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 // the keys with an "=" ("o=" needs an "o"), and a colon the value held leaves the
                 // others at least sixteen apart.
                 "=[redacted]");
+    // A digest parameter written with a ":", as JSON writes it: a quoted key or a quoted value
+    // ('{"response": "x"}', 'nonce:"x"'). A plain "Response: 200 OK" names no parameter.
+    static const LazyExpression digestColonParam = compileRule(u"\\b("_s + DigestKeys + u")((?:['\"]"_s + Blank + u"*:|"_s + Blank
+                                                            + u"*:(?="_s + Blank + u"*['\"]))"_s + Blank + u"*)("_s
+                                                            + credentialValueForms() + u")"_s);
+    if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque, Word::Rspauth) && probe.colons() > 0
+        && (probe.has('"') || probe.has('\'')) && (probe.unprobed() || !probe.onlyAscii() || mayHoldDigestKeyWithColon(text)))
+        runPass(text, probe, digestColonParam, [](const QRegularExpressionMatch &m) {
+            if (m.capturedView(3) == u"[redacted]")
+                return keepMatch();
+            return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
+        }, 0, holds(u":"));
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));
@@ -427,7 +542,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // key ("username=\"85 ha1=...\"") would turn "ha1" into "ha*", which no rule then knows.
     // A key that ends the user of an SDP origin line ("o=10.0.0.1token= 0 1 IN ...") has no
     // value: what follows is the session id, and the origin rule below still has to see the line.
-    if (probe.anyWord(Word::Passw, Word::Secret, Word::Token, Word::Api, Word::Credential, Word::Ha1)) {
+    if (probe.anyWord(Word::Passw, Word::Secret, Word::Token, Word::Api, Word::Credential, Word::Ha1, Word::Pass, Word::Pwd,
+                      Word::Pin, Word::Otp, Word::Key)) {
         std::optional<SpanList> originUsers;
         const QString &before = text;
         runPass(text, probe, credentialValue, [&](const QRegularExpressionMatch &m) {
@@ -451,9 +567,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (probe.anyWord(Word::Inline, Word::IcePwd))
         runPass(text, probe, mediaKey,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; }, 0, holds(u":"));
-    if (probe.maybeDigit() && probe.colons() > 0
-        && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
-        && mayHoldDisplayName(text, probe))
+    // A compact header's one letter is no word of the probe: every colon is looked at instead.
+    if (probe.maybeDigit() && probe.colons() > 0 && mayHoldDisplayName(text, probe))
         // A name becomes "[redacted]", quoted or not, or has its digits turned into "*"; a
         // quoted one's colons go with it, and the marker leaves those around it ten apart.
         runAsciiPassHandingOn(text, probe, displayName, findDisplayName, [](const auto &m) {
@@ -527,7 +642,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, "tel:[user]*", 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
         runAsciiPass(text, probe, origin, findOriginUser, [](const auto &m) {
-            static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
+            static const LazyExpression leadingIpv4 = compileRule(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
             QString user = m.captured(2);
             // An address at the start of the user is left whole for the endpoint pass.
             // An address starts with a digit: no other user is searched.
@@ -544,7 +659,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holds(u"o="));
     // Every phone shape holds at least seven digits.
     if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))
-        && probe.anyWord(Word::Phone, Word::Number, Word::Callee, Word::Dial))
+        && probe.anyWord(Word::Phone, Word::Number, Word::Callee, Word::Dial, Word::Ani))
         runPass(text, probe, phoneField, [](const QRegularExpressionMatch &m) {
             const QString all = m.captured();
             const qsizetype numberAt = m.capturedStart(2) - m.capturedStart();
@@ -603,8 +718,8 @@ QString redactFileOnce(const QString &text) {
 }
 
 QString redactFileOnce(const QString &text, LineProbe &probe) {
-    static const LazyExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
-    static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
+    static const LazyExpression percentRun = compileRule(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
+    static const LazyExpression separatorEscape = compileRule(uR"re(%(?:2e|2d|5f))re"_s, CI);
     // A key the rules find only where it starts a word, glued to an escape ("x%3bresponse =
     // x", the escape a ";"): the escape's last hex digit makes it no word's start to them, and
     // the percent runs end before the blank that stands before its value. Its value goes here,
@@ -616,7 +731,7 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     // digest parameter's does not ('%1Bnonce="a nonce="+password: x'): a quote left open before
     // one closed on that parameter's quote, and the key's value after it stayed. Such an open
     // quote takes its word only.
-    static const LazyExpression keyAfterEscape = compile(
+    static const LazyExpression keyAfterEscape = compileRule(
         uR"re((?<=%[0-9A-Fa-f]{2})((?i:response|cnonce|nonce|opaque|authorization|inline|ice-pwd)))re"
         uR"re(((?:[\t\p{Zs}]*[:=][\t\p{Zs}]*|[\t\p{Zs}]+)))re"_s + notACredentialKey() + notARepeatedDigestKey()
         + notARepeatedScheme() + u"((?:"_s + gluedDigestKeysWithValue() + uR"re(|(?:"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
@@ -624,7 +739,7 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
         + uR"re()[^\s,;}"])+|"?[^\s,;}"]+)))re"_s);
     // A Basic or Bearer scheme glued so takes its credential as the scheme's own rule does, a
     // scheme or digest parameter glued into it with its value.
-    static const LazyExpression schemeAfterEscape = compile(
+    static const LazyExpression schemeAfterEscape = compileRule(
         u"(?<=%[0-9A-Fa-f]{2})((?i:bearer|basic))("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s
         + notACredentialKey() + notARepeatedScheme() + u"((?:"_s + gluedDigestKeysWithValue() + u"|"_s
         + gluedSchemesWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s + u")"_s);
@@ -646,13 +761,14 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
     // glued to a scheme as its value and leave the scheme's credential ("x%3bresponse
     // username=bob1&Bearer x").
     if (probe.has('%')) {
+        redactSecretsBeyondKeys(r, probe);
         redactSchemeCredentials(r, probe);
         for (const LazyExpression *glued : {&keyAfterEscape, &schemeAfterEscape})
             runPass(r, probe, *glued, [](const QRegularExpressionMatch &m) {
                 if (m.capturedView(3) == u"[redacted]")
                     return keepMatch();
                 return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
-            }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
+            }, 0, followingParts(r, u"%"));
     }
     r = redactFileRules(std::move(r), probe);
     // Each percent run is decoded and read by the rules: a run whose decoded form they would
@@ -684,7 +800,7 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
             if (split != run && !harmless(QUrl::fromPercentEncoding(split.toUtf8())))
                 return u"[redacted]"_s;
             return keepMatch();
-        }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
+        }, 0, followingParts(r, u"%"));
     };
     if (probe.has('%'))
         percentRuns(false);

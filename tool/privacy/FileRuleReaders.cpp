@@ -187,10 +187,10 @@ bool knownPlainCallId(QStringView text, qsizetype start, qsizetype nameEnd, Asci
     return true;
 }
 
-// Where the next digest parameter's key starting a word ("response", "cnonce", "nonce" or
-// "opaque" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
+// Where the next digest parameter's key starting a word ("response", "cnonce", "nonce",
+// "opaque", "rspauth" or "nextnonce" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
 std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
-    static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
+    static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque", u"rspauth", u"nextnonce"};
     const char16_t *const chars = text.utf16();
     for (qsizetype at = indexOfAnyLetter(text, from, u'r', u'c', u'n', u'o'); at >= 0;
          at = indexOfAnyLetter(text, at + 1, u'r', u'c', u'n', u'o')) {
@@ -351,6 +351,18 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
 // Does a part (one or two characters, as every pass names) stand in the text at or after `from`?
 // Compared by hand: Qt's search of a text sets up a general search at each call, several times
 // the cost of these scans over the rest of a line.
+qsizetype placeOf(const QString &text, QStringView part, qsizetype from) {
+    const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    const char16_t first = part.front().unicode();
+    if (part.size() == 1)
+        return indexOfChar(text, from, first);
+    for (qsizetype i = std::max<qsizetype>(from, 0); i + part.size() <= size; ++i)
+        if (chars[i] == first && QStringView(chars + i, part.size()) == part)
+            return i;
+    return -1;
+}
+
 bool holdsFrom(const QString &text, QStringView part, qsizetype from) {
     const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();

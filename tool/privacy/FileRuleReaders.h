@@ -45,8 +45,38 @@ bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEn
 // Could the display-name rule match?
 bool mayHoldDisplayName(const QString &text, const LineProbe &probe);
 
+// Where a part (one or two characters) stands in the text at or after `from`, or -1.
+qsizetype placeOf(const QString &text, QStringView part, qsizetype from);
 // Does a part (one or two characters) stand in the text at or after `from`?
 bool holdsFrom(const QString &text, QStringView part, qsizetype from);
+
+// Where something next stands at or after a position, for a pass that asks at positions that
+// only grow (after each of its matches): a place found ahead answers every question up to it,
+// and once none is left none is, so the text is read once however many matches there are. A
+// position before the last one asked looks again. find(from) gives the place, or -1.
+template <typename Find>
+class NextPlace {
+public:
+    explicit NextPlace(Find find) : m_find(std::move(find)) {}
+    bool standsFrom(qsizetype from) {
+        if (from < m_askedFrom)
+            m_at = Unknown;
+        m_askedFrom = from;
+        if (m_at >= from)
+            return true;
+        if (m_at == None)
+            return false;
+        m_at = m_find(from);
+        return m_at >= 0;
+    }
+
+private:
+    static constexpr qsizetype Unknown = -2;
+    static constexpr qsizetype None = -1;
+    Find m_find;
+    qsizetype m_at = Unknown;
+    qsizetype m_askedFrom = 0;
+};
 
 // A rule's pass where the match from a start is often plain to see without the engine (what
 // the rule itself wrote, found again by the pass after a changed line, or a value to the end of

@@ -56,6 +56,17 @@ enum class Word : std::uint8_t {
     Token,
     Uri,
     Username,
+    // Keys of secrets the words above do not hold ("pass=", "pwd=", "pin=", "otp=",
+    // "privateKey"), cookies, a digest server's "rspauth" and SDP key lines ("k=clear:").
+    Pass,
+    Pwd,
+    Pin,
+    Otp,
+    Key,
+    Cookie,
+    Rspauth,
+    SdpKey, // "k="
+    Ani,    // a caller's number as an exchange names it ("ani=")
     Count
 };
 
@@ -65,6 +76,8 @@ inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordText
     "credential", "dial",        "diversion", "from",  "ha1",      "ice-pwd", "identity",  "inline", "localhost",
     "nonce",    "number",        "opaque",   "o=",     "party",    "passw",   "phone",     "referred", "replaces",
     "response", "secret",        "sha",      "tel:",   "to",       "token",   "uri",       "username",
+    "pass",     "pwd",           "pin",      "otp",    "key",      "cookie",  "rspauth",   "k=",
+    "ani",
 };
 static_assert(std::size_t(Word::Count) <= 64, "the found words are kept in 64 bits");
 using WordSet = std::uint64_t;
@@ -241,8 +254,13 @@ public:
     // Could a word (ASCII, lower case) stand in the text at or after a position, in any letter
     // case? Exact for an ASCII text (the probe's own), "maybe" for any other.
     bool mayHoldWordFrom(const QString &text, qsizetype from, QStringView word) const {
+        return placeOfWord(text, from, word) >= 0;
+    }
+    // Where such a word may stand first at or after a position, or -1; `from` itself for a text
+    // that is not ASCII, where every place may hold it.
+    qsizetype placeOfWord(const QString &text, qsizetype from, QStringView word) const {
         if (m_nonAscii)
-            return true;
+            return std::max<qsizetype>(from, 0);
         // The letters are folded by hand: a case-insensitive search of QStringView folds every
         // character through Unicode's tables, several times the cost of this scan.
         const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
@@ -255,9 +273,9 @@ public:
             while (k < length && lowerAscii(chars[i + k]) == letters[k])
                 ++k;
             if (k == length)
-                return true;
+                return i;
         }
-        return false;
+        return -1;
     }
 
 private:

@@ -47,6 +47,35 @@ bool isNumberChar(char32_t code) {
     return isDecimalDigit(code) || NumberSeparators::isSeparator(code) || isBracket(code);
 }
 
+// A sign or an equals sign between groups joins them too ("0151+23456789", "0151=23456789"),
+// as a "<" does inside a number and the ">" that closes it ("0151 <2345> 6789"); a ">" that
+// closes no "<" of the number ends it, as it ends an address before what follows
+// ("<sip:a;x=1> 12345").
+bool isSignJoin(char32_t code) {
+    return code == '+' || code == '=' || code == 0xFF0B || code == 0xFF1D;
+}
+
+// A pause of a dial string ("p" or "w" in either case, "+15550104477p987654#"): what follows it
+// is dialled once the call is up, a conference PIN or an extension. It joins the number when
+// the next character that is no separator is a digit ("4477 w 987654"); a word ("4477 was") is
+// no pause.
+bool isPauseLetter(char32_t code) {
+    return code == 'p' || code == 'P' || code == 'w' || code == 'W';
+}
+
+bool isPauseAt(const QList<DisplayChar> &chars, qsizetype at) {
+    if (!isPauseLetter(chars.at(at).code))
+        return false;
+    for (qsizetype k = at + 1; k < chars.size(); ++k) {
+        const char32_t code = chars.at(k).code;
+        if (isDecimalDigit(code))
+            return true;
+        if (!isNumberChar(code) && !isSignJoin(code) && code != '<' && code != '>' && !isPauseLetter(code))
+            return false;
+    }
+    return false;
+}
+
 // A comma followed by a blank separates the items of a list ("(312) 555-0121, (312) 555-0129"):
 // no one writes it inside one number, so it ends the number and each item keeps its own last
 // digits, where one run over the whole list would hide every number but the last in full.
@@ -60,10 +89,14 @@ bool isListBoundary(const QList<DisplayChar> &chars, qsizetype at) {
     return next == ' ' || next == '\t' || QChar::category(next) == QChar::Separator_Space;
 }
 
-// A "#" or ";" inside a number starts its extension or its URI parameters: the digits after it
-// are no part of the digits the number may show.
-bool isExtensionMark(char32_t code) {
-    return code == '#' || code == ';' || code == 0xFF03 || code == 0xFF1B;
+// A "#" or ";" inside a number starts its extension or its URI parameters, and a pause or two
+// commas in a row (a dial string's pauses, "+15550104477,,,987654#") its post-dial digits: the
+// digits after it are no part of the digits the number may show.
+bool isExtensionMark(const QList<DisplayChar> &chars, qsizetype at) {
+    const char32_t code = chars.at(at).code;
+    if (code == '#' || code == ';' || code == 0xFF03 || code == 0xFF1B || isPauseLetter(code))
+        return true;
+    return code == ',' && at + 1 < chars.size() && chars.at(at + 1).code == ',';
 }
 
 // Blanks as \s has them without Unicode properties.
@@ -215,15 +248,24 @@ QString PrivacyPolicy::maskDisplay(const QString &text, bool enabled) {
         // A number: an optional "+", a digit, then digits and separators up to its last digit.
         const qsizetype start = i;
         qsizetype last = signedStart ? i + 1 : i;
-        for (qsizetype k = last + 1;
-             k < chars.size() && isNumberChar(chars.at(k).code) && !isListBoundary(chars, k); ++k)
-            if (isDecimalDigit(chars.at(k).code))
+        int openAngles = 0;
+        for (qsizetype k = last + 1; k < chars.size() && !isListBoundary(chars, k); ++k) {
+            const char32_t code = chars.at(k).code;
+            if (code == '<') {
+                ++openAngles;
+            } else if (code == '>' && openAngles > 0) {
+                --openAngles;
+            } else if (!isNumberChar(code) && !isSignJoin(code) && !isPauseAt(chars, k)) {
+                break;
+            }
+            if (isDecimalDigit(code))
                 last = k;
+        }
         // The digits after an extension mark inside the number are all hidden; the number shows
         // at most three of the digits before it ("0612345678 #123" shows 678 only).
         qsizetype mark = last + 1;
         for (qsizetype k = start; k <= last; ++k) {
-            if (isExtensionMark(chars.at(k).code)) {
+            if (isExtensionMark(chars, k)) {
                 mark = k;
                 break;
             }

@@ -17,6 +17,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("scrubbed");
         QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("a log line's timestamp stays") << u"2027-01-02 21:36:26.123 | INFO | app | started"_s
+                                                      << u"2027-01-02 21:36:26.123 | INFO | app | started"_s;
+        QTest::newRow("a console line's timestamp stays") << u"2027-01-02 21:36:26:123 INFO [app] started"_s
+                                                          << u"2027-01-02 21:36:26:123 INFO [app] started"_s;
+        QTest::newRow("a number after a timestamp is masked") << u"2027-01-02 21:36:26 dial 0612345678"_s
+                                                              << u"2027-01-02 21:36:26 dial ******5678"_s;
         QTest::newRow("nothing to mask") << u"registration refreshed after 300 s"_s
                                          << u"registration refreshed after 300 s"_s;
         // Display names and user parts.
@@ -110,7 +116,7 @@ private slots:
                                        << u"a=candidate:1 1 udp 2130706431 [ip] 54400 typ host"_s;
         QTest::newRow("SDP origin") << u"o=- 4611731400430051336 2 IN IP4 192.0.2.5"_s
                                     << u"o=- 4611731400430051336 2 IN IP4 [ip]"_s;
-        QTest::newRow("date and time") << u"at 2024-05-17 10:20:30 done"_s << u"at ****-**-17 10:20:30 done"_s;
+        QTest::newRow("date and time") << u"at 2024-05-17 10:20:30 done"_s << u"at 2024-05-17 10:20:30 done"_s;
         QTest::newRow("non-ASCII digits count") << u"ref \u0661\u0662\u0663\u0664\u0665\u0666\u0667 x"_s
                                                 << u"ref \u0661\u0662\u0663\u0664\u0665\u0666\u0667 x"_s;
         QTest::newRow("unpaired surrogate") << u"password=hunter2 "_s + QChar(0xD800) + u" x"_s

@@ -484,6 +484,33 @@ private slots:
         QCOMPARE(onScreen.count(), 1);
     }
 
+    // The diagnostics a user sends carry no person's data: no line the notifier writes, from the
+    // request to the window shown, holds the caller's name or number or a message's text or sender.
+    void logsNoPersonalData() {
+        static QStringList lines;
+        lines.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            lines << message;
+            if (previous)
+                previous(type, context, message);
+        });
+        QVariantMap call = callData();
+        call[u"displayName"_s] = u"Dana Demo"_s;
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, call));
+        QTRY_COMPARE(m_shown.size(), 2);
+        QTRY_VERIFY(cardOpen(m_shown.first()));
+        drain();
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+        QTRY_COMPARE(m_shown.size(), 2);
+        QTRY_VERIFY(cardOpen(m_shown.first()));
+        qInstallMessageHandler(previous);
+        QVERIFY(lines.join(u'\n').contains(u"Create notification"_s));
+        for (const QString &line : std::as_const(lines))
+            for (const QString &personal : {u"Dana"_s, u"612345678"_s, u"invoice"_s, u"Grace"_s, u"grace@"_s})
+                QVERIFY2(!line.contains(personal), qPrintable(line));
+    }
+
     // The call popup names the caller and the number, masked in privacy mode, or a meeting by
     // its subject, masked too; renders of each, and of the message popup.
     void callPopupShows_data() {

@@ -60,6 +60,7 @@ private slots:
         QTest::newRow("repeated plus") << u"++4930123"_s << u"+4930123"_s;
         QTest::newRow("many plus") << u"+++4930123"_s << u"+4930123"_s;
         QTest::newRow("sip user") << u"sip:1001@pbx"_s << u"1001"_s;
+        QTest::newRow("scheme written twice") << u"sip:sip:+4930123@pbx"_s << u"+4930123"_s;
         QTest::newRow("password dropped") << u"sip:alice:secret@pbx"_s << u"alice"_s;
         QTest::newRow("two colons stay") << u"sip:a:b:c@pbx"_s << u"a:b:c"_s;
         QTest::newRow("stray closing bracket before uri headers") << u"sip:+4930123456@pbx>?x=1"_s << u"+4930123456"_s;

@@ -41,6 +41,18 @@ private slots:
                                           << QString();
         QTest::newRow("withheld at the anonymous host") << u"\"Someone\" <sip:x7@anonymous.invalid>"_s << QString()
                                                         << QString() << u"DE"_s << kPrivate << QString() << QString();
+        // The identities networks send for a withheld caller, and scheme words that are no user.
+        for (const QString &withheld : {u"<sip:restricted@pbx.example.com>"_s, u"\"Unavailable\" <sip:unavailable@unknown.invalid>"_s,
+                                        u"<sip:unknown@pbx.example.com>"_s, u"<sip:Withheld@pbx>"_s,
+                                        u"\"Private\" <sip:private@pbx>"_s})
+            QTest::newRow(qPrintable(u"withheld as "_s + withheld)) << withheld << QString() << QString() << u"DE"_s
+                                                                 << kPrivate << QString() << QString();
+        QTest::newRow("mail scheme") << u"mailto:bob@example.com"_s << QString() << QString() << u"DE"_s << u"bob"_s
+                                     << QString() << QString();
+        QTest::newRow("scheme written twice") << u"sip:sip:+4930123456@pbx"_s << QString() << QString() << u"DE"_s
+                                              << u"030 123456"_s << QString() << u"+4930123456"_s;
+        QTest::newRow("a user with a password is no scheme") << u"sip:alice:pw@pbx"_s << QString() << QString() << u"DE"_s
+                                                             << u"alice"_s << QString() << QString();
         QTest::newRow("no user part") << u"sip:pbx.example.com"_s << QString() << QString() << u"DE"_s << kPrivate
                                       << QString() << QString();
         QTest::newRow("contact name without number") << u"sip:alice@pbx"_s << u"Alice"_s
@@ -158,6 +170,32 @@ private slots:
         QTest::newRow("a colleague without number") << u"sip:agent2@pbx"_s << QString() << u"Your Bank"_s << QString();
         QTest::newRow("after the contact's name") << u"sip:agent2@pbx"_s << u"Ben Agent"_s << u"Ben Agent"_s << QString();
     }
+    // What a signalled name shows: without the characters that change how the text around it
+    // reads or break its line; a name of such characters alone is none. A contact's own name
+    // is the user's and stays as written.
+    void signalledNameCharacters_data() {
+        QTest::addColumn<QString>("signalled");
+        QTest::addColumn<QString>("contactName");
+        QTest::addColumn<QString>("primary");
+        QTest::newRow("right-to-left override") << u"\u202eknaB ruoY"_s << QString() << u"knaB ruoY"_s;
+        QTest::newRow("override at the end") << u"Support\u202e"_s << QString() << u"Support"_s;
+        QTest::newRow("isolates") << u"\u2067Bank\u2069"_s << QString() << u"Bank"_s;
+        QTest::newRow("nul") << u"Bob"_s + QChar(0) + u"Support"_s << QString() << u"Bob Support"_s;
+        QTest::newRow("line break") << u"Bob\nSupport"_s << QString() << u"Bob Support"_s;
+        QTest::newRow("zero-width space") << u"Bob\u200b"_s << QString() << u"Bob"_s;
+        QTest::newRow("format character outside the basic plane") << u"Bob\U000E0041"_s << QString() << u"Bob"_s;
+        QTest::newRow("controls alone") << u"\u202e\u2066"_s << QString() << u"agent2"_s;
+        QTest::newRow("letters of other scripts stay") << u"\u05D3\u05E0\u05D4 \u00C9mile"_s << QString()
+                                                      << u"\u05D3\u05E0\u05D4 \u00C9mile"_s;
+        QTest::newRow("a contact's own name") << u"x"_s << u"\u2067Ben\u2069"_s << u"\u2067Ben\u2069"_s;
+    }
+    void signalledNameCharacters() {
+        QFETCH(QString, signalled);
+        QFETCH(QString, contactName);
+        QFETCH(QString, primary);
+        const auto presented = RemotePartyFormatter::presentParty(u"sip:agent2@pbx"_s, contactName, signalled, QString(), u"DE"_s);
+        QCOMPARE(presented.primaryText, primary);
+    }
     void signalledName() {
         QFETCH(QString, address);
         QFETCH(QString, contactName);
@@ -177,6 +215,10 @@ private slots:
         QTest::newRow("service code") << u"sip:*21%23@pbx"_s << u"*21#"_s;
         QTest::newRow("colleague") << u"\"Ben\" <sip:agent2@sip.example.com>"_s << u"agent2@sip.example.com"_s;
         QTest::newRow("anonymous") << u"sip:anonymous@anonymous.invalid"_s << QString();
+        QTest::newRow("restricted") << u"<sip:restricted@pbx.example.com>"_s << QString();
+        QTest::newRow("unavailable") << u"\"Unavailable\" <sip:unavailable@unknown.invalid>"_s << QString();
+        QTest::newRow("private") << u"\"Private\" <sip:private@pbx>"_s << QString();
+        QTest::newRow("mail address") << u"mailto:bob@example.com"_s << QString();
         QTest::newRow("empty") << QString() << QString();
     }
     void callBackTarget() {

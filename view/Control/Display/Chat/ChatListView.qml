@@ -294,7 +294,7 @@ ListView {
                     row.openMenu(false)
                     return
                 }
-                console.log("set current", row.index, row.title)
+                console.log("set current", row.index)
                 root.chatClicked(row.chat)
             }
             onActiveFocusChanged: {

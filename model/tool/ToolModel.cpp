@@ -2,6 +2,7 @@
 
 #include "CodecDigestList.h"
 #include "DialCompliance.h"
+#include "GroupCallInvitationWatch.h"
 
 #include "model/core/IApplicationPort.h"
 #include "tool/number/ConfiguredCountry.h"
@@ -15,6 +16,7 @@
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/number/RemotePartySdkAdapter.h"
 #include "tool/paths/Paths.h"
+#include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
 
 #include <QDir>
@@ -327,11 +329,31 @@ bool ToolModel::createGroupCall(const QString &subject, const QStringList &parti
         setError(errorMessage, kNotSupported);
         return false;
     }
+    const std::list<std::shared_ptr<tavrel::Call>> before = core ? core->getCalls() : std::list<std::shared_ptr<tavrel::Call>>();
     if (!(refusedAny && invitations.empty()) && conference->inviteParticipants(invitations, params) != 0) {
         qWarning().noquote() << u"Failed to invite participants into group call"_s;
         setError(errorMessage, tr("group_call_error_participants_invite"));
     }
+    // Each party is called on our behalf, and the call window leaves with the group's last call:
+    // a party that does not answer is told where the user is, with the reason, as the call
+    // window tells a call that did not connect.
+    if (core)
+        for (const auto &call : core->getCalls())
+            if (std::find(before.begin(), before.end(), call) == before.end())
+                GroupCallInvitationWatch::watch(call, [remote = call->getRemoteAddress()](const QString &reason) {
+                    tellInvitationFailed(remote, reason);
+                });
     return true;
+}
+
+void ToolModel::tellInvitationFailed(const std::shared_ptr<const tavrel::Address> &remote, const QString &reason) {
+    if (reason.isEmpty() || !remote)
+        return;
+    const QString name = Utils::coreStringToAppString(remote->getDisplayName().empty() ? remote->getUsername() : remote->getDisplayName());
+    const auto settings = SettingsModel::getInstance();
+    const QString party = PrivacyPolicy::maskDisplay(name, settings && settings->getPrivacyMode());
+    qInfo().noquote() << u"[ToolModel] a party of the group call did not answer"_s;
+    Utils::showInformationPopup(QObject::tr("Call failed"), QObject::tr("%1: the call to %2 did not connect.").arg(reason, party), false);
 }
 
 std::shared_ptr<tavrel::Call> ToolModel::getCallByRemoteAddress(const QString &remoteAddress) {

@@ -71,6 +71,8 @@ public:
     // text).
     static bool createGroupCall(const QString &subject, const QStringList &participantAddresses,
                                 QString *errorMessage = nullptr);
+    // A party a group call invited did not answer: the user is told why, in the main window.
+    static void tellInvitationFailed(const std::shared_ptr<const tavrel::Address> &remote, const QString &reason);
     // Null on failure. hostLocally: no conference server, the mix runs here.
     static std::shared_ptr<tavrel::Conference> createConference(const QString &subject, QString *errorMessage,
                                                                  bool hostLocally, bool videoEnabled);

@@ -624,6 +624,52 @@ private slots:
         QCOMPARE(callsTo(u"alice"_s), 0);
     }
 
+    // A group call from a conversation tells the user of each party that did not answer, with
+    // the reason, in the main window; the call window leaves with the group's last call and
+    // could not. A party that answers is not named.
+    void groupCallPartyNotAnsweringIsTold() {
+        auto ivy = party(u"ivy"_s);
+        auto kim = party(u"kim"_s);
+        inSdk([&] {
+            tavrel::SimulatedCallParty::Script refuse;
+            refuse.onInvite = tavrel::SimulatedCallParty::OnInvite::Refuse;
+            refuse.refuseCode = 404;
+            ivy->setScript(refuse);
+            tavrel::SimulatedCallParty::Script answer;
+            answer.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+            kim->setScript(answer);
+        });
+        const auto restore = qScopeGuard([&] { inSdk([&] { ivy->setScript({}); kim->setScript({}); }); });
+        const auto team = group(u"Late shift"_s, {u"ivy"_s, u"kim"_s});
+        QVERIFY(team);
+        QTRY_COMPARE_WITH_TIMEOUT(inSdk([&] { return team->getState(); }), tavrel::ChatRoom::State::Created, kWait);
+        openFromHistory(u"lou"_s);
+        QVERIFY(activateMain());
+        const int louInvites = invites(u"lou"_s);
+        switchTo(team);
+        QTRY_VERIFY(viewChatCore()->property("isGroupChat").toBool());
+        QTRY_VERIFY(in(u"chatCallButton"_s));
+        // The simulated server gives every group one address: the latch of an earlier test's
+        // group call lets go first.
+        QTRY_VERIFY_WITH_TIMEOUT(!evalIn(view(), u"chatCalls.window.dialLatch.holds(chat.core.chatRoomAddress)"_s).toBool(), kWait);
+        clickIn(u"chatCallButton"_s);
+        QTRY_VERIFY2(openConfirmation(mainWindow()), qPrintable(u"INVITEs to lou: %1 then %2"_s.arg(louInvites).arg(invites(u"lou"_s))));
+        answerConfirmation(mainWindow(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"ivy"_s), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(hasToast(mainWindow(), u"the call to ivy did not connect"_s), kWait);
+        QString told;
+        for (const QVariant &t : toasts(mainWindow()))
+            if (t.toMap().value(u"description"_s).toString().contains(u"ivy"_s))
+                told = t.toMap().value(u"title"_s).toString() + u" | "_s + t.toMap().value(u"description"_s).toString();
+        QVERIFY2(told.startsWith(u"Call failed | "_s) && !told.contains(u"| :"_s), qPrintable(told));
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"kim"_s), 1, kWait);
+        waitSdkIdle();
+        QVERIFY(!hasToast(mainWindow(), u"kim"_s));
+        render(u"group-call-party-not-answering"_s, mainWindow());
+        endAll();
+        closeHistoryChat();
+    }
+
     // A group in the view: its subject in the header with no video call, its participants in
     // the details, its ephemeral settings; each rendered.
     // A second press on the header's Call once the call is listed, after the window latch's

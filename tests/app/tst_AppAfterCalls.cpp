@@ -90,8 +90,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stats->property("callsTodayText").toString(), u"12"_s, 20000);
 
         callAndHangUp();
+        // The call's end makes the card ask for the number's context again (the call is an
+        // attempt): the callback shows once that answer is in.
+        QTRY_VERIFY_WITH_TIMEOUT(!card->callback().isEmpty(), 20000);
         const QString before = card->callback();
-        QVERIFY(!before.isEmpty());
         // The call's end asks for the figures again; the platform counted the call.
         QTRY_COMPARE_WITH_TIMEOUT(stats->property("callsTodayText").toString(), u"13"_s, 20000);
 

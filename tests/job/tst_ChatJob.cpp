@@ -42,12 +42,9 @@ class TestChatJob : public QObject {
 private slots:
     void initTestCase() {
         m_world.setChat(true);
-        QString error;
-        const bool started = m_world.start(u"agent1"_s, &error);
-        if (!started)
-            qWarning().noquote() << error;
-        QVERIFY2(started, qPrintable(error.left(500)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        m_steps.startSignedIn(u"agent1"_s);
+        if (QTest::currentTestFailed())
+            return;
         // Numbers are checked against the platform once its session is in, which follows the
         // registration: its first use (the line's details) says the program holds it.
         QVERIFY2(eventually([&] { return m_world.log(u"sim-requests.log"_s).contains(u"GET /api/phone/v1/me/line"_s); }, 120000),
@@ -56,11 +53,7 @@ private slots:
     // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
     void cleanupTestCase() { QVERIFY(m_world.stop()); }
     void cleanup() {
-        if (QTest::currentTestFailed()) {
-            qWarning().noquote() << m_world.diagnostics();
-            for (const QString &window : {u"callsWindow"_s, u"main"_s})
-                qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
-        }
+        m_steps.tellScreensIfFailed();
         m_steps.endCallsShown();
     }
 

@@ -1,6 +1,7 @@
 #include "JobSteps.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
@@ -21,6 +22,41 @@ bool JobSteps::eventually(const std::function<bool()> &condition, int timeoutMs)
 
 int JobSteps::historyCount() {
     return m_world.property(u"callHistoryListView"_s, u"count"_s).toInt(-1);
+}
+
+QStringList JobSteps::callerLogs() {
+    return QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s});
+}
+
+QString JobSteps::newCallerMessages(const QStringList &before) {
+    QString messages;
+    for (const QString &name : callerLogs())
+        if (!before.contains(name))
+            messages += m_world.log(u"sipp/"_s + name);
+    return messages;
+}
+
+void JobSteps::start(const QString &user) {
+    QString error;
+    const bool started = m_world.start(user, &error);
+    if (!started)
+        qWarning().noquote() << error;
+    QVERIFY2(started, qPrintable(error.left(500)));
+}
+
+void JobSteps::startSignedIn(const QString &user) {
+    start(user);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
+}
+
+void JobSteps::tellScreensIfFailed() {
+    if (!QTest::currentTestFailed())
+        return;
+    qWarning().noquote() << m_world.diagnostics();
+    for (const QString &window : {u"callsWindow"_s, u"main"_s})
+        qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
 }
 
 void JobSteps::clearField(const QString &name) {
@@ -79,6 +115,61 @@ void JobSteps::callConnected(const QString &number) {
     QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
     QVERIFY2(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000),
              qPrintable(m_world.screenText(u"callsWindow"_s)));
+}
+
+void JobSteps::addCallPageWith(const QString &target) {
+    QVERIFY(eventually([&] { return m_world.enabled(u"newCallButton"_s); }));
+    QVERIFY(m_world.click(u"newCallButton"_s));
+    QVERIFY2(eventually([&] { return m_world.shown(u"newCallSearchBarInput"_s); }, 20000),
+             qPrintable(m_world.screenText(u"callsWindow"_s)));
+    QVERIFY(m_world.typeInto(u"newCallSearchBarInput"_s, target));
+}
+
+void JobSteps::secondCallConnected(const QString &firstLog, const QString &firstBefore) {
+    QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size() == 2; }),
+             qPrintable(m_world.screenText(u"callsWindow"_s)));
+    QVERIFY2(eventually([&] { return since(firstLog, firstBefore).contains(u"a=sendonly"_s); }),
+             qPrintable(since(firstLog, firstBefore).right(3000)));
+    QVERIFY2(eventually([&] { return m_world.enabled(u"pauseButton"_s) && m_world.text(u"pauseButtonCaption"_s) == u"Hold"_s; }),
+             qPrintable(m_world.screenText(u"callsWindow"_s)));
+}
+
+void JobSteps::mergedWithASecondCall(const QString &numberLog, const QString &before) {
+    addCallPageWith(m_world.demoNumber());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(eventually([&] { return m_world.enabled(u"newCallSearchBarCallButton"_s); }, 20000));
+    QVERIFY(m_world.key(u"Return"_s, u"newCallSearchBarInput"_s));
+    QVERIFY2(eventually([&] { return count(since(numberLog, before), u"INVITE sip:"_s) >= 2; }),
+             qPrintable(since(numberLog, before).right(3000)));
+    secondCallConnected(numberLog, before);
+    if (QTest::currentTestFailed())
+        return;
+    // Merged from the call list.
+    if (!m_world.shown(u"mergeCallsButton"_s))
+        QVERIFY(m_world.click(u"callListButton"_s));
+    QVERIFY2(eventually([&] { return m_world.enabled(u"mergeCallsButton"_s); }, 30000),
+             qPrintable(m_world.screenText(u"callsWindow"_s)));
+    QVERIFY(m_world.click(u"mergeCallsButton"_s));
+    // Both calls offered sendrecv again, into the mix.
+    QVERIFY2(eventually([&] { return !m_world.shown(u"mergeCallsButton"_s); }, 30000),
+             qPrintable(m_world.screenText(u"callsWindow"_s)));
+    // The call list, opened again if the merge closed it (its button comes back with the group).
+    QVERIFY2(eventually([&] { return m_world.shown(u"callListEndButton"_s) || m_world.enabled(u"callListButton"_s); }, 30000),
+             qPrintable(m_world.screenText(u"callsWindow"_s)));
+    if (!m_world.shown(u"callListEndButton"_s))
+        QVERIFY(m_world.click(u"callListButton"_s));
+    QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListState"_s) ==
+                                     QStringList{u"Group call in progress"_s, u"Group call in progress"_s}; }, 30000),
+             qPrintable(m_world.screenText(u"callsWindow"_s)));
+}
+
+void JobSteps::transferPageWith(const QString &target, const QString &button) {
+    QVERIFY(eventually([&] { return m_world.enabled(u"transferCallButton"_s); }));
+    QVERIFY(m_world.click(u"transferCallButton"_s));
+    QVERIFY(eventually([&] { return m_world.shown(u"transferTargetInput"_s); }, 10000));
+    QVERIFY(m_world.typeInto(u"transferTargetInput"_s, target));
+    QVERIFY(eventually([&] { return m_world.enabled(button); }, 20000));
 }
 
 void JobSteps::hangUp() {

@@ -11,7 +11,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,18 +38,6 @@ class TestCallWindowJob : public QObject {
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
         return m_steps.eventually(condition, timeoutMs);
     }
-    static int count(const QString &text, const QString &what) { return int(text.count(what)); }
-    // The messages of a log written since the snapshot.
-    QString since(const QString &log, const QString &before) { return m_world.log(log).mid(before.size()); }
-    QStringList callerLogs() { return QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s}); }
-    // What the callers that rang since the snapshot of their logs received.
-    QString newCallerMessages(const QStringList &before) {
-        QString messages;
-        for (const QString &name : callerLogs())
-            if (!before.contains(name))
-                messages += m_world.log(u"sipp/"_s + name);
-        return messages;
-    }
     // A line to the program's own command channel, as a second start of it would hand on.
     bool command(const QString &line) {
         return QProcess::execute(u"timeout"_s, {u"5"_s, u"bash"_s, u"-c"_s, u"printf '%s\\n' \"$1\" >\"$2\""_s, u"_"_s, line,
@@ -77,20 +64,11 @@ class TestCallWindowJob : public QObject {
 private slots:
     void initTestCase() {
         m_world.setChat(true);
-        QString error;
-        const bool started = m_world.start(u"agent1"_s, &error);
-        if (!started)
-            qWarning().noquote() << error;
-        QVERIFY2(started, qPrintable(error.left(500)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        m_steps.startSignedIn(u"agent1"_s);
     }
     void cleanupTestCase() { m_world.stop(); }
     void cleanup() {
-        if (QTest::currentTestFailed()) {
-            qWarning().noquote() << m_world.diagnostics();
-            for (const QString &window : {u"callsWindow"_s, u"main"_s})
-                qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
-        }
+        m_steps.tellScreensIfFailed();
         m_steps.endCallsShown();
         QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
     }
@@ -162,20 +140,18 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString peerBefore = m_world.log(peerLog);
-        QVERIFY(eventually([&] { return m_world.enabled(u"transferCallButton"_s); }));
-        QVERIFY(m_world.click(u"transferCallButton"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"transferTargetInput"_s); }, 10000));
-        QVERIFY(m_world.typeInto(u"transferTargetInput"_s, target));
-        QVERIFY(eventually([&] { return m_world.enabled(u"attendedCallFirstButton"_s); }, 20000));
+        m_steps.transferPageWith(target, u"attendedCallFirstButton"_s);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_world.render(u"callsWindow"_s, u"consult-typed-"_s + tag));
         QVERIFY(m_world.click(u"attendedCallFirstButton"_s));
         // One click: the target is called, once, and the window lists both calls.
-        QVERIFY2(eventually([&] { return count(since(peerLog, peerBefore), u"INVITE sip:"_s) >= 1; }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + since(peerLog, peerBefore).right(2000)));
+        QVERIFY2(eventually([&] { return JobSteps::count(m_steps.since(peerLog, peerBefore), u"INVITE sip:"_s) >= 1; }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + m_steps.since(peerLog, peerBefore).right(2000)));
         QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size() == 2; }, 30000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QTest::qWait(2000);
-        QCOMPARE(count(since(peerLog, peerBefore), u"INVITE sip:"_s), 1);
+        QCOMPARE(JobSteps::count(m_steps.since(peerLog, peerBefore), u"INVITE sip:"_s), 1);
         QVERIFY(m_world.render(u"callsWindow"_s, u"consult-placed-"_s + tag));
         m_steps.endCallsShown();
     }
@@ -194,7 +170,7 @@ private slots:
         QFETCH(QString, path);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u'\'');
         const QString before = m_world.log(NumberLog);
-        const QStringList callersBefore = callerLogs();
+        const QStringList callersBefore = m_steps.callerLogs();
         if (path == u"notification"_s) {
             const int notificationsBefore = int(m_world.notifications().shown.size());
             QVERIFY(m_world.control(u"ring"_s));
@@ -232,11 +208,11 @@ private slots:
         const QString seen = endTextSeen();
         QCOMPARE(seen, EndedByUs);
         if (path == u"notification"_s)
-            QVERIFY2(eventually([&] { return newCallerMessages(callersBefore).contains(u"SIP/2.0 603"_s); }),
-                     qPrintable(newCallerMessages(callersBefore).right(2000)));
+            QVERIFY2(eventually([&] { return m_steps.newCallerMessages(callersBefore).contains(u"SIP/2.0 603"_s); }),
+                     qPrintable(m_steps.newCallerMessages(callersBefore).right(2000)));
         else
-            QVERIFY2(eventually([&] { return count(since(NumberLog, before), u"BYE sip:"_s) == 1; }),
-                     qPrintable(since(NumberLog, before).right(3000)));
+            QVERIFY2(eventually([&] { return JobSteps::count(m_steps.since(NumberLog, before), u"BYE sip:"_s) == 1; }),
+                     qPrintable(m_steps.since(NumberLog, before).right(3000)));
         if (m_world.windowShown(u"callsWindow"_s))
             m_world.render(u"callsWindow"_s, u"local-end-"_s + tag);
         QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
@@ -251,21 +227,19 @@ private slots:
         m_steps.callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(eventually([&] { return m_world.enabled(u"transferCallButton"_s); }));
-        QVERIFY(m_world.click(u"transferCallButton"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"transferTargetInput"_s); }, 10000));
-        QVERIFY(m_world.typeInto(u"transferTargetInput"_s, Colleague));
-        QVERIFY(eventually([&] { return m_world.enabled(u"blindTransferNowButton"_s); }, 20000));
+        m_steps.transferPageWith(Colleague, u"blindTransferNowButton"_s);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_world.render(u"callsWindow"_s, u"transfer-to-colleague-typed"_s));
         QVERIFY(m_world.click(u"blindTransferNowButton"_s));
         const auto referredToColleague = [&] {
-            for (const QString &line : since(NumberLog, before).split(u'\n'))
+            for (const QString &line : m_steps.since(NumberLog, before).split(u'\n'))
                 if (line.startsWith(u"Refer-To:"_s) && line.contains(u"sip:"_s + Colleague + u'@'))
                     return true;
             return false;
         };
         QVERIFY2(eventually(referredToColleague),
-                 qPrintable(since(NumberLog, before).right(3000)));
+                 qPrintable(m_steps.since(NumberLog, before).right(3000)));
         QString told;
         QVERIFY2(eventually([&] {
             told = m_world.screenText(u"main"_s);
@@ -287,36 +261,9 @@ private slots:
         QElapsedTimer group;
         group.start();
         QTest::qWait(8000);
-        QVERIFY(eventually([&] { return m_world.enabled(u"newCallButton"_s); }));
-        QVERIFY(m_world.click(u"newCallButton"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"newCallSearchBarInput"_s); }, 20000));
-        QVERIFY(m_world.typeInto(u"newCallSearchBarInput"_s, m_world.demoNumber()));
-        QVERIFY(eventually([&] { return m_world.enabled(u"newCallSearchBarCallButton"_s); }, 20000));
-        QVERIFY(m_world.key(u"Return"_s, u"newCallSearchBarInput"_s));
-        QVERIFY2(eventually([&] { return count(since(NumberLog, before), u"INVITE sip:"_s) >= 2; }),
-                 qPrintable(since(NumberLog, before).right(3000)));
-        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size() == 2; }),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        // The second call connected, the first held at its peer.
-        QVERIFY2(eventually([&] { return since(NumberLog, before).contains(u"a=sendonly"_s); }),
-                 qPrintable(since(NumberLog, before).right(3000)));
-        QVERIFY2(eventually([&] { return m_world.enabled(u"pauseButton"_s) && m_world.text(u"pauseButtonCaption"_s) == u"Hold"_s; }),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        if (!m_world.shown(u"mergeCallsButton"_s))
-            QVERIFY(m_world.click(u"callListButton"_s));
-        QVERIFY2(eventually([&] { return m_world.enabled(u"mergeCallsButton"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY(m_world.click(u"mergeCallsButton"_s));
-        QVERIFY2(eventually([&] { return !m_world.shown(u"mergeCallsButton"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        // The call list, opened again if the merge closed it (its button comes back with the group).
-        QVERIFY2(eventually([&] { return m_world.shown(u"callListEndButton"_s) || m_world.enabled(u"callListButton"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        if (!m_world.shown(u"callListEndButton"_s))
-            QVERIFY(m_world.click(u"callListButton"_s));
-        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListState"_s) ==
-                                         QStringList{u"Group call in progress"_s, u"Group call in progress"_s}; }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        m_steps.mergedWithASecondCall(NumberLog, before);
+        if (QTest::currentTestFailed())
+            return;
         // The group's time: from the first member's connection.
         const auto seconds = [&] {
             const QStringList parts = m_world.text(u"bigCallTimer"_s).split(u':');
@@ -333,8 +280,8 @@ private slots:
         const QString beforeEnd = m_world.log(NumberLog);
         const int shownBefore = seconds();
         QVERIFY(m_world.click(u"callListRow0/callListEndButton"_s));
-        QVERIFY2(eventually([&] { return count(since(NumberLog, beforeEnd), u"BYE sip:"_s) >= 1; }),
-                 qPrintable(since(NumberLog, beforeEnd).right(3000)));
+        QVERIFY2(eventually([&] { return JobSteps::count(m_steps.since(NumberLog, beforeEnd), u"BYE sip:"_s) >= 1; }),
+                 qPrintable(m_steps.since(NumberLog, beforeEnd).right(3000)));
         QVERIFY(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size() <= 1; }, 30000));
         QElapsedTimer watched;
         watched.start();
@@ -361,9 +308,9 @@ private slots:
         QVERIFY(m_world.control(u"call "_s + MeetingAddress));
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
         QVERIFY2(eventually([&] { return m_world.shown(u"encryptionStatusText"_s); }, 90000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s) + since(MeetingLog, before).right(3000)));
+                 qPrintable(m_world.screenText(u"callsWindow"_s) + m_steps.since(MeetingLog, before).right(3000)));
         // What the program offered carries no key: the media runs in the clear.
-        const QString offered = since(MeetingLog, before);
+        const QString offered = m_steps.since(MeetingLog, before);
         QVERIFY2(offered.contains(u"m=audio"_s) && !offered.contains(u"a=crypto"_s), qPrintable(offered.right(3000)));
         QVERIFY2(eventually([&] { return m_world.text(u"encryptionStatusText"_s) == u"Unencrypted call"_s; }, 20000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));

@@ -39,18 +39,15 @@ class TestCallsJob : public QObject {
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
         return m_steps.eventually(condition, timeoutMs);
     }
-    static int count(const QString &text, const QString &what) { return int(text.count(what)); }
-    // The messages of a log written since the snapshot.
-    QString since(const QString &log, const QString &before) { return m_world.log(log).mid(before.size()); }
     void signIn() {
         QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000), qPrintable(m_world.diagnostics()));
-        const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
+        const int saved = JobSteps::count(m_world.log(u"kamailio.log"_s), Agent1Saved);
         QVERIFY(m_world.typeInto(u"usernameField"_s, u"agent1"_s));
         QVERIFY(m_world.typeInto(u"passwordField"_s, m_world.passwordOf(u"agent1"_s)));
         QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
         QVERIFY(m_world.click(u"connectButton"_s));
         QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 120000), qPrintable(m_world.diagnostics()));
-        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
+        QVERIFY2(eventually([&] { return JobSteps::count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
                  qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
         QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 60000));
     }
@@ -84,41 +81,14 @@ class TestCallsJob : public QObject {
         return found >= atLeast;
     }
 
-    // The call window's Add call page with the target typed into its field.
-    void addCallPageWith(const QString &target) {
-        QVERIFY(eventually([&] { return m_world.enabled(u"newCallButton"_s); }));
-        QVERIFY(m_world.click(u"newCallButton"_s));
-        QVERIFY2(eventually([&] { return m_world.shown(u"newCallSearchBarInput"_s); }, 20000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY(m_world.typeInto(u"newCallSearchBarInput"_s, target));
-    }
-
-    // The second call connected: the call list shows both, the first held at its peer.
-    void secondCallConnected(const QString &firstLog, const QString &firstBefore) {
-        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size() == 2; }),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY2(eventually([&] { return since(firstLog, firstBefore).contains(u"a=sendonly"_s); }),
-                 qPrintable(since(firstLog, firstBefore).right(3000)));
-        QVERIFY2(eventually([&] { return m_world.enabled(u"pauseButton"_s) && m_world.text(u"pauseButtonCaption"_s) == u"Hold"_s; }),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-    }
-
 private slots:
     void initTestCase() {
-        QString error;
-        const bool started = m_world.start({}, &error);
-        if (!started)
-            qWarning().noquote() << error;
-        QVERIFY2(started, qPrintable(error.left(500)));
+        m_steps.start({});
     }
     // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
     void cleanupTestCase() { QVERIFY(m_world.stop()); }
     void cleanup() {
-        if (QTest::currentTestFailed()) {
-            qWarning().noquote() << m_world.diagnostics();
-            for (const QString &window : {u"callsWindow"_s, u"main"_s})
-                qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
-        }
+        m_steps.tellScreensIfFailed();
         m_steps.endCallsShown();
     }
 
@@ -140,21 +110,21 @@ private slots:
         typeNumber();
         QVERIFY2(eventually([&] { return attempts() == u"First attempt today"_s; }, 30000),
                  qPrintable(m_world.screenText(u"main"_s)));
-        const int lookups = count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/context"_s);
+        const int lookups = JobSteps::count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/context"_s);
 
         m_steps.callConnected(number);
         m_steps.hangUp();
         QVERIFY2(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(m_world.click(u"afterCallClose"_s));
         QVERIFY(eventually([&] { return !m_world.shown(u"afterCallPanel"_s); }));
-        const int outcomes = count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s);
+        const int outcomes = JobSteps::count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s);
 
         typeNumber();
         QVERIFY2(eventually([&] { return attempts() == u"2nd attempt today"_s; }, 30000),
                  qPrintable(attempts() + u"\n"_s + m_world.log(u"sim-requests.log"_s).right(1500)));
-        QVERIFY(count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/context"_s) > lookups);
+        QVERIFY(JobSteps::count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/context"_s) > lookups);
         // Nothing was saved: the attempt is the platform's own count of the call it saw.
-        QCOMPARE(count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s), outcomes);
+        QCOMPARE(JobSteps::count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s), outcomes);
         QVERIFY(m_world.render(u"main"_s, u"pre-dial-after-a-call"_s));
         m_steps.clearDialer();
     }
@@ -185,7 +155,7 @@ private slots:
         m_steps.callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return;
-        addCallPageWith(typed);
+        m_steps.addCallPageWith(typed);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(eventually([&] { return m_world.enabled(u"newCallSearchBarCallButton"_s); }, 20000),
@@ -202,7 +172,7 @@ private slots:
                      qPrintable(m_world.screenText(u"callsWindow"_s)));
             QTest::qWait(3000);
             const QString digits = typed.mid(1);
-            for (const QString &line : since(u"kamailio.log"_s, kamailioBefore).split(u'\n'))
+            for (const QString &line : m_steps.since(u"kamailio.log"_s, kamailioBefore).split(u'\n'))
                 QVERIFY2(!(line.contains(u"INVITE"_s) && line.contains(digits)), qPrintable(line));
             QCOMPARE(m_world.textsNamed(u"callsWindow"_s, u"callListName"_s).size(), 0);
             QVERIFY(m_world.render(u"callsWindow"_s, u"add-call-refused-"_s + tag));
@@ -211,9 +181,9 @@ private slots:
         }
         // The typed party is called and answers; the first call waits on hold.
         const int invites = peerLog == NumberLog ? 2 : 1;
-        QVERIFY2(eventually([&] { return count(since(peerLog, peerBefore), u"INVITE sip:"_s) >= invites; }),
-                 qPrintable(since(peerLog, peerBefore).right(3000) + u'\n' + m_world.diagnostics()));
-        secondCallConnected(NumberLog, firstBefore);
+        QVERIFY2(eventually([&] { return JobSteps::count(m_steps.since(peerLog, peerBefore), u"INVITE sip:"_s) >= invites; }),
+                 qPrintable(m_steps.since(peerLog, peerBefore).right(3000) + u'\n' + m_world.diagnostics()));
+        m_steps.secondCallConnected(NumberLog, firstBefore);
         if (QTest::currentTestFailed())
             return;
         // Named as typed, in the header and in the call list; no "Private number" anywhere.
@@ -252,41 +222,20 @@ private slots:
         m_steps.callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return;
-        addCallPageWith(m_world.demoNumber());
+        m_steps.mergedWithASecondCall(NumberLog, before);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(eventually([&] { return m_world.enabled(u"newCallSearchBarCallButton"_s); }, 20000));
-        QVERIFY(m_world.key(u"Return"_s, u"newCallSearchBarInput"_s));
-        QVERIFY2(eventually([&] { return count(since(NumberLog, before), u"INVITE sip:"_s) >= 2; }),
-                 qPrintable(since(NumberLog, before).right(3000)));
-        secondCallConnected(NumberLog, before);
-        if (QTest::currentTestFailed())
-            return;
-        // Merged from the call list.
-        if (!m_world.shown(u"mergeCallsButton"_s))
-            QVERIFY(m_world.click(u"callListButton"_s));
-        QVERIFY2(eventually([&] { return m_world.enabled(u"mergeCallsButton"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY(m_world.click(u"mergeCallsButton"_s));
-        // Both calls offered sendrecv again, into the mix.
-        QVERIFY2(eventually([&] { return !m_world.shown(u"mergeCallsButton"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        if (!m_world.shown(u"callListEndButton"_s))
-            QVERIFY(m_world.click(u"callListButton"_s));
-        QVERIFY2(eventually([&] { return m_world.textsNamed(u"callsWindow"_s, u"callListState"_s) ==
-                                         QStringList{u"Group call in progress"_s, u"Group call in progress"_s}; }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.render(u"callsWindow"_s, u"group-call-list"_s));
 
         // The first row's end: one BYE, and the window keeps the other call.
         const QString beforeEnd = m_world.log(NumberLog);
         QVERIFY(m_world.click(u"callListRow0/callListEndButton"_s));
-        QVERIFY2(eventually([&] { return count(since(NumberLog, beforeEnd), u"BYE sip:"_s) >= 1; }),
-                 qPrintable(since(NumberLog, beforeEnd).right(3000)));
+        QVERIFY2(eventually([&] { return JobSteps::count(m_steps.since(NumberLog, beforeEnd), u"BYE sip:"_s) >= 1; }),
+                 qPrintable(m_steps.since(NumberLog, beforeEnd).right(3000)));
         // Settled a while: still one BYE, still a call in the window that can be ended, listed
         // alone in the call list (opened again if the window closed it).
         QTest::qWait(5000);
-        QCOMPARE(count(since(NumberLog, beforeEnd), u"BYE sip:"_s), 1);
+        QCOMPARE(JobSteps::count(m_steps.since(NumberLog, beforeEnd), u"BYE sip:"_s), 1);
         QVERIFY2(m_world.windowShown(u"callsWindow"_s), qPrintable(m_world.diagnostics()));
         if (!m_world.shown(u"callListPanel"_s))
             QVERIFY(m_world.click(u"callListButton"_s));
@@ -296,7 +245,7 @@ private slots:
         QVERIFY(m_world.render(u"callsWindow"_s, u"group-call-member-left"_s));
         const QString beforeLast = m_world.log(NumberLog);
         QVERIFY(m_world.click(u"endCallButton"_s));
-        QVERIFY(eventually([&] { return count(since(NumberLog, beforeLast), u"BYE sip:"_s) >= 1; }));
+        QVERIFY(eventually([&] { return JobSteps::count(m_steps.since(NumberLog, beforeLast), u"BYE sip:"_s) >= 1; }));
         m_steps.endCallsShown();
         QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
 
@@ -317,14 +266,12 @@ private slots:
         m_steps.callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(eventually([&] { return m_world.enabled(u"transferCallButton"_s); }));
-        QVERIFY(m_world.click(u"transferCallButton"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"transferTargetInput"_s); }, 10000));
-        QVERIFY(m_world.typeInto(u"transferTargetInput"_s, RingingNumber));
-        QVERIFY(eventually([&] { return m_world.enabled(u"blindTransferNowButton"_s); }, 20000));
+        m_steps.transferPageWith(RingingNumber, u"blindTransferNowButton"_s);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_world.click(u"blindTransferNowButton"_s));
-        QVERIFY2(eventually([&] { return since(NumberLog, before).contains(u"Refer-To:"_s); }),
-                 qPrintable(since(NumberLog, before).right(3000)));
+        QVERIFY2(eventually([&] { return m_steps.since(NumberLog, before).contains(u"Refer-To:"_s); }),
+                 qPrintable(m_steps.since(NumberLog, before).right(3000)));
         QString told;
         QVERIFY2(eventually([&] {
             told = m_world.screenText(u"main"_s);
@@ -383,14 +330,14 @@ private slots:
             QCOMPARE(buttons(), (QStringList{u"End call and quit"_s, u"Keep the call"_s}));
             QVERIFY(m_world.render(u"main"_s, u"quit-during-call-asks-"_s + way));
             QTest::qWait(3000);
-            QVERIFY2(!since(NumberLog, before).contains(u"BYE sip:"_s), qPrintable(way));
+            QVERIFY2(!m_steps.since(NumberLog, before).contains(u"BYE sip:"_s), qPrintable(way));
             QVERIFY(m_world.shown(u"mainPage"_s));
             QVERIFY(m_world.enabled(u"pauseButton"_s));
 
             QVERIFY(m_world.click(u"secondButton"_s, u"main"_s));
             QVERIFY2(eventually([&] { return !questionShown(endsCall); }, 10000), qPrintable(way));
             QTest::qWait(2000);
-            QVERIFY2(!since(NumberLog, before).contains(u"BYE sip:"_s), qPrintable(way));
+            QVERIFY2(!m_steps.since(NumberLog, before).contains(u"BYE sip:"_s), qPrintable(way));
             QVERIFY(m_world.enabled(u"pauseButton"_s));
         }
 
@@ -398,8 +345,8 @@ private slots:
         QVERIFY(closeMain());
         QVERIFY2(eventually([&] { return questionShown(endsCall); }, 20000), qPrintable(m_world.screenText(u"main"_s)));
         m_world.click(u"firstButton"_s, u"main"_s);
-        QVERIFY2(eventually([&] { return since(NumberLog, before).contains(u"BYE sip:"_s); }, 60000),
-                 qPrintable(since(NumberLog, before).right(3000)));
+        QVERIFY2(eventually([&] { return m_steps.since(NumberLog, before).contains(u"BYE sip:"_s); }, 60000),
+                 qPrintable(m_steps.since(NumberLog, before).right(3000)));
         QVERIFY2(eventually([&] { return !QFile::exists(u"/proc/%1"_s.arg(pid)); }, 120000), qPrintable(m_world.diagnostics()));
     }
 };

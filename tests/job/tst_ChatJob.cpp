@@ -38,16 +38,25 @@ class TestChatJob : public QObject {
         return m_steps.eventually(condition, timeoutMs);
     }
     QString deliveryMark() { return m_world.property(u"chatMessageDeliveryIcon"_s, u"source"_s).toString(); }
+    // A call to the demo number connected, its conversation opened from the call window and the
+    // text typed there, not sent yet.
+    void callAndType(const QString &text) {
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.click(u"chatPanelButton"_s, u"callsWindow"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.typeInto(u"sendingTextArea"_s, text));
+        QVERIFY2(eventually([&] { return m_world.text(u"sendingTextArea"_s) == text; }, 10000), qPrintable(m_world.text(u"sendingTextArea"_s)));
+    }
 
 private slots:
     void initTestCase() {
         m_world.setChat(true);
-        QString error;
-        const bool started = m_world.start(u"agent1"_s, &error);
-        if (!started)
-            qWarning().noquote() << error;
-        QVERIFY2(started, qPrintable(error.left(500)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        m_steps.startSignedIn(u"agent1"_s);
+        if (QTest::currentTestFailed())
+            return;
         // Numbers are checked against the platform once its session is in, which follows the
         // registration: its first use (the line's details) says the program holds it.
         QVERIFY2(eventually([&] { return m_world.log(u"sim-requests.log"_s).contains(u"GET /api/phone/v1/me/line"_s); }, 120000),
@@ -56,23 +65,14 @@ private slots:
     // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
     void cleanupTestCase() { QVERIFY(m_world.stop()); }
     void cleanup() {
-        if (QTest::currentTestFailed()) {
-            qWarning().noquote() << m_world.diagnostics();
-            for (const QString &window : {u"callsWindow"_s, u"main"_s})
-                qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
-        }
+        m_steps.tellScreensIfFailed();
         m_steps.endCallsShown();
     }
 
     void messageDuringACall() {
-        m_steps.callConnected(m_world.demoNumber());
+        callAndType(Sent);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(eventually([&] { return m_world.click(u"chatPanelButton"_s, u"callsWindow"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }), qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY(m_world.typeInto(u"sendingTextArea"_s, Sent));
-        QVERIFY2(eventually([&] { return m_world.text(u"sendingTextArea"_s) == Sent; }, 10000), qPrintable(m_world.text(u"sendingTextArea"_s)));
         QVERIFY(m_world.render(u"callsWindow"_s, u"chat-typed"_s));
         QVERIFY(m_world.key(u"Return"_s, u"sendingTextArea"_s));
 
@@ -94,15 +94,11 @@ private slots:
     // notification, and its click (the default action) brings the call window forward with its
     // chat panel open on that conversation, the reply in sight; not the main window's dialer.
     void messageNotificationOpensTheCallsConversation() {
-        m_steps.callConnected(m_world.demoNumber());
+        // Counted before the reply can come: the peer answers only what was sent.
+        const int notificationsBefore = int(m_world.notifications().shown.size());
+        callAndType(Sent);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(eventually([&] { return m_world.click(u"chatPanelButton"_s, u"callsWindow"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }), qPrintable(m_world.screenText(u"callsWindow"_s)));
-        const int notificationsBefore = int(m_world.notifications().shown.size());
-        QVERIFY(m_world.typeInto(u"sendingTextArea"_s, Sent));
-        QVERIFY(eventually([&] { return m_world.text(u"sendingTextArea"_s) == Sent; }, 10000));
         QVERIFY(m_world.key(u"Return"_s, u"sendingTextArea"_s));
         QVERIFY2(eventually([&] { return m_world.log(u"sipp/chat-messages.log"_s).contains(Sent); }),
                  qPrintable(m_world.diagnostics()));
@@ -131,15 +127,9 @@ private slots:
     }
 
     void ephemeralMessageExpiresOnScreen() {
-        m_steps.callConnected(m_world.demoNumber());
+        callAndType(AskEphemeral);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(eventually([&] { return m_world.click(u"chatPanelButton"_s, u"callsWindow"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"sendingTextArea"_s); }), qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY(m_world.typeInto(u"sendingTextArea"_s, AskEphemeral));
-        QVERIFY2(eventually([&] { return m_world.text(u"sendingTextArea"_s) == AskEphemeral; }, 10000),
-                 qPrintable(m_world.text(u"sendingTextArea"_s)));
         QVERIFY(m_world.key(u"Return"_s, u"sendingTextArea"_s));
         QVERIFY2(eventually([&] { return m_world.log(u"sipp/chat-messages.log"_s).contains(AskEphemeral); }),
                  qPrintable(m_world.diagnostics()));

@@ -69,12 +69,7 @@ class TestUpdateJob : public QObject {
 private slots:
     void initTestCase() {
         m_world.setUpdates(true);
-        QString error;
-        const bool started = m_world.start(u"agent1"_s, &error);
-        if (!started)
-            qWarning().noquote() << error;
-        QVERIFY2(started, qPrintable(error.left(500)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        m_steps.startSignedIn(u"agent1"_s);
     }
     // The program ends through its clean-up: a leak or another sanitizer report at its exit fails here.
     void cleanupTestCase() { QVERIFY(m_world.stop()); }

@@ -38,6 +38,26 @@ private:
         if (!body.isEmpty()) headers.append(hdr("Content-Type", "application/json"));
         return m_client->send(method, url(path), body, headers);
     }
+    // A registrar's log the test writes for the simulator to read, in a folder of its own.
+    struct SipLog {
+        QTemporaryDir dir;
+        QFile file;
+        // A request's line, as the registrar's script writes it.
+        void line(const char *method, const char *callId, qint64 seconds, const char *from, const char *to) {
+            file.write(QByteArray(" 0(4242) ALERT: <script>: IN ") + method + " tls sip:x@127.0.0.1 " + callId + " 1 " +
+                       QByteArray::number(seconds) + ' ' + from + ' ' + to + '\n');
+        }
+    };
+    // The simulator started again on that log.
+    void startReadingSipLog(SipLog &log) {
+        QVERIFY(log.dir.isValid());
+        log.file.setFileName(log.dir.filePath(u"kamailio.log"_s));
+        QVERIFY(log.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+        PlatformSim::Options options;
+        options.sipLogFile = log.file.fileName();
+        QVERIFY2(m_sim->start(options), qPrintable(m_sim->errorString()));
+        m_client = std::make_unique<SimHttpClient>(m_sim->caCertificates());
+    }
 
 private slots:
     void init() {
@@ -182,14 +202,10 @@ private slots:
     // a line still being written is read once whole, and the phone's questions about the call
     // and its outcome saved later count nothing more.
     void figuresFromTheSipSide() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QFile log(dir.filePath(u"kamailio.log"_s));
-        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
-        PlatformSim::Options options;
-        options.sipLogFile = log.fileName();
-        QVERIFY2(m_sim->start(options), qPrintable(m_sim->errorString()));
-        m_client = std::make_unique<SimHttpClient>(m_sim->caCertificates());
+        SipLog log;
+        startReadingSipLog(log);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray agent = tokenFor(u"agent1"_s);
         const auto figures = [&] {
             const QJsonObject stats = m_client->get(url(u"/api/phone/v1/me/stats"_s), SimHttpClient::bearer(agent)).json();
@@ -200,37 +216,33 @@ private slots:
                 .arg(stats.value(u"connectRate"_s).toString())
                 .arg(stats.value(u"talkSec"_s).toInteger());
         };
-        const auto line = [&](const char *method, const char *callId, qint64 seconds, const char *from, const char *to) {
-            log.write(QByteArray(" 0(4242) ALERT: <script>: IN ") + method + " tls sip:x@127.0.0.1 " + callId + " 1 " +
-                      QByteArray::number(seconds) + ' ' + from + ' ' + to + '\n');
-        };
         QCOMPARE(figures(), u"calls 12 (target 12), connected 9 (75%), talk 3725"_s);
         // Placed by the agent and answered: a call at its INVITE, connected when it ends, 63 s
         // of talk; the re-INVITE (hold) is the same call.
-        line("INVITE", "out-1", 1000, "agent1", "+12125550101");
+        log.line("INVITE", "out-1", 1000, "agent1", "+12125550101");
         QCOMPARE(figures(), u"calls 13 (target 13), connected 9 (69%), talk 3725"_s);
-        line("ACK", "out-1", 1006, "agent1", "+12125550101");
-        line("INVITE", "out-1", 1030, "agent1", "+12125550101");
+        log.line("ACK", "out-1", 1006, "agent1", "+12125550101");
+        log.line("INVITE", "out-1", 1030, "agent1", "+12125550101");
         QCOMPARE(figures(), u"calls 13 (target 13), connected 9 (69%), talk 3725"_s);
-        line("BYE", "out-1", 1069, "+12125550101", "agent1");
-        line("BYE", "out-1", 1070, "+12125550101", "agent1");
+        log.line("BYE", "out-1", 1069, "+12125550101", "agent1");
+        log.line("BYE", "out-1", 1070, "+12125550101", "agent1");
         QCOMPARE(figures(), u"calls 13 (target 13), connected 10 (77%), talk 3788"_s);
         // The phone asks for the call's context: no second count.
         QCOMPARE(m_client->get(url(u"/api/agent/calls/out-1/context"_s), SimHttpClient::bearer(agent)).status, 200);
         QCOMPARE(figures(), u"calls 13 (target 13), connected 10 (77%), talk 3788"_s);
         // Refused (its ACK, no BYE) and cancelled (no ACK): calls, not connected; a BYE of a
         // call never seen: nothing.
-        line("INVITE", "busy-1", 1100, "agent1", "+12125550186");
-        line("ACK", "busy-1", 1101, "agent1", "+12125550186");
-        line("INVITE", "ring-1", 1110, "agent1", "+12125550180");
-        line("BYE", "other-1", 1120, "agent2", "agent1");
+        log.line("INVITE", "busy-1", 1100, "agent1", "+12125550186");
+        log.line("ACK", "busy-1", 1101, "agent1", "+12125550186");
+        log.line("INVITE", "ring-1", 1110, "agent1", "+12125550180");
+        log.line("BYE", "other-1", 1120, "agent2", "agent1");
         QCOMPARE(figures(), u"calls 15 (target 15), connected 10 (67%), talk 3788"_s);
         // Taken by the agent: the caller is no user; the BYE's line comes in two writes.
-        line("INVITE", "in-1", 1200, "+12125550101", "agent1");
-        line("ACK", "in-1", 1205, "+12125550101", "agent1");
-        log.write(" 0(4242) ALERT: <script>: IN BYE tls sip:agent1@127.0.0.1 in-1 2 ");
+        log.line("INVITE", "in-1", 1200, "+12125550101", "agent1");
+        log.line("ACK", "in-1", 1205, "+12125550101", "agent1");
+        log.file.write(" 0(4242) ALERT: <script>: IN BYE tls sip:agent1@127.0.0.1 in-1 2 ");
         QCOMPARE(figures(), u"calls 16 (target 16), connected 10 (63%), talk 3788"_s);
-        log.write("1235 +12125550101 agent1\n");
+        log.file.write("1235 +12125550101 agent1\n");
         QCOMPARE(figures(), u"calls 16 (target 16), connected 11 (69%), talk 3818"_s);
         // Its outcome, saved later, counts the call no second time.
         const HeaderList key{{"Idempotency-Key", "key-figures-1"}};
@@ -247,18 +259,10 @@ private slots:
     // context then reads otherwise (another entity tag); a number without a context is left
     // alone, and a call the agent takes is no attempt on the caller.
     void sipSideAttemptsAndSupervision() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QFile log(dir.filePath(u"kamailio.log"_s));
-        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
-        PlatformSim::Options options;
-        options.sipLogFile = log.fileName();
-        QVERIFY2(m_sim->start(options), qPrintable(m_sim->errorString()));
-        m_client = std::make_unique<SimHttpClient>(m_sim->caCertificates());
-        const auto line = [&](const char *method, const char *callId, qint64 seconds, const char *from, const char *to) {
-            log.write(QByteArray(" 0(4242) ALERT: <script>: IN ") + method + " tls sip:x@127.0.0.1 " + callId + " 1 " +
-                      QByteArray::number(seconds) + ' ' + from + ' ' + to + '\n');
-        };
+        SipLog log;
+        startReadingSipLog(log);
+        if (QTest::currentTestFailed())
+            return;
         const auto figures = [&](const QString &user) {
             const QJsonObject stats =
                 m_client->get(url(u"/api/phone/v1/me/stats"_s), SimHttpClient::bearer(tokenFor(user))).json();
@@ -284,13 +288,13 @@ private slots:
         const QString supervisor = figures(u"sup1"_s);
         QCOMPARE(supervisor, u"calls 4, connected 3, talk 610"_s);
         const QString agentBefore = figures(u"agent1"_s);
-        line("INVITE", "spy-1", 900, "sup1", "spy-agent1");
-        line("ACK", "spy-1", 901, "sup1", "spy-agent1");
-        line("BYE", "spy-1", 960, "sup1", "spy-agent1");
+        log.line("INVITE", "spy-1", 900, "sup1", "spy-agent1");
+        log.line("ACK", "spy-1", 901, "sup1", "spy-agent1");
+        log.line("BYE", "spy-1", 960, "sup1", "spy-agent1");
         QCOMPARE(figures(u"sup1"_s), supervisor);
         QCOMPARE(figures(u"agent1"_s), agentBefore);
         // A user named like a target is one only for an agent of the world.
-        line("INVITE", "spy-2", 970, "sup1", "spy-nobody");
+        log.line("INVITE", "spy-2", 970, "sup1", "spy-nobody");
         QCOMPARE(figures(u"sup1"_s), u"calls 5, connected 3, talk 610"_s);
 
         const QString number = u"+12125550101"_s;
@@ -298,24 +302,24 @@ private slots:
         QCOMPARE(first.attempts, 0);
         QVERIFY(!first.etag.isEmpty());
         // Placed and refused (busy): an attempt all the same.
-        line("INVITE", "out-1", 1000, "agent1", "+12125550101");
-        line("ACK", "out-1", 1001, "agent1", "+12125550101");
+        log.line("INVITE", "out-1", 1000, "agent1", "+12125550101");
+        log.line("ACK", "out-1", 1001, "agent1", "+12125550101");
         const Context second = context(number);
         QCOMPARE(second.attempts, 1);
         QCOMPARE(QDateTime::fromString(second.lastCallAt, Qt::ISODate).toUTC().date(), m_sim->now().toUTC().date());
         QVERIFY(second.etag != first.etag);
         // Its re-INVITE is the same call; a national form of the number finds it with "+".
-        line("INVITE", "out-1", 1002, "agent1", "+12125550101");
-        line("INVITE", "out-2", 1010, "agent1", "12125550101");
+        log.line("INVITE", "out-1", 1002, "agent1", "+12125550101");
+        log.line("INVITE", "out-2", 1010, "agent1", "12125550101");
         QCOMPARE(context(number).attempts, 2);
         // The phone's questions about the call count no second attempt.
         QCOMPARE(m_client->get(url(u"/api/agent/calls/out-1/context"_s), SimHttpClient::bearer(agent)).status, 200);
         QCOMPARE(context(number).attempts, 2);
         // Taken from the number: the caller's attempt, not the agent's.
-        line("INVITE", "in-1", 1100, "+12125550101", "agent1");
+        log.line("INVITE", "in-1", 1100, "+12125550101", "agent1");
         QCOMPARE(context(number).attempts, 2);
         // A number without a context gets none.
-        line("INVITE", "out-3", 1200, "agent1", "+12125550177");
+        log.line("INVITE", "out-3", 1200, "agent1", "+12125550177");
         QCOMPARE(m_client->get(url(u"/api/phone/v1/context?number=%2B12125550177"_s), SimHttpClient::bearer(agent))
                      .json()
                      .contains(u"history"_s),

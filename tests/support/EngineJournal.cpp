@@ -28,6 +28,8 @@ void EngineJournal::stop(std::shared_ptr<Core> &core) {
         core->stop();
         core->iterate();
     }
+    // The call that came in last goes before its core.
+    incoming.reset();
     core.reset();
     LoggingService::get()->removeListener(shared_from_this());
     if (QTest::currentTestFailed()) {
@@ -52,9 +54,13 @@ void EngineJournal::onLogMessageWritten(const std::shared_ptr<LoggingService> &,
     log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
 }
 
-void EngineJournal::onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, Call::State state,
-                                       const std::string &) {
+void EngineJournal::onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call, Call::State state,
+                                       const std::string &message) {
     calls.push_back(state);
+    if (state == Call::State::IncomingReceived)
+        incoming = call;
+    if (state == Call::State::End || state == Call::State::Error)
+        endMessage = QString::fromStdString(message);
 }
 
 void EngineJournal::onDtmfReceived(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, int dtmf) {

@@ -25,8 +25,8 @@ public:
     // A core of the real engine on the tests' configuration (realEngineConfig), started with
     // this journal listening; nullptr when it did not start.
     std::shared_ptr<tavrel::Core> startedCore(const QString &rootCa = {});
-    // Stops the core (when there is one) and lets its last events through before dropping it,
-    // then stops taking the log; when the test failed, the log goes to its output.
+    // Stops the core (when there is one) and lets its last events through before dropping it
+    // and the call that came in last, then stops taking the log; when the test failed, the log goes to its output.
     void stop(std::shared_ptr<tavrel::Core> &core);
     // Turns the core's loop once: true once the state was reached, or a call failed.
     bool reached(tavrel::Core &core, tavrel::Call::State state);
@@ -39,6 +39,9 @@ public:
     void onDtmfReceived(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Call> &, int dtmf) override;
 
     std::vector<tavrel::Call::State> calls;
+    // The call that came in last, and the message of the last call's end or error.
+    std::shared_ptr<tavrel::Call> incoming;
+    QString endMessage;
     QString digits;
     std::mutex mutex;
     std::vector<std::string> log;

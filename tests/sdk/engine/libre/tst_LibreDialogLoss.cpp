@@ -25,17 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Journal : public EngineJournal {
-public:
-    void onCallStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<Call> &call, Call::State state,
-                            const std::string &message) override {
-        EngineJournal::onCallStateChanged(core, call, state, message);
-        if (state == Call::State::End || state == Call::State::Error)
-            endMessage = QString::fromStdString(message);
-    }
-    QString endMessage;
-};
-
 // sipp's answer to the request it received last, with the extra header lines given.
 QString echoed(const QString &status, const QString &extra = {}) {
     return u"  <send><![CDATA[\nSIP/2.0 "_s + status + u"\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"_s +
@@ -193,7 +182,7 @@ private:
     QTemporaryDir m_folder;
     TestCertificates m_certificates;
     KamailioServer m_kamailio;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
@@ -212,7 +201,7 @@ void TestLibreDialogLoss::cleanupTestCase() {
 }
 
 void TestLibreDialogLoss::init() {
-    m_journal = std::make_shared<Journal>();
+    m_journal = std::make_shared<EngineJournal>();
     m_journal->startListening();
 }
 

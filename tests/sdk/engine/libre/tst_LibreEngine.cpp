@@ -35,21 +35,14 @@ using namespace tavrel;
 using namespace Qt::StringLiterals;
 
 namespace {
-// Account events too, in order, and the call that came in last.
+// Account events too, in order.
 class Journal : public EngineJournal {
 public:
     void onAccountRegistrationStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &,
                                            RegistrationState state, const std::string &) override {
         registrations.push_back(state);
     }
-    void onCallStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<Call> &call, Call::State state,
-                            const std::string &message) override {
-        EngineJournal::onCallStateChanged(core, call, state, message);
-        if (state == Call::State::IncomingReceived)
-            incoming = call;
-    }
     std::vector<RegistrationState> registrations;
-    std::shared_ptr<Call> incoming;
 };
 
 struct MessageJournal : CoreListener {

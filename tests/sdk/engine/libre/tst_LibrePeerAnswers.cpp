@@ -24,17 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Journal : public EngineJournal {
-public:
-    void onCallStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<Call> &call, Call::State state,
-                            const std::string &message) override {
-        EngineJournal::onCallStateChanged(core, call, state, message);
-        if (state == Call::State::IncomingReceived)
-            incoming = call;
-    }
-    std::shared_ptr<Call> incoming;
-};
-
 // sipp's arguments for the transport.
 QStringList sippTransport(const QString &transport) {
     return transport == u"tcp"_s ? QStringList{u"-t"_s, u"t1"_s} : QStringList{};
@@ -251,7 +240,7 @@ private:
 
     QTemporaryDir m_folder;
     TestCertificates m_certificates;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
@@ -261,7 +250,7 @@ void TestLibrePeerAnswers::initTestCase() {
 }
 
 void TestLibrePeerAnswers::init() {
-    m_journal = std::make_shared<Journal>();
+    m_journal = std::make_shared<EngineJournal>();
 }
 
 void TestLibrePeerAnswers::cleanup() {

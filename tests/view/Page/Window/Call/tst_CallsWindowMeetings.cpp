@@ -18,6 +18,25 @@ class TestCallsWindowMeetings : public QObject, private CallsWindowDriver {
         return stack ? stack->property("currentIndex").toInt() : -1;
     }
 
+    // Calls out to frank and grace, each answered by its party: the two calls, in that order.
+    void answerTwoCalls(QSharedPointer<CallCore> &first, QSharedPointer<CallCore> &second) {
+        first = callOut(u"frank"_s);
+        QVERIFY(first);
+        answer(u"frank"_s, first);
+        second = callOut(u"grace"_s);
+        QVERIFY(second);
+        answer(u"grace"_s, second);
+    }
+    // Those two calls merged here by the merge button, the conference up.
+    void mergeTwoCalls(QSharedPointer<CallCore> &first, QSharedPointer<CallCore> &second) {
+        answerTwoCalls(first, second);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
+        click(u"mergeCallsButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+    }
+
 private slots:
     void initTestCase() { startCallsWindowApp(this, u"rurucallswindowmeetings"_s); }
     void cleanupTestCase() { stopCallsWindowApp(); }
@@ -217,12 +236,10 @@ private slots:
     // call list and frees the merge; End in that conference ends its calls one by one and no
     // other: the request to end every call is not sent.
     void mergeThenEndConference() {
-        const auto first = callOut(u"frank"_s);
-        QVERIFY(first);
-        answer(u"frank"_s, first);
-        const auto second = callOut(u"grace"_s);
-        QVERIFY(second);
-        answer(u"grace"_s, second);
+        QSharedPointer<CallCore> first, second;
+        answerTwoCalls(first, second);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
         QTRY_VERIFY(eval(u"callsConnected"_s).toBool());
         QTRY_VERIFY(shown(u"mergeCallsButton"_s));
@@ -249,15 +266,10 @@ private slots:
     // program carries, each control with its caption, and nothing for screen sharing, which
     // neither engine can send.
     void focusConferenceDock() {
-        const auto first = callOut(u"frank"_s);
-        QVERIFY(first);
-        answer(u"frank"_s, first);
-        const auto second = callOut(u"grace"_s);
-        QVERIFY(second);
-        answer(u"grace"_s, second);
-        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
-        click(u"mergeCallsButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        QSharedPointer<CallCore> first, second;
+        mergeTwoCalls(first, second);
+        if (QTest::currentTestFailed())
+            return;
         const QString factory = u"AppCpp.currentAccount.core.audioVideoConferenceFactoryAddress"_s;
         const QString before = eval(factory).toString();
         eval(factory + u" = 'sip:conference-factory@example.org'"_s);
@@ -287,15 +299,10 @@ private slots:
     // row's end hangs up that member alone (its party's call ends), the other member stays
     // connected and the window stays open with it.
     void callListRowEndsOneMember() {
-        const auto first = callOut(u"frank"_s);
-        QVERIFY(first);
-        answer(u"frank"_s, first);
-        const auto second = callOut(u"grace"_s);
-        QVERIFY(second);
-        answer(u"grace"_s, second);
-        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
-        click(u"mergeCallsButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        QSharedPointer<CallCore> first, second;
+        mergeTwoCalls(first, second);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(!panelVisible());
         click(u"callListButton"_s);
         QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
@@ -346,15 +353,10 @@ private slots:
         const QString hank = u"+33655507777"_s;
         storeContact(u"Hank Hill"_s, u"sip:"_s + hank + u"@example.org"_s);
         party(hank);
-        const auto first = callOut(u"frank"_s);
-        QVERIFY(first);
-        answer(u"frank"_s, first);
-        const auto second = callOut(u"grace"_s);
-        QVERIFY(second);
-        answer(u"grace"_s, second);
-        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
-        click(u"mergeCallsButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        QSharedPointer<CallCore> first, second;
+        mergeTwoCalls(first, second);
+        if (QTest::currentTestFailed())
+            return;
         useGate();
         activate();
         // The picker's row of that name, once the contact search has shown it.

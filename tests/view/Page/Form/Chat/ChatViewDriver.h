@@ -69,6 +69,20 @@ protected:
     // --- Windows and items
     QQuickWindow *mainWindow() { return qobject_cast<QQuickWindow *>(m_app->getMainWindow()); }
     QQuickWindow *callsWindow() { return qobject_cast<QQuickWindow *>(m_app->getCallsWindow()); }
+    // The message popups' windows, the shown ones only when asked, and a text of the first.
+    static QList<QQuickWindow *> messagePopupWindows(bool shownOnly) {
+        QList<QQuickWindow *> out;
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (auto *quick = qobject_cast<QQuickWindow *>(window);
+                quick && quick->objectName() == u"messageNotification"_s && (!shownOnly || quick->isVisible()))
+                out << quick;
+        return out;
+    }
+    static QString messagePopupText(const QString &name, bool shownOnly) {
+        const auto popups = messagePopupWindows(shownOnly);
+        QQuickItem *item = popups.isEmpty() ? nullptr : visibleIn(rootOf(popups.first()), name);
+        return item ? item->property("text").toString() : QString();
+    }
     static QQuickItem *rootOf(QQuickWindow *window) {
         QQuickItem *item = window->contentItem();
         while (item->parentItem())

@@ -148,18 +148,8 @@ private slots:
     // name for a one-to-one room, the subject for a group (with the sender under it), and this
     // program's name; none shows for the conversation open in the active window.
     void messagePopups() {
-        const auto popups = [] {
-            QList<QQuickWindow *> out;
-            for (QWindow *window : QGuiApplication::topLevelWindows())
-                if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName() == u"messageNotification"_s)
-                    out << quick;
-            return out;
-        };
-        const auto popupText = [&](const QString &name) -> QString {
-            const auto shownPopups = popups();
-            QQuickItem *item = shownPopups.isEmpty() ? nullptr : visibleIn(rootOf(shownPopups.first()), name);
-            return item ? item->property("text").toString() : QString();
-        };
+        const auto popups = [] { return messagePopupWindows(false); };
+        const auto popupText = [](const QString &name) { return messagePopupText(name, false); };
         const auto dropPopups = [&] {
             for (QQuickWindow *window : popups())
                 QMetaObject::invokeMethod(window, "close");
@@ -237,14 +227,7 @@ private slots:
         QTRY_VERIFY(view(true));
         click(shown(u"chatPanelButton"_s, window));
         QTRY_VERIFY(!evalIn(window, u"rightPanel.visible"_s).toBool());
-        const auto popups = [] {
-            QList<QQuickWindow *> out;
-            for (QWindow *shown : QGuiApplication::topLevelWindows())
-                if (auto *quick = qobject_cast<QQuickWindow *>(shown); quick && quick->objectName() == u"messageNotification"_s
-                                                                         && quick->isVisible())
-                    out << quick;
-            return out;
-        };
+        const auto popups = [] { return messagePopupWindows(true); };
         say(u"bob"_s, u"Are you still there?"_s);
         // The popup's window shows before its card is laid out on a loaded machine.
         QQuickWindow *popup = nullptr;
@@ -272,19 +255,8 @@ private slots:
         const auto settings = m_app->getSettings();
         settings->setDisableMeetingsFeature(false);
         const auto restore = qScopeGuard([&] { settings->setDisableMeetingsFeature(true); });
-        const auto popups = [] {
-            QList<QQuickWindow *> out;
-            for (QWindow *window : QGuiApplication::topLevelWindows())
-                if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName() == u"messageNotification"_s &&
-                                                                        quick->isVisible())
-                    out << quick;
-            return out;
-        };
-        const auto popupText = [&](const QString &name) -> QString {
-            const auto shownPopups = popups();
-            QQuickItem *item = shownPopups.isEmpty() ? nullptr : visibleIn(rootOf(shownPopups.first()), name);
-            return item ? item->property("text").toString() : QString();
-        };
+        const auto popups = [] { return messagePopupWindows(true); };
+        const auto popupText = [](const QString &name) { return messagePopupText(name, true); };
         party(u"team-9"_s);
         const QString start = QDateTime::currentDateTimeUtc().addSecs(3600).toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
         const QString end = QDateTime::currentDateTimeUtc().addSecs(7200).toString(u"yyyyMMdd'T'HHmmss'Z'"_s);

@@ -164,8 +164,6 @@ Control.ApplicationWindow {
     function startCallWithContact(contact: var, videoEnabled: bool, parentItem: var, extraOptions: var): void {
         if (!contact || !contact.core)
             return
-        // The diagnostics a user sends name nobody: the contact's name stays out of the log.
-        console.log("START CALL WITH a contact, addresses count", (contact.core.allAddresses || []).length)
         const options = { "localVideoEnabled": videoEnabled }
         if (extraOptions)
             for (const key in extraOptions)
@@ -198,7 +196,6 @@ Control.ApplicationWindow {
     function sendMessageToContact(contact: var, parentItem: var): void {
         if (!contact || !contact.core)
             return
-        console.log("SEND MESSAGE TO a contact, addresses count", (contact.core.allAddresses || []).length)
         actOnContactAddress(contact, parentItem, address => {
             if (typeof mainWindow.displayChatPage === "function")
                 mainWindow.displayChatPage(address)
@@ -207,7 +204,6 @@ Control.ApplicationWindow {
     function transferCallToContact(call: var, contact: var, parentItem: var): void {
         if (!contact || !contact.core || !call)
             return
-        console.log("[AbstractWindow] Transfer call to a contact, addresses count", (contact.core.allAddresses || []).length)
         actOnContactAddress(contact, parentItem, address => call.core.lTransferCall(address), false)
     }
 

@@ -294,7 +294,6 @@ ListView {
                     row.openMenu(false)
                     return
                 }
-                console.log("set current", row.index)
                 root.chatClicked(row.chat)
             }
             onActiveFocusChanged: {

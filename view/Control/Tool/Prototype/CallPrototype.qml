@@ -145,7 +145,6 @@ Window {
                     text: "Call"
                     onClicked: {
                         const address = "sip:" + userField.text + "@" + ConstantsCpp.DefaultSipDomain
-                        console.log("Calling the typed address")
                         dispatch.dial(address, true)
                         embedded.component1 = pinkSquare
                     }

@@ -6,6 +6,7 @@
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/TestControl.h"
 
@@ -374,9 +375,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAppCliBridge test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAppCliBridge>(argc, argv);
 }
 
 #include "tst_AppCliBridge.moc"

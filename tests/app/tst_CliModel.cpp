@@ -6,6 +6,7 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/TestControl.h"
 
@@ -713,9 +714,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCliModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCliModel>(argc, argv);
 }
 
 #include "tst_CliModel.moc"

@@ -17,6 +17,7 @@
 #include "model/call/CallModel.h"
 #include "model/tool/ToolModel.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #ifdef RURU_REAL_ENGINE
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
@@ -425,9 +426,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestPreDialDialPaths test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestPreDialDialPaths>(argc, argv);
 }
 
 #include "tst_PreDialDialPaths.moc"

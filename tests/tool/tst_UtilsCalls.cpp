@@ -13,6 +13,7 @@
 #include "tool/Utils.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/thread/VariantObject.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/Friend.h"
 #include "sdk/FriendList.h"
@@ -722,9 +723,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestUtilsCalls test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestUtilsCalls>(argc, argv);
 }
 
 #include "tst_UtilsCalls.moc"

@@ -3,6 +3,7 @@
 #include "core/account/AccountList.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -300,9 +301,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAccountCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAccountCore>(argc, argv);
 }
 
 #include "tst_AccountCore.moc"

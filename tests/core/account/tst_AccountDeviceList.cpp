@@ -11,6 +11,7 @@
 #include "sdk/Factory.h"
 #include "sim/AccountManagerService.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -250,9 +251,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAccountDeviceList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAccountDeviceList>(argc, argv);
 }
 
 #include "tst_AccountDeviceList.moc"

@@ -4,6 +4,7 @@
 #include "core/account/AccountList.h"
 #include "core/account/AccountProxy.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -221,9 +222,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAccountList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAccountList>(argc, argv);
 }
 
 #include "tst_AccountList.moc"

@@ -4,6 +4,7 @@
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ProgramFolders.h"
 
 #include "sdk/TestControl.h"
 
@@ -127,6 +128,9 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    ProgramFolders folders;
+    if (!folders.make())
+        return 1;
     // The keychain of this test only: its daemon is killed by the last test.
     PrivateSessionBus bus;
     if (!bus.startWithKeyring())

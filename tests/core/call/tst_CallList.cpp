@@ -12,6 +12,7 @@
 #include "model/voicemail/Service.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/TestControl.h"
 
@@ -771,9 +772,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCallList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCallList>(argc, argv);
 }
 
 #include "tst_CallList.moc"

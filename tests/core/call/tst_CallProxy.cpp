@@ -3,6 +3,7 @@
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
 #include "core/call/CallProxy.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -202,9 +203,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCallProxy test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCallProxy>(argc, argv);
 }
 
 #include "tst_CallProxy.moc"

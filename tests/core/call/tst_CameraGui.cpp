@@ -4,6 +4,7 @@
 #include "core/conference/ParticipantDeviceGui.h"
 #include "core/media/SoundPlayerCore.h"
 #include "core/media/SoundPlayerGui.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -224,9 +225,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCameraGui test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCameraGui>(argc, argv);
 }
 
 #include "tst_CameraGui.moc"

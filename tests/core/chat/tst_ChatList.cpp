@@ -10,6 +10,7 @@
 #include "model/chat/ChatModel.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 #include "tool/Utils.h"
@@ -502,9 +503,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestChatList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestChatList>(argc, argv);
 }
 
 #include "tst_ChatList.moc"

@@ -12,6 +12,7 @@
 #include "core/chat/message/EventLogCore.h"
 #include "core/media/RecorderGui.h"
 #include "model/chat/ChatMessageModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/Utils.h"
 #include "tool/thread/VariantObject.h"
@@ -280,9 +281,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestChatMessageSender test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestChatMessageSender>(argc, argv);
 }
 
 #include "tst_ChatMessageSender.moc"

@@ -10,6 +10,7 @@
 #include "sdk/Conference.h"
 #include "sdk/conference/FocusSession.h"
 #include "tests/core/conference/FocusDocuments.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QScopeGuard>
@@ -310,9 +311,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestConferenceCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestConferenceCore>(argc, argv);
 }
 
 #include "tst_ConferenceCore.moc"

@@ -11,6 +11,7 @@
 #include "sdk/Core.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "tests/support/PythonIcalendar.h"
@@ -592,9 +593,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestConferenceInfoCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestConferenceInfoCore>(argc, argv);
 }
 
 #include "tst_ConferenceInfoCore.moc"

@@ -10,6 +10,7 @@
 #include "sdk/ConferenceInfo.h"
 #include "sdk/Core.h"
 #include "sdk/TestControl.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -368,9 +369,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestConferenceInfoList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestConferenceInfoList>(argc, argv);
 }
 
 #include "tst_ConferenceInfoList.moc"

@@ -6,6 +6,7 @@
 #include "sdk/Conference.h"
 #include "sdk/conference/FocusSession.h"
 #include "tests/core/conference/FocusDocuments.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QSignalSpy>
@@ -159,8 +160,6 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestParticipantDeviceCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestParticipantDeviceCore>(argc, argv);
 }
 #include "tst_ParticipantDeviceCore.moc"

@@ -9,6 +9,7 @@
 #include "sdk/Conference.h"
 #include "sdk/conference/FocusSession.h"
 #include "tests/core/conference/FocusDocuments.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -204,9 +205,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestParticipantDeviceList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestParticipantDeviceList>(argc, argv);
 }
 
 #include "tst_ParticipantDeviceList.moc"

@@ -14,6 +14,7 @@
 #include "sdk/TestControl.h"
 #include "sdk/conference/FocusSession.h"
 #include "tests/core/conference/FocusDocuments.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/predial/PreDialGate.h"
 
@@ -309,9 +310,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestParticipantList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestParticipantList>(argc, argv);
 }
 
 #include "tst_ParticipantList.moc"

@@ -9,6 +9,7 @@
 #include "core/ldap/LdapProxy.h"
 #include "core/search/MagicSearchProxy.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/RadicaleServer.h"
 #include "tests/support/SlapdServer.h"
@@ -258,9 +259,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAddressBookServers test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAddressBookServers>(argc, argv);
 }
 
 #include "tst_AddressBookServers.moc"

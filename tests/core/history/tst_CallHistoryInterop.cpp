@@ -8,6 +8,7 @@
 #include "sdk/Account.h"
 #include "sdk/Core.h"
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/RealLineWorld.h"
 #include "tests/support/SippPeer.h"
@@ -214,9 +215,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCallHistoryInterop test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCallHistoryInterop>(argc, argv);
 }
 
 #include "tst_CallHistoryInterop.moc"

@@ -13,6 +13,7 @@
 #include "model/history/SipStore.h"
 #include "model/supervisor/SpyCallRegistry.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -667,9 +668,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCallHistoryList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCallHistoryList>(argc, argv);
 }
 
 #include "tst_CallHistoryList.moc"

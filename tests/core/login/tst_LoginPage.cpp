@@ -14,6 +14,7 @@
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedNetwork.h"
 #include "sim/SimCertificates.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QFile>
@@ -262,9 +263,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestLoginPage test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestLoginPage>(argc, argv);
 }
 
 #include "tst_LoginPage.moc"

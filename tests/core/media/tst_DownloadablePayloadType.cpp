@@ -7,6 +7,7 @@
 #include "model/tool/CodecDigestList.h"
 #include "model/tool/ToolModel.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/paths/Paths.h"
@@ -252,9 +253,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestDownloadablePayloadType test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestDownloadablePayloadType>(argc, argv);
 }
 
 #include "tst_DownloadablePayloadType.moc"

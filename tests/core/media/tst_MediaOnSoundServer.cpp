@@ -13,6 +13,7 @@
 #include "core/media/RecordingProxy.h"
 #include "core/media/SoundPlayerCore.h"
 #include "model/setting/SettingsModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SoundServer.h"
@@ -348,9 +349,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestMediaOnSoundServer test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestMediaOnSoundServer>(argc, argv);
 }
 
 #include "tst_MediaOnSoundServer.moc"

@@ -3,6 +3,7 @@
 #include "core/media/PayloadTypeGui.h"
 #include "core/media/PayloadTypeList.h"
 #include "core/media/PayloadTypeProxy.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -161,9 +162,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestPayloadTypeList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestPayloadTypeList>(argc, argv);
 }
 
 #include "tst_PayloadTypeList.moc"

@@ -3,6 +3,7 @@
 #include "core/media/RecorderGui.h"
 #include "model/media/RecorderModel.h"
 #include "model/setting/SettingsModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -245,9 +246,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestRecorderCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestRecorderCore>(argc, argv);
 }
 
 #include "tst_RecorderCore.moc"

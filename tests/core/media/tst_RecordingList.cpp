@@ -4,6 +4,7 @@
 #include "core/media/RecordingList.h"
 #include "core/media/RecordingProxy.h"
 #include "model/setting/SettingsModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/Utils.h"
@@ -315,9 +316,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestRecordingList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestRecordingList>(argc, argv);
 }
 
 #include "tst_RecordingList.moc"

@@ -3,6 +3,7 @@
 #include "core/media/SoundPlayerGui.h"
 #include "model/media/SoundPlayerModel.h"
 #include "model/setting/SettingsModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/SilentWav.h"
 #include "tests/support/TestSupport.h"
@@ -266,9 +267,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestSoundPlayer test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestSoundPlayer>(argc, argv);
 }
 
 #include "tst_SoundPlayer.moc"

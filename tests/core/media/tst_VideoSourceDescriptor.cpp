@@ -2,6 +2,7 @@
 #include "core/media/VideoSourceDescriptorCore.h"
 #include "core/media/VideoSourceDescriptorGui.h"
 #include "model/media/VideoSourceDescriptorModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -96,9 +97,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestVideoSourceDescriptor test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestVideoSourceDescriptor>(argc, argv);
 }
 
 #include "tst_VideoSourceDescriptor.moc"

@@ -15,6 +15,7 @@
 #include "model/supervisor/SpyCallRegistry.h"
 #include "sdk/Core.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #ifdef RURU_REAL_ENGINE
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
@@ -252,9 +253,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAfterCallOutcomeFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAfterCallOutcomeFlow>(argc, argv);
 }
 
 #include "tst_AfterCallOutcomeFlow.moc"

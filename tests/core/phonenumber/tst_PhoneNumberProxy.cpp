@@ -2,6 +2,7 @@
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberList.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -119,9 +120,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestPhoneNumberProxy test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestPhoneNumberProxy>(argc, argv);
 }
 
 #include "tst_PhoneNumberProxy.moc"

@@ -2,6 +2,7 @@
 #include "core/call/CallCore.h"
 #include "core/call/CallList.h"
 #include "core/predial/DialLatch.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/number/ConfiguredCountry.h"
 
@@ -270,8 +271,6 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestDialLatch test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestDialLatch>(argc, argv);
 }
 #include "tst_DialLatch.moc"

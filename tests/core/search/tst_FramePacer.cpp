@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "core/search/FramePacer.h"
+#include "tests/support/AppProgram.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -121,8 +122,6 @@ private slots:
 // The application object chooses the scene graph as the program does (the software one under
 // the test's X server), and its windows' render loop is the program's.
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestFramePacer test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestFramePacer>(argc, argv);
 }
 #include "tst_FramePacer.moc"

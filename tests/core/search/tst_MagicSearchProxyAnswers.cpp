@@ -10,6 +10,7 @@
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
 #include "tool/thread/Thread.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/PresenceModel.h"
 #include "sdk/TestControl.h"
@@ -521,9 +522,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestMagicSearchProxyAnswers test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestMagicSearchProxyAnswers>(argc, argv);
 }
 
 #include "tst_MagicSearchProxyAnswers.moc"

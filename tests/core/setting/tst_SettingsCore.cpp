@@ -1,4 +1,5 @@
 #include "core/setting/SettingsCore.h"
+#include "tests/support/AppProgram.h"
 
 #include "app/App.h"
 #include "model/core/CoreModel.h"
@@ -927,9 +928,7 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestSettingsCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestSettingsCore>(argc, argv);
 }
 
 #include "tst_SettingsCore.moc"

@@ -9,6 +9,7 @@
 #include "model/core/CoreModel.h"
 #include "model/voicemail/Service.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -136,8 +137,6 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestVoicemailDropComposer test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestVoicemailDropComposer>(argc, argv);
 }
 #include "tst_VoicemailDropComposer.moc"

@@ -6,6 +6,7 @@
 #include "model/core/CoreModel.h"
 #include "model/voicemail/Service.h"
 #include "tests/model/voicemail/WavFixture.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -214,9 +215,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestVoicemailDropCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestVoicemailDropCore>(argc, argv);
 }
 
 #include "tst_VoicemailDropCore.moc"

@@ -3,6 +3,7 @@
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/Utils.h"
@@ -512,9 +513,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAccountModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAccountModel>(argc, argv);
 }
 
 #include "tst_AccountModel.moc"

@@ -10,6 +10,7 @@
 #include "model/setting/SettingsModel.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/accessibility/Announcer.h"
@@ -444,9 +445,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAccountManager test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAccountManager>(argc, argv);
 }
 
 #include "tst_AccountManager.moc"

@@ -7,6 +7,7 @@
 #include "model/auth/AccountManager.h"
 #include "sim/AccountManagerService.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/BrowserStandIn.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -248,9 +249,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestAccountManagerCreation test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAccountManagerCreation>(argc, argv);
 }
 
 #include "tst_AccountManagerCreation.moc"

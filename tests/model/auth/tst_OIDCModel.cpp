@@ -6,6 +6,7 @@
 #include "model/auth/OIDCModel.h"
 #include "sdk/TestControl.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/BrowserStandIn.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
@@ -314,9 +315,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestOIDCModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestOIDCModel>(argc, argv);
 }
 
 #include "tst_OIDCModel.moc"

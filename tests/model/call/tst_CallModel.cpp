@@ -3,6 +3,7 @@
 #include "model/core/CoreModel.h"
 #include "model/voicemail/Service.h"
 #include "tests/model/voicemail/WavFixture.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/Utils.h"
@@ -356,9 +357,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCallModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCallModel>(argc, argv);
 }
 
 #include "tst_CallModel.moc"

@@ -5,6 +5,7 @@
 #include "model/chat/ChatModel.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/Utils.h"
 
@@ -168,9 +169,7 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestChatModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestChatModel>(argc, argv);
 }
 
 #include "tst_ChatModel.moc"

@@ -9,6 +9,7 @@
 #include "sdk/AccountParams.h"
 #include "sdk/Core.h"
 #include "sdk/TestControl.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/Utils.h"
 
@@ -194,9 +195,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestConferenceInfoModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestConferenceInfoModel>(argc, argv);
 }
 
 #include "tst_ConferenceInfoModel.moc"

@@ -2,6 +2,7 @@
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -84,9 +85,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCoreModelAutoAnswer test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCoreModelAutoAnswer>(argc, argv);
 }
 
 #include "tst_CoreModelAutoAnswer.moc"

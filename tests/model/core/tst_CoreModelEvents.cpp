@@ -8,6 +8,7 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/TestControl.h"
 
@@ -954,9 +955,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCoreModelEvents test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCoreModelEvents>(argc, argv);
 }
 
 #include "tst_CoreModelEvents.moc"

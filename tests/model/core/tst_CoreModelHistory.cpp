@@ -5,6 +5,7 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/TestControl.h"
 
@@ -186,9 +187,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCoreModelHistory test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCoreModelHistory>(argc, argv);
 }
 
 #include "tst_CoreModelHistory.moc"

@@ -2,6 +2,7 @@
 #include "model/auth/LineSecrets.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "sdk/TestControl.h"
@@ -101,9 +102,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCoreModelNetwork test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCoreModelNetwork>(argc, argv);
 }
 
 #include "tst_CoreModelNetwork.moc"

@@ -3,6 +3,7 @@
 #include "model/core/CoreModel.h"
 #include "model/directory/CarddavModel.h"
 #include "model/directory/DirectorySecrets.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/RadicaleServer.h"
 #include "tests/support/TestCertificates.h"
@@ -559,9 +560,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestCarddavModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestCarddavModel>(argc, argv);
 }
 
 #include "tst_CarddavModel.moc"

@@ -5,6 +5,7 @@
 #include "model/directory/LdapModel.h"
 #include "model/search/MagicSearchModel.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/SlapdServer.h"
 #include "tests/support/TestCertificates.h"
@@ -307,9 +308,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestLdapModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestLdapModel>(argc, argv);
 }
 
 #include "tst_LdapModel.moc"

@@ -3,6 +3,7 @@
 #include "model/edge/EdgeListStore.h"
 #include "model/edge/EdgeService.h"
 #include "model/edge/EdgeTlsPinning.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "sdk/Config.h"
@@ -262,9 +263,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestEdgeService test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestEdgeService>(argc, argv);
 }
 
 #include "tst_EdgeService.moc"

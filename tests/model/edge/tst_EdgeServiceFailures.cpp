@@ -18,6 +18,7 @@
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedNetwork.h"
 #include "sim/SimCertificates.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QFile>
@@ -239,9 +240,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestEdgeServiceFailures test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestEdgeServiceFailures>(argc, argv);
 }
 
 #include "tst_EdgeServiceFailures.moc"

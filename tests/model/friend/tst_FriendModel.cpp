@@ -3,6 +3,7 @@
 #include "model/friend/FriendModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/paths/Paths.h"
 
@@ -282,9 +283,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestFriendModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestFriendModel>(argc, argv);
 }
 
 #include "tst_FriendModel.moc"

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
 #include "model/friend/FriendsManager.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QtTest>
@@ -88,9 +89,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestFriendsManager test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestFriendsManager>(argc, argv);
 }
 
 #include "tst_FriendsManager.moc"

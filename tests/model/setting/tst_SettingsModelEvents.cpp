@@ -7,6 +7,7 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/AppProgram.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -329,9 +330,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestSettingsModelEvents test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestSettingsModelEvents>(argc, argv);
 }
 
 #include "tst_SettingsModelEvents.moc"

@@ -6,6 +6,7 @@
 #include "sdk/CallLog.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include <QtTest>
@@ -124,9 +125,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestSpyCallRegistry test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestSpyCallRegistry>(argc, argv);
 }
 
 #include "tst_SpyCallRegistry.moc"

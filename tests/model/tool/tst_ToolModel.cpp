@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/TestControl.h"
 
@@ -731,9 +732,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestToolModel test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestToolModel>(argc, argv);
 }
 
 #include "tst_ToolModel.moc"

@@ -11,6 +11,7 @@
 #include "sdk/TestControl.h"
 #include "sdk/conference/FocusSession.h"
 #include "tests/core/conference/FocusDocuments.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/Utils.h"
 
@@ -95,9 +96,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestToolModelCallChat test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestToolModelCallChat>(argc, argv);
 }
 
 #include "tst_ToolModelCallChat.moc"

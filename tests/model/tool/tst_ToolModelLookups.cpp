@@ -2,6 +2,7 @@
 #include "model/core/CoreModel.h"
 #include "model/friend/FriendsManager.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
@@ -287,9 +288,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestToolModelLookups test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestToolModelLookups>(argc, argv);
 }
 
 #include "tst_ToolModelLookups.moc"

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
 #include "tool/Utils.h"
@@ -409,9 +410,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestSafeConnection test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestSafeConnection>(argc, argv);
 }
 
 #include "tst_SafeConnection.moc"

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ProgramFolders.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
 
@@ -224,6 +225,9 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    ProgramFolders folders;
+    if (!folders.make())
+        return 1;
     int failures = 0;
     {
         TestThreadWithoutApp test;

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
 #include "tool/thread/VariantObject.h"
@@ -356,9 +357,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestVariantObject test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestVariantObject>(argc, argv);
 }
 
 #include "tst_VariantObject.moc"

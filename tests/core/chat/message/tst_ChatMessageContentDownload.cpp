@@ -9,6 +9,7 @@
 #include "model/chat/ChatDownloadName.h"
 #include "sim/PlatformSim.h"
 #include "sim/SimFileShare.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "sdk/Account.h"
@@ -168,9 +169,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestChatMessageContentDownload test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestChatMessageContentDownload>(argc, argv);
 }
 
 #include "tst_ChatMessageContentDownload.moc"

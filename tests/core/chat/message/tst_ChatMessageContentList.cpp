@@ -10,6 +10,7 @@
 #include "core/chat/message/ChatMessageGui.h"
 #include "model/chat/ChatMessageContentModel.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "sdk/ChatMessage.h"
@@ -239,9 +240,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestChatMessageContentList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestChatMessageContentList>(argc, argv);
 }
 
 #include "tst_ChatMessageContentList.moc"

@@ -7,6 +7,7 @@
 #include "core/chat/message/ChatMessageContentGui.h"
 #include "core/chat/message/ChatMessageCore.h"
 #include "model/chat/ChatMessageModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 
@@ -397,9 +398,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestChatMessageCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestChatMessageCore>(argc, argv);
 }
 
 #include "tst_ChatMessageCore.moc"

@@ -8,6 +8,7 @@
 #include "core/chat/message/ChatMessageContentGui.h"
 #include "core/chat/message/ChatMessageFileList.h"
 #include "core/chat/message/ChatMessageFileProxy.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "sdk/ChatMessage.h"
@@ -219,9 +220,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestChatMessageFileProxy test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestChatMessageFileProxy>(argc, argv);
 }
 
 #include "tst_ChatMessageFileProxy.moc"

@@ -4,6 +4,7 @@
 #include "core/chat/message/ChatMessageGui.h"
 #include "core/chat/message/EventLogCore.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "sdk/ChatMessage.h"
@@ -121,9 +122,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestEventLogCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestEventLogCore>(argc, argv);
 }
 
 #include "tst_EventLogCore.moc"

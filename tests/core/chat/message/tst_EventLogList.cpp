@@ -11,6 +11,7 @@
 #include "core/chat/ChatGui.h"
 #include "core/chat/message/EventLogGui.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/AppProgram.h"
 
 #include "sdk/Account.h"
 #include "sdk/ChatMessage.h"
@@ -355,9 +356,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestEventLogList test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestEventLogList>(argc, argv);
 }
 
 #include "tst_EventLogList.moc"

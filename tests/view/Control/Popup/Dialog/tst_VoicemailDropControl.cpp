@@ -14,6 +14,7 @@
 #include "model/voicemail/Service.h"
 #include "sim/PlatformSim.h"
 #include "tests/model/voicemail/WavFixture.h"
+#include "tests/support/AppProgram.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/SceneFrames.h"
 #include "tests/support/TestSupport.h"
@@ -612,9 +613,7 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    TestVoicemailDropControl test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestVoicemailDropControl>(argc, argv);
 }
 
 #include "tst_VoicemailDropControl.moc"

@@ -168,6 +168,8 @@ void SubscriptionSession::handleResponse(const Context &context, const SipMessag
         const int expires = granted.empty() ? m_pendingExpires : std::atoi(granted.c_str());
         m_refreshAtMs = -1;
         refreshWithin(context.nowMs, expires);
+        logSubscription(LogLevel::Message,
+                        "Subscription to " + m_event + " accepted for " + std::to_string(expires) + " s");
         return;
     }
     if ((code == 401 || code == 407) &&

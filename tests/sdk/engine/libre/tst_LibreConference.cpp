@@ -538,9 +538,10 @@ void TestLibreConference::conferenceMadeAtTheFactory() {
         QCOMPARE(conference->getConferenceAddress()->asStringUriOnly(),
                  "sip:conf1@127.0.0.1:" + std::to_string(factory.port()) + ";transport=udp");
         QCOMPARE(conference->getCall()->getState(), Call::State::StreamsRunning);
-        // Withdrawn once accepted: the focus's 200 to our SUBSCRIBE came in.
-        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), logged({"Message received", "SIP/2.0 200 OK", "CSeq: 1 SUBSCRIBE"})),
-                                 30000);
+        // Withdrawn once accepted: the focus's 200 to our SUBSCRIBE came in and was taken (the
+        // line the 200 logs on arrival comes before the core has taken it; a conference ended
+        // between the two forgets a subscription still waiting, and withdraws nothing).
+        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), logged("Subscription to conference accepted for 3600 s")), 30000);
         QCOMPARE(conference->terminate(), 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), 30000);

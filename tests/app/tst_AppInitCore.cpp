@@ -10,7 +10,7 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestCrashEndpoint.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/ProgramFolders.h"
+#include "tests/support/AppProgram.h"
 #include "tool/paths/Paths.h"
 
 #include "sdk/Factory.h"
@@ -232,12 +232,7 @@ int main(int argc, char *argv[]) {
         return 1;
     // Nothing serves the reports here: the endpoint refuses them, as one that is down.
     TestCrashEndpoint::release();
-    ProgramFolders folders;
-    if (!folders.make())
-        return 1;
-    App app(argc, argv);
-    TestAppInitCore test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithApp<TestAppInitCore>(argc, argv);
 }
 
 #include "tst_AppInitCore.moc"

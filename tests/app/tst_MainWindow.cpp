@@ -960,7 +960,7 @@ private slots:
         QVERIFY(hangUp && hangUp->isVisible());
         QTest::mouseClick(calls, Qt::LeftButton, Qt::NoModifier,
                           hangUp->mapToScene(QPointF(hangUp->width() / 2, hangUp->height() / 2)).toPoint());
-        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(callsNb() == 0, qPrintable(callsSummary()), 20000);
         QTRY_VERIFY(!shownAnywhere(u"currentCallButton"_s));
         inWindow(u"dialLatch.release()"_s);
         waitSdkIdle();

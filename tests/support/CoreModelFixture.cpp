@@ -188,6 +188,21 @@ int CoreModelFixture::callsNb() {
     return inSdk([&] { return m_core->getCallsNb(); });
 }
 
+QString CoreModelFixture::callsSummary() {
+    return inSdk([&] {
+        QStringList calls;
+        for (const auto &call : m_core->getCalls()) {
+            const auto remote = call->getRemoteAddress();
+            calls << QStringLiteral("%1 call in state %2 with %3")
+                         .arg(call->getDir() == tavrel::Call::Dir::Incoming ? QStringLiteral("an incoming")
+                                                                            : QStringLiteral("an outgoing"))
+                         .arg(int(call->getState()))
+                         .arg(remote ? QString::fromStdString(remote->asStringUriOnly()) : QStringLiteral("nobody"));
+        }
+        return calls.isEmpty() ? QStringLiteral("no calls") : calls.join(QStringLiteral("; "));
+    });
+}
+
 tavrel::Call::State CoreModelFixture::stateOf(const std::shared_ptr<tavrel::Call> &call) {
     return inSdk([&] { return call->getState(); });
 }

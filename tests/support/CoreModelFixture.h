@@ -99,6 +99,8 @@ protected:
     // QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok).
     tavrel::RegistrationState defaultAccountState();
     int callsNb();
+    // Each call of the core (direction, state number, remote address), for a failure's message.
+    QString callsSummary();
     tavrel::Call::State stateOf(const std::shared_ptr<tavrel::Call> &call);
     // Whether the core's history holds a call of that id.
     bool inHistory(const std::string &callId);

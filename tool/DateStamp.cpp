@@ -12,9 +12,7 @@ const QString kPattern = u"d MMM, HH:mm"_s;
 
 namespace DateStamp {
 QString dayAndTime(const QDateTime &instant) {
-    if (!instant.isValid())
-        return {};
-    return QLocale().toString(instant.toLocalTime(), kPattern);
+    return dayAndTimeIn(instant, QTimeZone());
 }
 
 QString dayAndTimeIn(const QDateTime &instant, const QTimeZone &zone) {

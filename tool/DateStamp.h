@@ -9,6 +9,6 @@
 namespace DateStamp {
 // The instant in local time; empty for an invalid one.
 QString dayAndTime(const QDateTime &instant);
-// The instant in the given zone.
+// The instant in the given zone; in local time when the zone is not valid.
 QString dayAndTimeIn(const QDateTime &instant, const QTimeZone &zone);
 } // namespace DateStamp

@@ -9,31 +9,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QUdpSocket>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// A port free for UDP and for TCP, and its successor for TCP: baresip listens on both, and its
-// TLS transport on the next port (taken there, its start fails: "SIP/TLS transport failed").
-quint16 freeSipPort() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QUdpSocket udp;
-        udp.bind(QHostAddress::LocalHost, serverPortCandidate(), QAbstractSocket::DontShareAddress);
-        if (udp.localPort() == 0 || udp.localPort() == 65535)
-            continue;
-        QTcpServer tcp;
-        QTcpServer tls;
-        if (tcp.listen(QHostAddress::LocalHost, udp.localPort()) &&
-            tls.listen(QHostAddress::LocalHost, udp.localPort() + 1))
-            return udp.localPort();
-    }
-    return 0;
-}
-} // namespace
 
 bool BaresipPeer::writeSilence(const QString &path, int rate, int seconds) {
     QFile file(path);
@@ -112,7 +91,7 @@ bool BaresipPeer::startUntilReady(const QString &folder, int timeoutMs, const st
 bool BaresipPeer::start(const QString &folder, const QString &codecModule, int toneHz, bool srtp, int ptime,
                         const QString &user) {
     m_user = user;
-    m_port = freeSipPort();
+    m_port = freeLoopbackSipPorts(2);
     QDir().mkpath(folder + u"/snd"_s);
     // A silent party reads zeros from a file: the file source takes only its configured rate
     // and channels, 8 kHz mono keeps the file small.
@@ -145,10 +124,10 @@ bool BaresipPeer::startChat(const QString &folder, const QString &user, const QS
                             int timeoutMs) {
     return startUntilReady(folder, timeoutMs, [&](const QString &attemptFolder) {
         m_user = user;
-        m_port = freeSipPort();
+        m_port = freeLoopbackSipPorts(2);
         // Its TLS transport takes the SIP port's successor: the control port must be another.
         do {
-            m_controlPort = freeSipPort();
+            m_controlPort = freeLoopbackSipPorts(2);
         } while (m_controlPort == m_port || m_controlPort == m_port + 1);
         // The menu module takes received texts (without a listener baresip refuses every
         // MESSAGE with 415) and prints them through the user interfaces: stdio's, whose

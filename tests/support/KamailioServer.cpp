@@ -14,10 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -37,22 +35,6 @@ bool writeFile(const QString &path, const QString &text) {
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
-// A port free on UDP and TCP whose next port is free on TCP.
-quint16 freePorts() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QUdpSocket udp;
-        if (!udp.bind(QHostAddress::LocalHost, serverPortCandidate()))
-            continue;
-        const quint16 port = udp.localPort();
-        if (port >= 65535)
-            continue;
-        QTcpServer tcp, tls;
-        if (tcp.listen(QHostAddress::LocalHost, port) && tls.listen(QHostAddress::LocalHost, port + 1))
-            return port;
-    }
-    return 0;
-}
-
 } // namespace
 
 KamailioServer::~KamailioServer() {
@@ -61,7 +43,7 @@ KamailioServer::~KamailioServer() {
 
 bool KamailioServer::start(const QString &folder, const QList<User> &users, const QString &certificateChain,
                            const QString &privateKey) {
-    m_port = freePorts();
+    m_port = freeLoopbackSipPorts(2); // its TLS on the next
     if (!m_port) {
         m_error = u"no free ports"_s;
         return false;

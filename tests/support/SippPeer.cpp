@@ -24,7 +24,7 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
     // A port found free may be taken again before sipp binds it: then sipp ends, and another
     // port is tried.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freeLoopbackUdpPort();
+        m_port = freeLoopbackSipPorts();
         if (m_port == 0) {
             m_error = u"no free port"_s;
             return false;

@@ -142,6 +142,21 @@ quint16 freeLoopbackUdpPort() {
     return freeLoopbackPort(SOCK_DGRAM);
 }
 
+quint16 freeLoopbackSipPorts(int count) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint16 first = serverPortCandidate();
+        if (first == 0)
+            break;
+        bool free = true;
+        for (int port = first; free && port < first + count; ++port)
+            free = port <= 65535 && bindLoopback(SOCK_DGRAM, quint16(port)) == port &&
+                   bindLoopback(SOCK_STREAM, quint16(port)) == port;
+        if (free)
+            return first;
+    }
+    return 0;
+}
+
 int listeningLoopbackTcpSocket(quint16 *port) {
     *port = 0;
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

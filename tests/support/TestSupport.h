@@ -39,6 +39,11 @@ quint16 serverPortCandidate();
 quint16 freeLoopbackTcpPort();
 // The same for UDP.
 quint16 freeLoopbackUdpPort();
+// The first of count ports in a row each free on both UDP and TCP, for a SIP server or peer
+// (its TLS on the next port): a proxy that listens on the port of a peer's address over any
+// transport takes that address for its own (kamailio's TLS port over TCP, a peer's over UDP) and
+// answers for it itself. 0 when none is found.
+quint16 freeLoopbackSipPorts(int count = 1);
 // A TCP socket listening on a free loopback port, closed on exec, and that port (-1 and 0 when
 // none is): held from now, so no other program can take the port before a server adopts the
 // socket (QTcpServer::setSocketDescriptor). Needs no application object.

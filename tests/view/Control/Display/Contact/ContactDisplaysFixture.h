@@ -1,6 +1,7 @@
 // The contact displays' test fixture: the signed-in application with seeded contacts, the
 // main layout and a picker window, a loopback listener that must never be asked, and the
-// helpers that find, click, type into and render their items.
+// helpers that find, click, type into and render their items; its test programs' set-up and
+// tidy-up before and after all their cases and each one.
 #pragma once
 
 #include "app/App.h"
@@ -55,6 +56,12 @@ public slots:
 };
 
 class ContactDisplaysFixture : public QObject, protected SignedInAppFixture {
+    Q_OBJECT
+
+public:
+    // The profile's name: one for each test program, which may run side by side.
+    explicit ContactDisplaysFixture(const QString &profile) : m_profile(profile) {}
+
 protected:
     QSharedPointer<App> m_app;
     QQuickWindow *m_mainWindow = nullptr;
@@ -346,4 +353,64 @@ protected:
         });
     }
 
+private:
+    QString m_profile;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_listener.listen(QHostAddress::LocalHost));
+        connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+            ++m_requests;
+            delete m_listener.nextPendingConnection();
+        });
+        QDesktopServices::setUrlHandler(u"mailto"_s, &m_mail, "open");
+        startSignedInApp(m_app, m_profile, Tavrelrc);
+        if (QTest::currentTestFailed())
+            return;
+        seed();
+        m_preDial = new PreDialCore(m_gate, nullptr, this);
+        PreDialGate::setShared(m_gate);
+
+        QQmlComponent mainComponent(m_app->getEngine(), QUrl(u"qrc:/test/MainLayoutTestWindow.qml"_s));
+        m_mainWindow = qobject_cast<QQuickWindow *>(mainComponent.create());
+        QVERIFY2(m_mainWindow, qPrintable(mainComponent.errorString()));
+        m_app->setMainWindow(m_mainWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow));
+        m_layout = item(m_mainWindow, u"mainPage"_s);
+        QVERIFY(m_layout);
+        m_layout->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+
+        QQmlComponent pickerComponent(m_app->getEngine(), QUrl(u"qrc:/test/ContactDisplaysTestWindow.qml"_s));
+        m_picker = qobject_cast<QQuickWindow *>(pickerComponent.create());
+        QVERIFY2(m_picker, qPrintable(pickerComponent.errorString()));
+        m_picker->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+        QVERIFY(QTest::qWaitForWindowExposed(m_picker));
+        searchPicker(QString());
+    }
+
+    void cleanupTestCase() {
+        clearStage();
+        delete m_picker;
+        delete m_mainWindow;
+        QDesktopServices::unsetUrlHandler(u"mailto"_s);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        waitSdkIdle();
+        stopCoreModel();
+        QCOMPARE(m_requests, 0);
+    }
+
+    void init() {
+        // A binding loop in a row is a fault of the row, whichever case meets it.
+        QTest::failOnWarning(QRegularExpression(u"Binding loop detected"_s));
+        m_gate->decision = Decision::Allow;
+        m_picker->setProperty("toasts", QVariantList());
+        m_mainWindow->setProperty("toasts", QVariantList());
+        settings()->setPrivacyMode(false);
+        // Whatever a failed test left on the picker.
+        picker()->setProperty("multiSelectionEnabled", false);
+        picker()->setProperty("showActions", true);
+        picker()->setProperty("selectedContacts", QStringList());
+    }
+    void cleanup() { clearStage(); }
 };

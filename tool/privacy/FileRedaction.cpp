@@ -95,8 +95,10 @@ const QString QuoteTail = u"(?:(?!"_s + CredentialKeyWithSeparator + u"|"_s + Me
 // A quoted value holds no credential key with its separator, as the rules' own quoted values do:
 // a quote glued after a key ('nonce="+nonce=" secret=[{"a": ["x"]}]') would otherwise close on a
 // quote inside the next key's value and leave the rest of that value outside.
-const QString SimpleValue = uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
-    + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
+const QString SimpleValue = uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + u"|"_s + DigestKeyWithColon
+    + uR"re()[^\"\\])*\")re"_s + QuoteTail
+    + uR"re(|'(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + u"|"_s + DigestKeyWithColon + uR"re()[^'\\])*')re"_s + QuoteTail
+    + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=", nor a
 // media key with its ":" ("Call-ID: ice-pwd: x", "password=inline: x"), and a value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
@@ -170,14 +172,15 @@ const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+"_s + notARe
 // standing first or glued to a run ("&Bearer opaque= token: Bearer x", "a&Basic response=
 // username=bob1&Bearer x"), which goes with it too. Atomic groups as for glued keys.
 // A quoted value after glued keys ('Basic  nonce:"x"') goes with them: read as a plain run, the
-// value ended at the last key's separator and the quoted secret stayed.
+// value ended at the last key's separator and the quoted secret stayed. A bracketed one takes
+// the rest of the entry, as a bracketed simple value does ('Basic response=:Basic Xpassword=["x"').
 const QString &valueAfterGluedKeys() {
     // A scheme with a ":" or "=" and a value of its own ("x password: Bearer: y") goes with it too.
     const QString keyedScheme = u"(?i:bearer|basic)"_s + Blank + u"*[:=]"_s + Blank + u"*"_s + schemeCredential();
     const QString gluedScheme = uR"re((?>[^\s,;\"'{}\[\]]+?\b)re"_s + SchemeWord + u")"_s + schemeCredential();
     static const QString value = u"(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + uR"re(|(?>[^\s,;\"'{}\[\]]+?\b)re"_s
         + SchemeWord + uR"re((?>[^\s,;\"'{}\[\]]*?)re"_s + SchemeWord + u")*)"_s + notACredentialKey() + u"(?:(?>"_s + gluedDigestKey()
-        + uR"re(+)(?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'))re"_s + QuoteTail + u"|"_s + gluedDigestKey()
+        + uR"re(+)(?:(?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'))re"_s + QuoteTail + uR"re(|[\[{][\s\S]*)|)re"_s + gluedDigestKey()
         + u"*(?:"_s + SchemeWithValue + u"|"_s + keyedScheme + u"|"_s + gluedScheme
         + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+))|)re"_s + SimpleValue + u")"_s;
     return value;

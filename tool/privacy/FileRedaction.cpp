@@ -244,12 +244,15 @@ const QString &bracketedValue() {
 
 // The value of a credential key, however written: a scheme with its credential, quoted in either
 // quote, bracketed, glued keys with a value after them, or a word; never a key with a value of
-// its own, which that key's rule takes.
+// its own, which that key's rule takes. Nor does a quoted value or a word run over a digest key
+// written as JSON ('Nonce:"nonce=[redacted]response": "x"', where a parameter's rule left its
+// marker glued to the key): that key's value would stay.
 const QString &credentialValueForms() {
     static const QString value = notACredentialKey() + u"(?:"_s + SchemeWithValue
-        + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
-        + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
-        + uR"re(|\"?[^\s,;}\"]+))re"_s;
+        + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + u"|"_s + DigestKeyWithColon + uR"re()[^\"\\])*\")re"_s
+        + QuoteTail + uR"re(|'(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + u"|"_s + DigestKeyWithColon
+        + uR"re()[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
+        + uR"re(|\"?(?:(?!)re"_s + DigestKeyWithColon + uR"re()[^\s,;}\"])++))re"_s;
     return value;
 }
 
@@ -317,12 +320,13 @@ void redactSchemeCredentials(QString &text, LineProbe &probe) {
     // and the value ":". Running first, it takes a digest parameter or key glued into its value
     // together with that one's value ("Bearer response=(response = x"). A credential this pass
     // wrote is not taken again, nor a key glued to it ("Basic [redacted]secret:x", where a quoted
-    // value ended before a key): that key's own rule reads it, and the pass run twice writes
-    // what it writes once.
+    // value ended before a key), also after the separator it wrote ("Bearer =[redacted]token:x",
+    // which read as the scheme, a blank and a key glued to "=[redacted]" changed on every pass):
+    // that key's own rule reads it, and the pass run twice writes what it writes once.
     static const LazyExpression bearerBasic =
         compileRule(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
-                    + notARepeatedScheme() + uR"re((?!\[redacted\]))re"_s + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s
-                    + gluedSchemesWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
+                    + notARepeatedScheme() + uR"re((?!\[redacted\]|[:=]\[redacted\]))re"_s + u"(?:"_s
+                    + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     if (!probe.anyWord(Word::Bearer, Word::Basic))
         return;
     runPass(text, probe, bearerBasic, [](const QRegularExpressionMatch &m) {

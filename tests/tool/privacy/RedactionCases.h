@@ -159,6 +159,12 @@ inline QList<RedactCase> fileCases() {
          u"Bearer [redacted]\"a response\": [redacted]} y"_s},
         {"bracket after a key glued into a scheme after a digest key", u"Basic response=:Basic Xpassword=[\"ZqSECRET\"] y"_s,
          u"Basic [redacted]"_s},
+        {"scheme's credential glued to a key, read again", u"token:Bearer =nonce=\"\"otoken:ZqSECRET y"_s,
+         u"token:[redacted] =[redacted]token:[redacted] y"_s},
+        {"json digest key glued to a quoted json nonce's inner marker", u"Nonce:\"nonce=\" {\"response\": \"ZqSECRET\"} y"_s,
+         u"Nonce:[redacted]response\": [redacted]} y"_s},
+        {"json digest key glued to a single-quoted json nonce's inner marker", u"Nonce:'nonce=' {'response': 'ZqSECRET'} y"_s,
+         u"Nonce:[redacted]response': [redacted]} y"_s},
         // Keys glued into a digest value, a scheme among them, with a quoted secret after the last.
         {"quoted value after glued keys and a scheme", u"response=BASIcy-cnonce=Aassword'\u0001\u0008\u0001@\u0000t\ufffdel:EAuecre\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000nonce=\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000Basic \u0000\u0000\u0000\u0000:EAuecre\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000nonce=\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000ce=Aassword'\u0001\u0008\u0001@\u0000t\ufffdel:EAuecre\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000nonce=\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000Basic  nonce:\"ZqSECRET\" y"_s, u"response=[redacted] y"_s},
         {"open quote before a json digest key", u"Nonce=\"+n {\"response\": \"ZqSECRET\"} x"_s, u"Nonce=[redacted] x"_s},

@@ -43,6 +43,18 @@ class TestVoicemailPlayback : public QObject {
         slow.trickleIntervalMs = 100;
         m_platform.script().add("GET", u"/api/phone/v1/voicemail/%1/audio"_s.arg(id), slow, -1, true);
     }
+    // The player's and the download's state, for a failure's message.
+    static QString playbackSummary(VoicemailInboxCore &core, const QString &id) {
+        const std::shared_ptr<AudioStream> stream = core.clipStream(id);
+        return u"position %1 of %2 ms, playing %3, loading %4, error \"%5\", received %6 of %7 bytes"_s
+            .arg(core.position())
+            .arg(core.duration())
+            .arg(core.playing())
+            .arg(core.audioLoading())
+            .arg(core.audioError())
+            .arg(stream ? stream->received() : -1)
+            .arg(stream ? stream->total() : -1);
+    }
     int audioRequests(const QString &id) const {
         return int(m_platform.requestsTo(u"/api/phone/v1/voicemail/%1/audio"_s.arg(id)).size());
     }
@@ -81,7 +93,9 @@ private slots:
         core->select(u"vm-long"_s);
         core->playPause();
         QTRY_VERIFY_WITH_TIMEOUT(core->playing(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(core->position() >= 1000, 10000);
+        // Seen once on a loaded machine: still short of a second after ten seconds of playing.
+        // What the player and the download had come to then is the next failure's first clue.
+        QTRY_VERIFY2_WITH_TIMEOUT(core->position() >= 1000, qPrintable(playbackSummary(*core, u"vm-long"_s)), 10000);
         QVERIFY(core->position() < 20000);
         QTRY_VERIFY_WITH_TIMEOUT(core->listModel()->row(u"vm-long"_s)->heard, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(

@@ -41,10 +41,26 @@ public:
         QTimer::singleShot(0, [done] { done(200); });
     }
 };
+// An after-call form of the test's own over those ports, its queue in a folder of its own.
+struct OwnAfterCallForm {
+    QTemporaryDir dir;
+    ThreeOutcomes contexts;
+    PostedOutcomes posted;
+    OutcomeQueue queue{&posted, dir.filePath(u"pending.json"_s)};
+    AfterCallOutcomeCore form{&contexts, &queue};
+};
 } // namespace
 
 class TestMainWindowCalls : public MainWindowFixture {
     Q_OBJECT
+
+    // The window's after-call panel, showing the test's own form in place of the application's.
+    QQuickItem *showInAfterCallPanel(OwnAfterCallForm &own) {
+        auto *panel = window()->property("afterCallPanel").value<QQuickItem *>();
+        if (panel)
+            panel->setProperty("core", QVariant::fromValue<QObject *>(&own.form));
+        return panel;
+    }
 
     std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
 
@@ -243,15 +259,12 @@ private slots:
         QTRY_COMPARE(innerPage(), u"callsPage"_s);
         inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
         QTRY_COMPARE(toastCount(), 0);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        ThreeOutcomes contexts;
-        PostedOutcomes posted;
-        OutcomeQueue queue(&posted, dir.filePath(u"pending.json"_s));
-        AfterCallOutcomeCore form(&contexts, &queue);
-        auto *panel = window()->property("afterCallPanel").value<QQuickItem *>();
+        OwnAfterCallForm own;
+        QVERIFY(own.dir.isValid());
+        AfterCallOutcomeCore &form = own.form;
+        const PostedOutcomes &posted = own.posted;
+        auto *panel = showInAfterCallPanel(own);
         QVERIFY(panel);
-        panel->setProperty("core", QVariant::fromValue<QObject *>(&form));
         const auto restore = qScopeGuard([&] { panel->setProperty("core", QVariant::fromValue<QObject *>(m_app->getAfterCallOutcome())); });
         window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window()));
@@ -377,15 +390,11 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
         inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
         QTRY_COMPARE(toastCount(), 0);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        ThreeOutcomes contexts;
-        PostedOutcomes posted;
-        OutcomeQueue queue(&posted, dir.filePath(u"pending.json"_s));
-        AfterCallOutcomeCore form(&contexts, &queue);
-        auto *panel = window()->property("afterCallPanel").value<QQuickItem *>();
+        OwnAfterCallForm own;
+        QVERIFY(own.dir.isValid());
+        AfterCallOutcomeCore &form = own.form;
+        auto *panel = showInAfterCallPanel(own);
         QVERIFY(panel);
-        panel->setProperty("core", QVariant::fromValue<QObject *>(&form));
         const auto restore = qScopeGuard([&] {
             inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
             panel->setProperty("core", QVariant::fromValue<QObject *>(m_app->getAfterCallOutcome()));
